@@ -1,8 +1,13 @@
 #pragma once
-// Files and folders.
+// Files and folders. Paths are UTF-8 and use "/" as the folder delimiter.
+//
+// The tests and operations that the class library answered with a boolean answer the same
+// way here and never raise; reading and writing whole files raise the stream errors of
+// Exceptions.h.
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rtl {
 
@@ -12,5 +17,73 @@ namespace rtl {
 // EFCreateError (cannot create the temporary file) or EInOutError (write, flush or rename)
 // is raised.
 void SaveFileAtomically(const std::string& path, std::string_view data);
+
+// ---- Tests -------------------------------------------------------------------------------
+
+// True when `path` names a file that is not a folder (symbolic links are followed).
+bool FileExists(const std::string& path);
+// True when `path` names a folder (symbolic links are followed); a trailing "/" is allowed.
+bool DirectoryExists(const std::string& path);
+
+// ---- Changes (true on success, false otherwise; never raise) -----------------------------
+
+// Creates the folder and every missing parent. True when the folder exists afterwards;
+// false for an empty path or when something in the way is a file.
+bool ForceDirectories(const std::string& path);
+// Creates one folder whose parent must exist. False when it exists already or fails.
+bool CreateDir(const std::string& path);
+// Deletes a file (never a folder).
+bool DeleteFile(const std::string& path);
+// Removes an empty folder.
+bool RemoveDir(const std::string& path);
+// Renames or moves a file or folder; an existing target file is replaced, as rename(2) does.
+bool RenameFile(const std::string& oldName, const std::string& newName);
+// Copies a file's content. With `overwrite` false an existing target makes it fail and
+// stay unchanged.
+bool CopyFile(const std::string& from, const std::string& to, bool overwrite);
+
+// ---- Listing -----------------------------------------------------------------------------
+
+enum class TListFilter {
+    Any,      // files and folders
+    Files,    // everything that is not a folder
+    Folders,  // folders only
+};
+
+// Names (without folder) of the entries of `folder` whose names match `mask` ("*" any run,
+// "?" one character, letters compared without regard to ASCII case, as "*.udl" is meant),
+// filtered by kind; "." and ".." never appear. Sorted by character code. Empty when the
+// folder cannot be read.
+std::vector<std::string> ListDirectory(const std::string& folder, std::string_view mask = "*",
+                                       TListFilter filter = TListFilter::Any);
+// True when `name` matches the wildcard `mask` as ListDirectory matches it.
+bool MatchesMask(std::string_view name, std::string_view mask);
+
+// ---- Path parts --------------------------------------------------------------------------
+
+// The folder part including its trailing "/" ("a/b/c.txt" -> "a/b/"; "c.txt" -> "").
+std::string ExtractFilePath(std::string_view path);
+// The part after the last "/".
+std::string ExtractFileName(std::string_view path);
+// The extension of the name part with its dot ("a/b.tar.gz" -> ".gz"); "" without a dot.
+std::string ExtractFileExt(std::string_view path);
+// The path with the name part's extension replaced by `ext` (which carries its dot, or is
+// empty to remove the extension); a name without a dot gets `ext` appended.
+std::string ChangeFileExt(std::string_view path, std::string_view ext);
+// `path` ending in "/" (one is added when missing). An empty path stays empty, so that it
+// never turns into the root folder.
+std::string IncludeTrailingPathDelimiter(std::string_view path);
+// `path` without its trailing "/" (one is removed), except that "/" itself stays.
+std::string ExcludeTrailingPathDelimiter(std::string_view path);
+
+// ---- Whole files -------------------------------------------------------------------------
+
+// The file's bytes. EFOpenError "Cannot open file "<name>". <reason>" when it cannot be
+// opened; EInOutError when reading fails.
+std::string ReadFileToString(const std::string& path);
+// Creates or truncates the file and writes `data` straight into it (not atomically: files the
+// user keeps go through SaveFileAtomically). EFCreateError when it cannot be created,
+// EInOutError when a write fails.
+void WriteStringToFile(const std::string& path, std::string_view data);
 
 }  // namespace rtl
