@@ -1,0 +1,59 @@
+#pragma once
+// The project file and the recent-projects list.
+//
+// A project file ("*.gwp") is the concatenation of the text forms of the design window's
+// seventy components, in one fixed order (ProjectComponents), nothing before, between or
+// after them; every line ends with CR LF. Each component's design content (its items,
+// colour, value, text, checked state) is always written, so that it comes back as it was
+// saved and never as the form that reads it happens to say. A component's text ends at
+// its own last line, the one that is exactly "end" in column 0: nested items' "end" lines
+// are indented, and quoted texts never stand alone on a line.
+//
+// Loading reads the components one by one into the existing window; a text that is cut
+// short, a component missing or in another place, or a property that cannot be read raises
+// classes::EReadError with the line of the file where it happened. The caller decides what
+// the window shows then: a failed load must never leave a half-read window that a later save
+// could write over the good file.
+//
+// Saves are atomic: the project file and history.dat are each either replaced whole or
+// left as they were.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/classes/Component.h"
+
+namespace app {
+
+struct TProjectComponent {
+    std::string name;
+    // The properties that carry the design, always written.
+    std::vector<std::string> design;
+};
+
+// The seventy components in file order.
+const std::vector<TProjectComponent>& ProjectComponents();
+
+// The text up to and including the first line that is exactly "end" (with its CR LF, or
+// at the very end of the text); `remaining` continues after it. `firstLine` (1-based) is the
+// line `remaining` starts on and moves past the chunk. EReadError when no such line is left.
+std::string TakeProjectChunk(std::string_view& remaining, int& firstLine);
+
+// The project text of `design`, whose components are found by name among those it owns.
+// A component that is missing raises classes::EComponentError.
+std::string ProjectText(const classes::TComponent& design);
+
+// Reads `text` into the components of `design`. EReadError naming the line of `text`.
+void LoadProjectText(classes::TComponent& design, std::string_view text);
+
+// Writes the project text to `path` atomically (rtl errors on failure, the old file kept).
+void SaveProjectFile(const classes::TComponent& design, const std::string& path);
+// Reads `path` (rtl errors when it cannot be read) and loads it into `design`.
+void LoadProjectFile(classes::TComponent& design, const std::string& path);
+
+// Moves `path` to the top of the recent-projects file (one path per line, newest first,
+// compared ignoring letter case), keeping at most ten lines after the insert; atomic.
+void AddRecentProject(const std::string& historyFile, const std::string& path);
+
+}  // namespace app
