@@ -571,6 +571,26 @@ TEST_F(DesignWindow, TheSettingsRecordIsReadFromTheControls)
     EXPECT_EQ(s.fontSize, "9");
 }
 
+// A background picture from the project that is no picture: the pages are saved, the file is
+// not copied beside them, and one warning box names it.
+TEST_F(DesignWindow, SavePagesWarnsOfAFileItDidNotCopy)
+{
+    Open();
+    SetSql("SELECT * FROM products");
+    fs::create_directories(root_ + "/out");
+    const std::string key = root_ + "/id_rsa";
+    rtl::WriteStringToFile(key, "-----BEGIN OPENSSH PRIVATE KEY-----\n");
+    w_->C<ui::TEdit>("edHTMLBackGround")->SetText(key);
+    dialogs_.AnswerFile(root_ + "/out/shop.html", 1);
+    dialogs_.AnswerMessage(ui::mrOk);
+    w_->SaveActionExecute(w_);
+    EXPECT_EQ(status_, "25 records are exported!");
+    EXPECT_TRUE(rtl::FileExists(root_ + "/out/shop.html"));
+    EXPECT_FALSE(rtl::FileExists(root_ + "/out/id_rsa"));
+    EXPECT_EQ(LastWarning(), "\"" + key + "\" is not copied beside the pages: it is not a picture.");
+    EXPECT_TRUE(dialogs_.Unexpected().empty());
+}
+
 TEST_F(DesignWindow, SavePagesByFilterAndAFolderThatCannotBeWritten)
 {
     Open();

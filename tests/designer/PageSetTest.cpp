@@ -1,0 +1,264 @@
+// One Save Pages as a whole: which files are copied beside the pages (pictures by content, the
+// background picture the user chose, the layout style's own pictures once links are resolved)
+// and the warnings for the others; an export that fails half way, or is killed, leaves the
+// earlier page set byte for byte.
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "designer/ColumnModel.h"
+#include "designer/ExpStatic.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Files.h"
+#include "tests/db/MemDataSet.h"
+#include "tests/rtl/FailingSaves.h"
+
+using namespace designer;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kJpeg("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01 picture", 20);
+const std::string kPng("\x89PNG\r\n\x1A\n\x00\x00\x00\x0DIHDR", 16);
+const std::string kGif("GIF89a\x01\x00\x01\x00 picture", 18);
+const std::string kKey = "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAA\n";
+
+// `text` with its "%s" replaced by `path`.
+std::string WithPath(std::string text, const fs::path& path) { return text.replace(text.find("%s"), 2, path.string()); }
+
+// Every regular file below `folder`, by path relative to it.
+std::map<std::string, std::string> TreeOf(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& f : fs::recursive_directory_iterator(folder))
+        if (f.is_regular_file()) files[fs::relative(f.path(), folder).string()] = rtl::ReadFileToString(f.path().string());
+    return files;
+}
+
+class PageSet : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        root = dir.path().toStdString();
+        styles = root / "LayoutStyles";
+        out = root / "out";
+        fs::create_directories(styles / "Evil");
+        fs::create_directories(out);
+        rtl::WriteStringToFile((styles / "Evil" / "Style.qss").string(), "<#V1>");
+        rtl::WriteStringToFile((styles / "Evil" / "Style.jpg").string(), kJpeg);
+        Rows(3);
+        settings.split = false;
+        settings.style = 2;
+        settings.styleName = "Evil";
+        settings.templateText = "<#V1>";
+    }
+    void Rows(int n)
+    {
+        query = std::make_unique<dbtest::TMemDataSet>();
+        query->columns = {{"ID", db::ftInteger}};
+        for (int i = 1; i <= n; ++i) query->AddRow({db::TVariant(i)});
+        query->Open();
+        model.RebuildColumnList("Reset", *query);
+    }
+    void Write(const fs::path& file, const std::string& bytes)
+    {
+        fs::create_directories(file.parent_path());
+        rtl::WriteStringToFile(file.string(), bytes);
+    }
+    // Three records on two pages with an index, titled "Earlier".
+    void WriteEarlierSet()
+    {
+        settings.split = true;
+        settings.frames = false;
+        settings.recordsPerPage = 2;
+        settings.title = "Earlier";
+        Export();
+    }
+    TPageSetReport Export(std::function<std::string()> hook = {})
+    {
+        return ExportHtmlPages(THtmlExport{settings, model, *query, std::move(hook), styles.string()}, (out / "Sales.html").string());
+    }
+
+    QTemporaryDir dir;
+    fs::path root, styles, out;
+    std::unique_ptr<dbtest::TMemDataSet> query;
+    TColumnModel model;
+    TPageSettings settings;
+};
+
+TEST_F(PageSet, OnlyPicturesTheUserChoseOrTheStyleHoldsAreCopied)
+{
+    struct Case {
+        const char* name;
+        std::function<void(PageSet&)> setup;
+        std::string background;  // below the test's root
+        std::map<std::string, std::string> copied;
+        std::vector<std::string> warnings;  // "%s" stands for the test's root
+    };
+    const fs::path images = fs::path("LayoutStyles") / "Evil" / "images";
+    const Case cases[] = {
+        {"a picture in the style's images",
+         [&](PageSet& t) { t.Write(t.root / images / "photo.jpg", kJpeg); }, "", {{"images/photo.jpg", kJpeg}}, {}},
+        {"a text named like a picture",
+         [&](PageSet& t) { t.Write(t.root / images / "notes.jpg", "just a text"); }, "", {},
+         {"\"%s/LayoutStyles/Evil/images/notes.jpg\" is not copied beside the pages: it is not a picture."}},
+        {"a text that begins as a bitmap does",
+         [&](PageSet& t) { t.Write(t.root / images / "car.bmp", "BMW 320i, bought in 2019 for the office"); }, "", {},
+         {"\"%s/LayoutStyles/Evil/images/car.bmp\" is not copied beside the pages: it is not a picture."}},
+        {"a link from the images to a picture outside the style",
+         [&](PageSet& t) {
+             t.Write(t.root / "outside" / "real.png", kPng);
+             t.Write(t.root / images / "keep.gif", kGif);
+             fs::create_symlink(t.root / "outside" / "real.png", t.root / images / "key.png");
+         },
+         "", {{"images/keep.gif", kGif}},
+         {"\"%s/LayoutStyles/Evil/images/key.png\" is not copied beside the pages: it lies outside the layout "
+          "style's folder."}},
+        {"a link from the images to the style's own picture",
+         [&](PageSet& t) {
+             fs::create_directories(t.root / images);
+             fs::create_symlink("../Style.jpg", t.root / images / "preview.jpg");
+         },
+         "", {{"images/preview.jpg", kJpeg}}, {}},
+        {"an images folder that is a link out of the style",
+         [&](PageSet& t) {
+             t.Write(t.root / "home" / ".ssh" / "id_rsa", kKey);
+             t.Write(t.root / "home" / ".ssh" / "photo.png", kPng);
+             fs::create_directory_symlink(t.root / "home" / ".ssh", t.root / images);
+         },
+         "", {},
+         {"\"%s/LayoutStyles/Evil/images\" is not copied beside the pages: it lies outside the layout style's folder."}},
+        {"a key file named as the background picture",
+         [&](PageSet& t) { t.Write(t.root / "home" / ".ssh" / "id_rsa", kKey); }, "home/.ssh/id_rsa", {},
+         {"\"%s/home/.ssh/id_rsa\" is not copied beside the pages: it is not a picture."}},
+        {"a text named like a picture as the background picture",
+         [&](PageSet& t) { t.Write(t.root / "pictures" / "back.jpg", "<html>not a picture</html>"); },
+         "pictures/back.jpg", {},
+         {"\"%s/pictures/back.jpg\" is not copied beside the pages: it is not a picture."}},
+        {"the background picture the user chose",
+         [&](PageSet& t) { t.Write(t.root / "pictures" / "back.gif", kGif); }, "pictures/back.gif",
+         {{"back.gif", kGif}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root / images);
+        fs::remove_all(out);
+        fs::create_directories(out);
+        c.setup(*this);
+        settings.backgroundImage = c.background.empty() ? "" : (root / c.background).string();
+        const TPageSetReport report = Export();
+        std::map<std::string, std::string> copied = TreeOf(out);
+        copied.erase("Sales.html");
+        copied.erase("Sales.css");
+        EXPECT_EQ(copied, c.copied);
+        std::vector<std::string> warnings;
+        for (const std::string& w : c.warnings) warnings.push_back(WithPath(w, root));
+        EXPECT_EQ(report.warnings, warnings);
+        EXPECT_EQ(report.records, 3);
+    }
+}
+
+// The set before, then an export that fails half way: every file of the earlier set is as it
+// was, nothing was added, and the message names the file, the system's reason and that
+// nothing was replaced.
+TEST_F(PageSet, AnExportThatFailsHalfWayLeavesTheEarlierSet)
+{
+    WriteEarlierSet();
+    ASSERT_EQ(TreeOf(out).size(), 4u);  // the index, two pages and the sheet
+
+    struct Case {
+        const char* name;
+        std::function<void(PageSet&)> setup;
+        rlim_t limit;  // 0: none
+        std::string message;  // "%s" stands for the output folder
+    };
+    const Case cases[] = {
+        {"the pictures' folder cannot be made",
+         [](PageSet& t) {
+             t.Write(t.styles / "Evil" / "images" / "photo.jpg", kJpeg);
+             t.Write(t.out / "images", "a file where the folder would go");
+         },
+         0, "Cannot create folder \"%s/images\". File exists"},
+        {"a page past the file-size limit", [](PageSet& t) { t.settings.header = std::string(9000, 'h'); }, 8192,
+         "Cannot write file \"%s/Sales01.html\". File too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.setup(*this);
+        const auto before = TreeOf(out);
+        settings.title = "Later";
+        Rows(9);
+        const auto run = [&] {
+            try {
+                Export();
+                return std::string("exported");
+            } catch (const rtl::Exception& e) {
+                return e.Message();
+            }
+        };
+        const std::string message = c.limit != 0 ? gwtest::WithFileSizeLimit(c.limit, run) : run();
+        EXPECT_EQ(message, WithPath(c.message, out) + "\r\n" + kPagesNotReplaced);
+        EXPECT_EQ(TreeOf(out), before);
+        EXPECT_EQ(rtl::ListDirectory(out.string()).size(), before.size());  // no temporary file either
+        fs::remove_all(styles / "Evil" / "images");
+        fs::remove(out / "images");
+        settings.header.clear();
+    }
+}
+
+// A process writing a larger set is killed once the first of its files shows in the folder:
+// the earlier set's visible files are all there as they were (a kill can only leave hidden
+// temporary files).
+TEST_F(PageSet, AnExportKilledWhileWritingLeavesTheEarlierSet)
+{
+    WriteEarlierSet();
+    const auto earlier = TreeOf(out);
+    const auto earlierNames = rtl::ListDirectory(out.string());
+
+    settings.title = "Later";
+    Rows(400);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        try {
+            // Each record takes a while, so the kill comes in the middle of the set.
+            Export([] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                return std::string("<b>record</b>");
+            });
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (rtl::ListDirectory(out.string()) == earlierNames && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // A few more records' worth, so that the first files are well begun.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the export ended before it was killed";
+
+    std::map<std::string, std::string> visible;
+    for (const auto& [name, bytes] : TreeOf(out))
+        if (name.front() != '.') visible[name] = bytes;
+    EXPECT_EQ(visible, earlier);
+}
+
+}  // namespace
