@@ -1,8 +1,8 @@
 #pragma once
 // The HTML of the static data pages, record by record: the header row, the rows of the two
-// report layouts and of a layout template, the cell of each column, field tags and the
-// navigation bars. Every builder reads the query's current record and keeps no state
-// between records.
+// report layouts and of a layout template, the cell of each column and field tags. The
+// writer and the builder read the query's current record and keep no record's state for the
+// next.
 //
 // Field values are data: text cells HTML-escape them, and tags inside image sources, link
 // addresses and link parameters percent-encode them and write a remaining "&" as "&amp;", so
@@ -14,6 +14,7 @@
 #include "designer/HtmlText.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -23,6 +24,7 @@
 namespace db {
 class TDataSet;
 class TField;
+class TVariant;
 }  // namespace db
 
 namespace designer {
@@ -30,7 +32,7 @@ namespace designer {
 class TColumnModel;
 
 // "TrOdd" for the first, third, ... row of a page (r even), "TrRows" for the others.
-std::string RowClass(int r);
+std::string_view RowClass(int r);
 
 // The text of a field value in a cell: "&nbsp;" for null; numeric fields (Smallint,
 // Integer, Word, Float, Currency, BCD, AutoInc, Largeint) through FormatNumberText with the
@@ -57,66 +59,96 @@ std::string FormatFieldText(const db::TField& field, const TPreparedFormat& form
 std::string FormatFieldTextPlain(const db::TField& field, const TPreparedFormat& format);
 std::string FormatFieldTextPlain(const db::TField& field, std::string_view entry);
 
-class THtmlRowBuilder {
+// A page's rows written in place into one text, for the page writers. Each column is read
+// from the column model once, when it is first written: its entries, its format (the entry
+// parsed and its picture read once), how its field's values are written (decided once by the
+// field's type), the field tags of its addresses bound to their fields. Every record after
+// that only reads its values and appends, so every record's text is byte for byte what a
+// writer made for that record alone writes. The column model must not change while a writer
+// is in use (one that changes needs a new writer); a malformed format entry raises, as
+// ParseFormatEntry does, when its column's first value is written, and again at every later
+// one. The texts of one record are written in the order a page shows them; each Append adds
+// to `out` and leaves what it held.
+class THtmlRowWriter {
 public:
-    THtmlRowBuilder(const TColumnModel& columns, const db::TDataSet& query);
+    THtmlRowWriter(const TColumnModel& columns, const db::TDataSet& query);
+    ~THtmlRowWriter();
+    THtmlRowWriter(const THtmlRowWriter&) = delete;
+    THtmlRowWriter& operator=(const THtmlRowWriter&) = delete;
 
-    // CR LF "<tr>", a ThRows cell with the heading of every shown column, CR LF "</tr>". A
-    // heading that is still the column's name (from the database) is HTML-escaped; one the
-    // author typed goes in as typed. Report Style2 writes its headings the same way.
-    std::string BuildHeaderRow() const;
-    // One record in "Report Style1": one row, a cell per column (a hidden column leaves a
-    // bare line break).
-    std::string BuildRowStyle1(int r) const;
-    // One record in "Report Style2": a row per shown column, heading beside value.
-    std::string BuildRowStyle2(int r) const;
-    // One record through the layout template: TemplateOutput's text inside one cell.
-    std::string BuildTemplateRow(int r) const;
-
-    // Column i's td element; empty for a hidden column.
-    std::string BuildCell(int i, std::string_view rowClass) const;
+    // CR LF "<tr>", a ThRows cell with the heading of every shown column, CR LF "</tr>".
+    void AppendHeaderRow(std::string& out);
+    // The current record in the layout of `style`: 0 Report Style1, 1 Report Style2, any
+    // other the layout template (TemplateOutput).
+    void AppendRow(std::string& out, int style, int r);
+    // "Report Style1": one row, a cell per column (a hidden column leaves a bare line break).
+    void AppendRowStyle1(std::string& out, int r);
+    // "Report Style2": a row per shown column, heading beside value.
+    void AppendRowStyle2(std::string& out, int r);
+    // The layout template: TemplateOutput's text inside one cell.
+    void AppendTemplateRow(std::string& out);
+    // Column i's td element; nothing for a hidden column.
+    void AppendCell(std::string& out, int i, std::string_view rowClass);
     // Column i's content with its link, without td element (layout templates). A picture
     // column whose address, built from field values, is not safe as a link address
     // (IsSafeLinkAddress) shows "&nbsp;" instead of its picture.
-    std::string BuildCellContent(int i) const;
+    void AppendCellContent(std::string& out, int i);
     // Column i's heading as the header cells show it: a heading that is still the column's
     // name is data and escaped, one the author typed goes in as typed.
-    std::string HeadingHtml(int i) const;
-
+    void AppendHeading(std::string& out, int i);
     // `text` with every "[" KEY "]" of a column replaced by the current record's text of the
-    // field of that name (wherever the column stands), percent-encoded as `part` says and written for an attribute ("&" as "&amp;"); in
-    // the path form a value that comes after a "?" or "#" is encoded as a component. A
-    // bracketed name that is no column's key stays as the name without its brackets. A "]"
-    // is looked for after its "[" only.
-    std::string ReplaceFieldTags(std::string_view text, TUrlPart part = TUrlPart::Path) const;
-    // The link address of column i, as written into the href attribute; an address built
-    // from field values that a browser would read as a scheme other than http, https, ftp or
-    // mailto (IsSafeLinkAddress) is dropped (empty), and the cell then has no link at all.
-    std::string CellUrl(int i) const;
-    // ` target="..."` or empty.
-    std::string CellTargetAttr(int i) const;
-    // The link parameters joined by "&", values percent-encoded.
-    std::string CellParamQuery(int i) const;
+    // field of that name (wherever the column stands), percent-encoded as `part` says and
+    // written for an attribute ("&" as "&amp;"); in the path form a value that comes after a
+    // "?" or "#" is encoded as a component. A bracketed name that is no column's key stays as
+    // the name without its brackets. A "]" is looked for after its "[" only. True when a tag
+    // named a column.
+    bool AppendFieldTags(std::string& out, std::string_view text, TUrlPart part);
+    // Column i's link address as written into the href attribute. An address built from field
+    // values that a browser would read as a scheme other than http, https, ftp or mailto
+    // (IsSafeLinkAddress) is dropped: nothing is written and the answer is false, and the
+    // cell then has no link at all.
+    bool AppendCellUrl(std::string& out, int i);
+    // ` target="..."` or nothing.
+    void AppendCellTargetAttr(std::string& out, int i);
+    // The link parameters joined by "&", values percent-encoded as components.
+    void AppendCellParamQuery(std::string& out, int i);
 
-    // The layout template engine run over the loaded template for the current record (page
-    // mode). Empty output when not set.
+    // Column i's heading and content as texts, for the layout template's parts.
+    std::string HeadingHtml(int i);
+    std::string CellContent(int i);
+
+    // The layout template's output for the current record; empty when not set.
     std::function<std::string()> TemplateOutput;
 
+    struct TColumn;
+    struct TTagged;
+
 private:
-    const db::TField* FieldAt(int i) const;
-    const TPreparedFormat& Format(int i) const;
-    // The query's field whose column key is `key`; nullptr when none.
+    TColumn& Column(int i);
+    // Reads column i from the column model (Column's first call for it).
+    TColumn& ReadColumn(int i);
     const db::TField* FieldOfKey(std::string_view key) const;
-    std::string Content(int i) const;
-    // The href of column i's link; false when the column has none or its address was dropped.
-    bool LinkAddress(int i, std::string& href) const;
-    std::string Url(int i, bool& dropped) const;
-    std::string Replace(std::string_view text, TUrlPart part, bool& usedData) const;
+    TTagged ReadTags(std::string_view text) const;
+    void AppendTagged(std::string& out, const TTagged& text, TUrlPart part);
+    // Puts the href of column i's link into href_; false when it has none or its address was
+    // dropped.
+    bool LinkAddress(int i);
+    void AppendContent(std::string& out, TColumn& c);
+    // Column i's content, inside its link when it has one; the link takes `linkClass` when
+    // given.
+    void AppendLinkedContent(std::string& out, int i, const std::string_view* linkClass);
+    void AppendValue(std::string& out, TColumn& c);
+    // The current value of `field`: false for null.
+    bool ReadValue(const db::TField& field);
 
     const TColumnModel& columns_;
     const db::TDataSet& query_;
-    // Column i's format entry as text and as read.
-    mutable std::vector<std::pair<std::string, std::optional<TPreparedFormat>>> formats_;
+    const int count_;                             // the columns, counted when made
+    std::vector<std::unique_ptr<TColumn>> read_;  // the columns read so far
+    std::vector<std::optional<std::string>> headings_;
+    std::unique_ptr<db::TVariant> value_;  // the value being written
+    std::string scratch_;                 // a picture address being checked, a value being formatted
+    std::string href_;                    // the link address of the cell being written
 };
 
 }  // namespace designer
