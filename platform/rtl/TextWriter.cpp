@@ -1,12 +1,14 @@
 #include "platform/rtl/TextWriter.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/Log.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -55,25 +57,89 @@ void TTextFileWriter::OpenNew(const std::string& path, const std::string& shownN
 void TTextFileWriter::OpenAtomic(const std::string& path)
 {
     Close();
-    // The name the program's other atomic saves give their temporaries, so that the clean-up
-    // of stale ones finds these too.
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
-        throw EFCreateError("Cannot create file \"" + path + "\". " + SysErrorMessage(errno));
-    }
-    // The new file keeps the old one's permissions; a new one gets the usual ones (mkostemp
-    // makes it private to the user).
+    // The new file keeps the old one's permissions; a new one gets the usual ones.
     struct stat old {};
     const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    if (::fchmod(fd, mode) != 0) {
-        LogLine("TTextFileWriter", "cannot set the mode of " + temporary + ": " + SysErrorMessage(errno));
+    // An unnamed file is linked in only at Close, which needs /proc to reach it by descriptor.
+    const std::string folder = ExtractFilePath(path).empty() ? "." : ExtractFilePath(path);
+    int fd = ::access("/proc/self/fd", X_OK) == 0 ? ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1;
+    std::string temporary;
+    if (fd < 0) {
+        // File systems without unnamed files: the name the program's other atomic saves give
+        // their temporaries, so that the clean-up of stale ones finds these too.
+        temporary = path + ".XXXXXX";
+        fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+        if (fd < 0) {
+            throw EFCreateError("Cannot create file \"" + path + "\". " + SysErrorMessage(errno));
+        }
     }
-    fd_ = fd;
-    fileName_ = temporary;
-    shownName_ = path;
+    if (::fchmod(fd, mode) != 0) {
+        LogLine("TTextFileWriter", "cannot set the mode of the file replacing " + path + ": " + SysErrorMessage(errno));
+    }
+    Adopt(fd, temporary, path);
     target_ = path;
+    unnamed_ = temporary.empty();
+}
+
+void TTextFileWriter::OpenScratch(const std::string& folder, const std::string& shownName)
+{
+    Close();
+    const std::string where = folder.empty() ? "." : folder;
+    int fd = ::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        std::string name = IncludeTrailingPathDelimiter(where) + ".gw-scratch.XXXXXX";
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0) ::unlink(name.c_str());
+    }
+    if (fd < 0) {
+        throw EFCreateError("Cannot create file \"" + shownName + "\". " + SysErrorMessage(errno));
+    }
+    Adopt(fd, std::string(), shownName);
+}
+
+void TTextFileWriter::AppendTo(TTextFileWriter& target)
+{
+    if (fd_ < 0) {
+        throw EInOutError("File not open", EBADF);
+    }
+    Flush();
+    std::string chunk(kBufferSize, '\0');
+    for (off_t at = 0;;) {
+        const ssize_t got = ::pread(fd_, chunk.data(), chunk.size(), at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) Fail(errno);
+        if (got == 0) break;
+        target.Write(std::string_view(chunk.data(), static_cast<std::size_t>(got)));
+        at += got;
+    }
+    Close();
+}
+
+void TTextFileWriter::Adopt(int fd, std::string fileName, std::string shownName)
+{
+    fd_ = fd;
+    fileName_ = std::move(fileName);
+    shownName_ = std::move(shownName);
     buffer_.reserve(kBufferSize);
+}
+
+void TTextFileWriter::NameTemporary()
+{
+    // linkat cannot replace a file, so the unnamed file gets a fresh name of its own first.
+    const std::string link = "/proc/self/fd/" + std::to_string(fd_);
+    std::random_device random;
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = target_ + ".";
+        for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+        if (::linkat(AT_FDCWD, link.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            fileName_ = std::move(name);
+            unnamed_ = false;
+            return;
+        }
+        if (errno != EEXIST) Fail(errno);
+    }
+    Fail(EEXIST);
 }
 
 void TTextFileWriter::Discard() noexcept
@@ -83,8 +149,9 @@ void TTextFileWriter::Discard() noexcept
     fd_ = -1;
     std::string().swap(buffer_);
     if (!target_.empty()) {
-        ::unlink(fileName_.c_str());
+        if (!unnamed_) ::unlink(fileName_.c_str());
         target_.clear();
+        unnamed_ = false;
     }
 }
 
@@ -95,10 +162,7 @@ void TTextFileWriter::OpenWith(const std::string& path, int flags, const std::st
     if (fd < 0) {
         throw EFCreateError("Cannot create file \"" + shownName + "\". " + SysErrorMessage(errno));
     }
-    fd_ = fd;
-    fileName_ = path;
-    shownName_ = shownName;
-    buffer_.reserve(kBufferSize);
+    Adopt(fd, path, shownName);
 }
 
 void TTextFileWriter::Write(std::string_view text)
@@ -133,6 +197,14 @@ void TTextFileWriter::Close()
     if (!target_.empty() && error == 0 && ::fsync(fd_) != 0) {
         error = errno;
     }
+    if (unnamed_ && error == 0) {
+        try {
+            NameTemporary();
+        } catch (const EInOutError& e) {
+            error = e.ErrorCode();
+        }
+    }
+    unnamed_ = false;
     if (::close(fd_) != 0 && error == 0 && errno != EINTR) {
         error = errno;
     }
@@ -143,7 +215,7 @@ void TTextFileWriter::Close()
         if (error == 0 && ::rename(fileName_.c_str(), target_.c_str()) != 0) {
             error = errno;
         }
-        if (error != 0) {
+        if (error != 0 && !fileName_.empty()) {
             ::unlink(fileName_.c_str());
         }
         target_.clear();
