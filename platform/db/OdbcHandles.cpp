@@ -1,5 +1,7 @@
 #include "platform/db/OdbcHandles.h"
 
+#include "platform/db/EmbeddedDatabase.h"
+
 #include <algorithm>
 #include <climits>
 #include <condition_variable>
@@ -58,6 +60,7 @@ SQLHENV OdbcEnvironment()
     static SQLHENV env = SQL_NULL_HENV;
     static std::once_flag once;
     std::call_once(once, [] {
+        PrepareEmbeddedDatabase();
         SQLHENV h = SQL_NULL_HENV;
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &h)))
             throw EDatabaseError("Cannot allocate an ODBC environment handle");
@@ -138,6 +141,7 @@ void TOdbcLink::Connect(const std::string& connectionString)
     std::vector<SQLCHAR> out(2048);
     SQLSMALLINT outLength = 0;
     SQLRETURN rc = SQL_ERROR;
+    TEmbeddedOpen opening;
     {
         TCall watch(*this, SQL_NULL_HSTMT, loginTimeout_);
         rc = SQLDriverConnect(Handle(), nullptr, SqlMutable(connectionString), SQL_NTS, out.data(),
@@ -145,6 +149,10 @@ void TOdbcLink::Connect(const std::string& connectionString)
     }
     if (!SQL_SUCCEEDED(rc)) RaiseOdbcError(SQL_HANDLE_DBC, Handle(), "The database connection could not be opened");
     dbc_.SetConnected(true);
+    // A driver that opened the embedded database here is cancelled through it; one that opened
+    // more than one connection cannot be told which, and is left to its deadline.
+    embeddedDriver_ = opening.Opened() > 0;
+    embedded_ = opening.Connection();
     completed_.assign(reinterpret_cast<const char*>(out.data()),
                       std::min<std::size_t>(static_cast<std::size_t>(std::max<SQLSMALLINT>(outLength, 0)), out.size() - 1));
 }
@@ -195,7 +203,11 @@ bool TOdbcLink::Overdue(TWatch& watch)
 void TOdbcLink::Cancel(std::uint64_t serial) noexcept
 {
     std::lock_guard lock(callMutex_);
-    if (callActive_ && callSerial_ == serial && callStatement_ != SQL_NULL_HSTMT) SQLCancel(callStatement_);
+    if (!callActive_ || callSerial_ != serial || callStatement_ == SQL_NULL_HSTMT) return;
+    if (embeddedDriver_)
+        embedded_.Interrupt();  // the library's lock no longer makes the driver's cancel safe
+    else
+        SQLCancel(callStatement_);
 }
 
 std::string TOdbcLink::InfoText(SQLUSMALLINT infoType) const

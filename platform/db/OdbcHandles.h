@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/db/DbErrors.h"
+#include "platform/db/EmbeddedDatabase.h"
 #include "platform/db/OdbcHandle.h"
 #include "platform/db/Variant.h"
 #include "platform/rtl/DateTime.h"
@@ -48,7 +49,8 @@ struct TLinkedOdbcCalls {
 };
 using TOdbcOwnedHandle = TOdbcHandle<TLinkedOdbcCalls>;
 
-// The process-wide ODBC 3 environment, allocated on first use.
+// The process-wide ODBC 3 environment, allocated on first use, after the embedded database's
+// library is set up (PrepareEmbeddedDatabase).
 SQLHENV OdbcEnvironment();
 
 // The time limits of a connection, in seconds; 0 sets none.
@@ -142,6 +144,10 @@ private:
     std::chrono::steady_clock::time_point callStarted_;
     int callTimeout_ = 0;
     SQLHSTMT callStatement_ = SQL_NULL_HSTMT;
+    // A connection of the embedded database is cancelled through its library (see
+    // EmbeddedDatabase.h); set by Connect, before any call can be cancelled.
+    bool embeddedDriver_ = false;
+    TEmbeddedConnection embedded_;
 };
 
 class TOdbcConnection {

@@ -1,0 +1,109 @@
+// The embedded database's library as the data layer sets it up: the driver loads the same
+// SQLite into this process, and that library keeps no memory statistics (a lock taken on every
+// allocation, for every value of every row read) and no lock per connection; its connections
+// are handed to the open scope of the thread that opens them, and a slow call is interrupted
+// through it. Each test runs in a process of its own (ctest), in which nothing touched SQLite
+// before the data layer.
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <thread>
+
+#include <QTemporaryDir>
+
+#include "platform/db/AdoDataSet.h"
+#include "platform/db/ConnectionString.h"
+#include "platform/db/DbErrors.h"
+#include "platform/db/EmbeddedDatabase.h"
+#include "platform/db/OdbcHandles.h"
+#include "platform/rtl/Files.h"
+
+using namespace db;
+
+TEST(EmbeddedDatabase, ReadsThroughTheDriverWithoutMemoryStatistics)
+{
+    ASSERT_EQ(sqlite3_memory_used(), 0) << "SQLite was used before the test began";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string file = dir.path().toStdString() + "/embedded.db";
+    rtl::WriteStringToFile(file, "");
+    TADOConnection conn(nullptr);
+    conn.SetConnectionString(MakeOdbcInitString("DRIVER=SQLite3;Database=" + file));
+    conn.SetLoginPrompt(false);
+    conn.Open();
+    conn.Execute("CREATE TABLE t (id INTEGER, name TEXT)");
+    conn.Execute("INSERT INTO t VALUES (1, 'one'), (2, 'two')");
+    TADOQuery query(nullptr);
+    query.SetConnection(&conn);
+    query.SQL()->SetText("SELECT id, name FROM t ORDER BY id");
+    query.Open();
+    EXPECT_EQ(query.RecordCount(), 2);
+    query.Last();
+    EXPECT_EQ(query.FieldByName("name")->AsString(), "two");
+    // The driver's open connection holds SQLite memory; with statistics kept, this counts it.
+    EXPECT_EQ(sqlite3_memory_used(), 0);
+}
+
+// A query slower than its timeout is interrupted a second past it: the driver answers with its
+// own error, well before the watch would give the connection up, and the connection goes on.
+TEST(EmbeddedDatabase, ASlowQueryIsInterruptedPastItsTimeoutAndTheConnectionGoesOn)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string file = dir.path().toStdString() + "/slow.db";
+    rtl::WriteStringToFile(file, "");
+    TADOConnection conn(nullptr);
+    conn.SetConnectionString(MakeOdbcInitString("DRIVER=SQLite3;Database=" + file));
+    conn.SetLoginPrompt(false);
+    conn.SetCommandTimeout(1);
+    conn.Open();
+    TADOQuery query(nullptr);
+    query.SetConnection(&conn);
+    query.SQL()->SetText("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT max(x) AS n FROM c");
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        query.Open();
+        ADD_FAILURE() << "no error";
+    } catch (const EADOError& e) {
+        EXPECT_FALSE(e.ConnectionLost()) << e.Message();
+        EXPECT_NE(e.Message().find("interrupt"), std::string::npos) << e.Message();
+    }
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::seconds(2));
+    EXPECT_LT(waited, std::chrono::seconds(3));
+    EXPECT_TRUE(conn.Connected());
+    query.SQL()->SetText("SELECT 41 + 1 AS answer");
+    query.Open();
+    EXPECT_EQ(query.FieldByName("answer")->AsInteger(), 42);
+}
+
+// Connections the library opens on a thread go to the innermost open scope there, and have no
+// lock of their own; none goes to a scope of another thread.
+TEST(EmbeddedDatabase, ConnectionsGoToTheOpenScopeOfTheirThreadWithoutALockOfTheirOwn)
+{
+    OdbcEnvironment();  // sets the library up
+    sqlite3* first = nullptr;
+    sqlite3* second = nullptr;
+    sqlite3* elsewhere = nullptr;
+    {
+        TEmbeddedOpen outer;
+        {
+            TEmbeddedOpen inner;
+            ASSERT_EQ(sqlite3_open(":memory:", &first), SQLITE_OK);
+            EXPECT_EQ(inner.Opened(), 1);
+            EXPECT_TRUE(static_cast<bool>(inner.Connection()));
+        }
+        EXPECT_EQ(outer.Opened(), 0);
+        std::thread([&] { sqlite3_open(":memory:", &elsewhere); }).join();
+        EXPECT_EQ(outer.Opened(), 0);
+        ASSERT_EQ(sqlite3_open(":memory:", &second), SQLITE_OK);
+        EXPECT_EQ(outer.Opened(), 1);
+    }
+    EXPECT_EQ(sqlite3_db_mutex(first), nullptr);
+    sqlite3_close(first);
+    sqlite3_close(second);
+    sqlite3_close(elsewhere);
+}
