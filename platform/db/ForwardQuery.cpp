@@ -1,5 +1,6 @@
 #include "platform/db/ForwardQuery.h"
 
+#include <utility>
 #include <vector>
 
 #include "platform/db/OdbcHandles.h"
@@ -15,10 +16,15 @@ namespace db {
 // connection handle stays while the statement does.
 struct TForwardQuery::TCursor {
     std::shared_ptr<TOdbcLink> link;
-    // Its columns, the rows of one step, and while rows are left the reader holding the
-    // statement.
+    // Its columns, the rows of the step gone through, and while rows are left the reader
+    // holding the statement.
     std::unique_ptr<TRecordset> result;
     bool atEnd = false;
+    // The next step's rows. While `reading`, the worker fills it (and sets atEnd and error);
+    // this thread touches none of them until it has waited for the worker.
+    std::unique_ptr<TRowStore> ahead;
+    bool reading = false;
+    std::exception_ptr error;
 };
 
 namespace {
@@ -115,35 +121,72 @@ std::shared_ptr<TForwardQuery::TCursor> TForwardQuery::Execute() const
         cursor->result = OpenRecordset(std::move(statement), enableBCD, 0);
         cursor->atEnd = cursor->result->reader == nullptr;
     });
+    std::vector<TStorage> storages;
+    for (const TRecordsetColumn& column : cursor->result->columns) storages.push_back(column.storage);
+    cursor->ahead = std::make_unique<TRowStore>(std::move(storages));
     return cursor;
+}
+
+// Whole fetches only, and no more than `limit` rows. A step of a few fetches: one row per
+// fetch on the SQLGetData path would otherwise cost a call through the connection's thread per
+// row.
+void TForwardQuery::ReadStepRows(TOdbcLink& link, TCursor& cursor, TRowStore& rows, std::size_t limit)
+{
+    // The statement lives on the connection it was run on.
+    if (&link != cursor.link.get()) throw EDatabaseError("The connection was opened again while the rows were read");
+    TRecordset& result = *cursor.result;
+    const std::size_t perFetch = ReaderRowsPerFetch(*result.reader);
+    const std::size_t until = limit > perFetch ? limit - perFetch + 1 : 1;
+    if (!ReadRows(*result.reader, rows, until)) {
+        cursor.atEnd = true;
+        result.reader.reset();
+    }
 }
 
 bool TForwardQuery::ReadStep()
 {
     TCursor& c = *cursor_;
-    // Past the last row the store keeps what it holds, so that First can still go back to it.
-    if (c.atEnd) return false;
-    // The first step is short: the first rows are in hand before a whole step is read.
-    TRowStore& rows = *c.result->rows;
-    const std::size_t limit = rows.RowCount() == 0 && storeFromStart_ ? RowsPerRead / 8 : RowsPerRead;
-    rows.Clear();
+    if (c.reading) {
+        TakeAhead();
+    } else {
+        // Past the last row the rows held stay, so that First can still go back to them.
+        if (c.atEnd) return false;
+        // The first step is short: the first rows are in hand before a whole step is read.
+        const std::size_t limit = c.result->rows->RowCount() == 0 && storeFromStart_ ? RowsPerRead / 8 : RowsPerRead;
+        c.ahead->Clear();
+        connection_->OdbcConnection().Run(
+            [cursor = cursor_, limit](TOdbcLink& link) { ReadStepRows(link, *cursor, *cursor->ahead, limit); });
+    }
+    if (c.ahead->RowCount() == 0) return false;
+    std::swap(c.result->rows, c.ahead);
     next_ = 0;
     storeFromStart_ = false;
-    connection_->OdbcConnection().Run([cursor = cursor_, limit](TOdbcLink& link) {
-        // The statement lives on the connection it was run on.
-        if (&link != cursor->link.get()) throw EDatabaseError("The connection was opened again while the rows were read");
-        // A step of a few fetches: one row per fetch on the SQLGetData path would otherwise
-        // cost a call through the connection's thread per row. Whole fetches only, and no
-        // more than the step's rows.
-        TRecordset& result = *cursor->result;
-        const std::size_t perFetch = ReaderRowsPerFetch(*result.reader);
-        const std::size_t until = limit > perFetch ? limit - perFetch + 1 : 1;
-        if (!ReadRows(*result.reader, *result.rows, until)) {
-            cursor->atEnd = true;
-            result.reader.reset();
+    StartAhead();
+    return true;
+}
+
+void TForwardQuery::StartAhead()
+{
+    TCursor& c = *cursor_;
+    if (c.atEnd || c.reading || connection_ == nullptr || !connection_->Connected()) return;
+    c.ahead->Clear();
+    c.error = nullptr;
+    c.reading = connection_->OdbcConnection().Start([cursor = cursor_](TOdbcLink& link) {
+        try {
+            ReadStepRows(link, *cursor, *cursor->ahead, RowsPerRead);
+        } catch (...) {
+            cursor->error = std::current_exception();
         }
     });
-    return rows.RowCount() > 0;
+}
+
+void TForwardQuery::TakeAhead()
+{
+    TCursor& c = *cursor_;
+    c.reading = false;
+    if (connection_ == nullptr) DatabaseError("Missing Connection or ConnectionString", this);
+    connection_->OdbcConnection().Settle();
+    if (c.error) std::rethrow_exception(std::exchange(c.error, nullptr));
 }
 
 void TForwardQuery::Release() noexcept
@@ -248,7 +291,11 @@ bool TForwardQuery::GetFieldData(TField* field, TRecordBuffer buffer, TVariant& 
     return !value.IsNull();
 }
 
-std::size_t TForwardQuery::RowsHeld() const noexcept { return cursor_ ? cursor_->result->rows->RowCount() : 0; }
+std::size_t TForwardQuery::RowsHeld() const noexcept
+{
+    if (!cursor_) return 0;
+    return cursor_->result->rows->RowCount() + (cursor_->reading ? RowsPerRead : cursor_->ahead->RowCount());
+}
 
 long long TForwardQuery::CountRecords()
 {

@@ -2,9 +2,11 @@
 // A query read once, from its first row to its last: for a writer that walks a whole result
 // and must not hold it (the page export), while the browsing data sets keep theirs.
 //
-// Promises: it holds the rows of one reading step at most (ReadRows into a row store
-// that is emptied before each step, at most RowsPerRead rows), so its memory does not grow with
-// the result. The fields, their types and values are those an ADO query of the same statement
+// Promises: it holds the rows of two reading steps at most, so its memory does not grow with
+// the result: the step the program goes through, and the next one, which the connection's
+// worker reads meanwhile (ReadRows into a second row store, emptied before each step, at most
+// RowsPerRead rows). Reading and going through the rows thus take place at the same time; the
+// step read ahead is taken, or its error raised, when the program wants its first row. The fields, their types and values are those an ADO query of the same statement
 // and EnableBCD shows (the same description and the same reading of the rows). It moves
 // forward only: Next reads on; First goes back to the first row, running the statement again
 // once rows have been dropped; Prior, Last and bookmarks are not served
@@ -21,6 +23,9 @@
 #include "platform/rtl/StringList.h"
 
 namespace db {
+
+class TOdbcLink;
+class TRowStore;
 
 class TForwardQuery : public TDataSet {
     GW_CLASS(TForwardQuery)
@@ -41,9 +46,10 @@ public:
     // row by row. Does not move this query.
     long long CountRecords();
 
-    // The most rows one reading step brings, and the rows held now (never more). Each step is
-    // a call through the connection's thread, whose hand-over costs more than the fetches of a
-    // few rows on a busy machine.
+    // The most rows one reading step brings, and the rows held now: those gone through, and
+    // while the next step is read, the most it may bring (never more than two steps). Each
+    // step is a call through the connection's thread, whose hand-over costs more than the
+    // fetches of a few rows on a busy machine.
     static constexpr std::size_t RowsPerRead = 8192;
     std::size_t RowsHeld() const noexcept;
 
@@ -69,8 +75,15 @@ private:
     std::string CommandText() const;
     // Runs the statement and describes its result; nothing read yet.
     std::shared_ptr<TCursor> Execute() const;
-    // Empties the row store and reads the next step's rows; false when none came.
+    // Makes the next step's rows those gone through (taking the step read ahead, else reading
+    // it now) and starts reading the one after; false when none came (the rows held stay).
     bool ReadStep();
+    // Starts reading the next step on the connection's worker, when rows are left and the
+    // connection is free; TakeAhead waits for it and raises what stopped it.
+    void StartAhead();
+    void TakeAhead();
+    // Reads a step's rows into `rows` on the connection's worker.
+    static void ReadStepRows(TOdbcLink& link, TCursor& cursor, TRowStore& rows, std::size_t limit);
     void Release() noexcept;
 
     TADOConnection* connection_ = nullptr;

@@ -1023,10 +1023,11 @@ TYPED_TEST(AdoSuite, AForwardReadingShowsWhatTheQueryShows)
     EXPECT_EQ(forward.CountRecords(), 3);
 }
 
-// However long the result, the reading holds one step of rows; First after the first step has
-// gone runs the statement again; the count comes from the server, or where the statement cannot
-// stand inside another, from a second reading.
-TYPED_TEST(AdoSuite, AForwardReadingHoldsOneStepOfRows)
+// However long the result, the reading holds two steps of rows at most (the one gone through and
+// the one read ahead); First after the first step has gone runs the statement again; the count
+// comes from the server, or where the statement cannot stand inside another, from a second
+// reading.
+TYPED_TEST(AdoSuite, AForwardReadingHoldsTwoStepsOfRowsAtMost)
 {
     const int total = static_cast<int>(TForwardQuery::RowsPerRead) * 2 + 452;
     TForwardQuery forward(nullptr);
@@ -1044,7 +1045,7 @@ TYPED_TEST(AdoSuite, AForwardReadingHoldsOneStepOfRows)
             mostHeld = std::max(mostHeld, forward.RowsHeld());
         }
         EXPECT_EQ(expected - 1, total);
-        EXPECT_LE(mostHeld, TForwardQuery::RowsPerRead);
+        EXPECT_LE(mostHeld, 2 * TForwardQuery::RowsPerRead);
         EXPECT_GT(mostHeld, 0u);
     }
     EXPECT_EQ(forward.CountRecords(), total);
@@ -1059,6 +1060,33 @@ TYPED_TEST(AdoSuite, AForwardReadingHoldsOneStepOfRows)
     for (; !listing.Eof(); listing.Next()) ++walked;
     EXPECT_GT(walked, 0);
     EXPECT_EQ(listing.CountRecords(), walked);
+}
+
+// A step read ahead that fails: every row of the steps before it comes, in order, then the
+// error, when the program wants the failed step's first row; the reading closes cleanly and
+// opens again.
+TYPED_TEST(AdoSuite, AForwardReadingRaisesAFailedStepWhenItsRowsAreWanted)
+{
+    if (TypeParam::kFailsPast2000 == nullptr) GTEST_SKIP() << "the backend cannot fail a later value";
+    this->MakeBigTable(kManyRows);
+    TForwardQuery forward(nullptr);
+    forward.SetConnection(this->conn_.get());
+    forward.SQL()->SetText("SELECT id, " + std::string(TypeParam::kFailsPast2000) + " AS v FROM " + BigTable() +
+                           " ORDER BY id");
+    forward.Open();
+    int expected = 1;
+    try {
+        for (; !forward.Eof(); forward.Next(), ++expected) ASSERT_EQ(forward.FieldByName("id")->AsInteger(), expected);
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(e.Message().find("integer overflow"), std::string::npos) << e.Message();
+    }
+    // The first step (an eighth of a whole one) came whole; the failing value lies past row 2000.
+    EXPECT_GE(expected, static_cast<int>(TForwardQuery::RowsPerRead / 8));
+    EXPECT_LE(expected, 2001);
+    forward.Close();
+    forward.Open();
+    EXPECT_EQ(forward.FieldByName("id")->AsInteger(), 1);
 }
 
 // ---- PostgreSQL only: a connection that the server drops -----------------------------------

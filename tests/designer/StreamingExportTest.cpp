@@ -198,7 +198,7 @@ void StreamingExport::ExpectSamePages(const PagesCase& c)
                             }};
         EXPECT_EQ(ExportHtmlPages(e, (streamed / "Rows.html").string()).records, c.rows);
         EXPECT_EQ(counted, c.split ? 1 : 0) << "a single page counts as it writes";
-        EXPECT_LE(reading->RowsHeld(), db::TForwardQuery::RowsPerRead);
+        EXPECT_LE(reading->RowsHeld(), 2 * db::TForwardQuery::RowsPerRead);
         ExpectSameTree(scrolled, streamed);
     }
 }
