@@ -155,6 +155,9 @@ void TCustomADODataSet::SetRecordset(std::unique_ptr<TRecordset> recordset)
 // goes on reading meanwhile; the store itself changes only when they are taken.
 struct TCustomADODataSet::TReadAhead {
     std::shared_ptr<TRowStore> more;
+    std::size_t until = 0;     // the rows held once it is taken, when rows are left
+    // Spare room handed to it beyond what its rows are thought to take: what comes back.
+    std::size_t spareLeft = 0;
     bool left = false;         // rows are left after these
     std::exception_ptr error;  // what stopped the reading
 };
@@ -210,7 +213,10 @@ void TCustomADODataSet::StartReadAhead() const
     const std::size_t held = rs.rows->RowCount();
     const std::size_t until = held + std::clamp(held, kRowsPerRead, kMostRowsPerRead);
     auto ahead = std::make_shared<TReadAhead>();
+    const std::size_t partBytes = (until - held) * rs.rows->AverageRowBytes();
     ahead->more = rs.rows->Continuation();
+    ahead->until = until;
+    ahead->spareLeft = ahead->more->SpareBytes() > partBytes ? ahead->more->SpareBytes() - partBytes : 0;
     std::shared_ptr<TRowReader> reader = rs.reader;
     const bool started = connection_->OdbcConnection().Start([ahead, reader, until](TOdbcLink& link) {
         try {
@@ -227,6 +233,7 @@ void TCustomADODataSet::TakeReadAhead() const
     if (!readAhead_) return;
     const std::shared_ptr<TReadAhead> ahead = std::move(readAhead_);
     TRecordset& rs = *recordset_;
+    MakeRoomAhead(*ahead);
     try {
         if (connection_ != nullptr) connection_->OdbcConnection().Settle();
         if (ahead->error) std::rethrow_exception(ahead->error);
@@ -239,7 +246,21 @@ void TCustomADODataSet::TakeReadAhead() const
         throw;
     }
     rs.rows->Append(*ahead->more);
-    if (!ahead->left) rs.reader.reset();
+    if (!ahead->left) {
+        rs.reader.reset();
+        rs.rows->DropSpareBlocks();
+    }
+}
+
+void TCustomADODataSet::MakeRoomAhead(const TReadAhead& ahead) const
+{
+    if (connection_ == nullptr || !connection_->Connected()) return;
+    TRowStore& rows = *recordset_->rows;
+    // The part after this one, as StartReadAhead will ask for it.
+    const std::size_t bytes = std::clamp(ahead.until, kRowsPerRead, kMostRowsPerRead) * rows.AverageRowBytes();
+    const TOdbcConnection& odbc = connection_->OdbcConnection();
+    // A block at a time, so that this thread is back soon once the worker is done.
+    while (rows.SpareBytes() + ahead.spareLeft < bytes && odbc.Working()) rows.AddSpareBlock();
 }
 
 void TCustomADODataSet::StopReading() noexcept

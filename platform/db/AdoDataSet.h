@@ -141,6 +141,9 @@ private:
     struct TReadAhead;
     void StartReadAhead() const;
     void TakeReadAhead() const;
+    // While the worker still reads `ahead`, makes room for the part after it (AddSpareBlock),
+    // which the worker would otherwise fault in on its own time; this thread would only wait.
+    void MakeRoomAhead(const TReadAhead& ahead) const;
     int PositionOfRow(std::size_t row) const;
     void BuildView();
     void ApplyViewChange();

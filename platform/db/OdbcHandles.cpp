@@ -169,7 +169,6 @@ TOdbcLink::TCall::TCall(TOdbcLink& link, SQLHSTMT cancel, int timeoutSeconds) no
     std::lock_guard lock(link_.callMutex_);
     link_.callActive_ = true;
     ++link_.callSerial_;
-    link_.callStarted_ = std::chrono::steady_clock::now();
     link_.callTimeout_ = timeoutSeconds;
     link_.callStatement_ = cancel;
 }
@@ -190,9 +189,16 @@ bool TOdbcLink::Overdue(TWatch& watch)
     if (lock.owns_lock()) {
         // The cancelled call has returned: the work goes on, and so does the watch.
         if (watch.cancelled && (!callActive_ || callSerial_ != watch.serial)) watch.cancelled = false;
+        if (callActive_ && callSerial_ != watch.seen) {
+            watch.seen = callSerial_;
+            watch.seenSince = now;
+        }
         if (!watch.cancelled && callActive_ && callTimeout_ > 0 &&
-            now >= callStarted_ + std::chrono::seconds(callTimeout_) + kCancelAfterTimeout) {
-            watch = {true, callSerial_, now, callTimeout_};
+            now >= watch.seenSince + std::chrono::seconds(callTimeout_) + kCancelAfterTimeout) {
+            watch.cancelled = true;
+            watch.serial = callSerial_;
+            watch.since = now;
+            watch.timeout = callTimeout_;
             if (callStatement_ != SQL_NULL_HSTMT)
                 std::thread([self = shared_from_this(), serial = callSerial_] { self->Cancel(serial); }).detach();
         }
@@ -323,6 +329,13 @@ void TOdbcConnection::Settle()
         if (link_->Abandoned()) link_.reset();
         throw;
     }
+}
+
+bool TOdbcConnection::Working() const
+{
+    if (!started_) return false;
+    std::lock_guard lock(started_->mutex);
+    return !started_->done;
 }
 
 void TOdbcConnection::RunWatched(const std::shared_ptr<TOdbcLink>& link, std::function<void(TOdbcLink&)> work)

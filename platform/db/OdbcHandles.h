@@ -116,8 +116,13 @@ public:
         TOdbcLink& link_;
     };
 
-    // What the waiting thread knows of the call it has cancelled.
+    // What the waiting thread knows of the call in progress and of the call it has cancelled.
     struct TWatch {
+        // The call last seen in progress, and when it was first seen: a call is timed from
+        // then, one wait slice late at most, since calls are too many (a fetch each) to read
+        // the clock for every one of them.
+        std::uint64_t seen = 0;
+        std::chrono::steady_clock::time_point seenSince;
         bool cancelled = false;
         std::uint64_t serial = 0;
         std::chrono::steady_clock::time_point since;
@@ -141,7 +146,6 @@ private:
     std::mutex callMutex_;
     bool callActive_ = false;
     std::uint64_t callSerial_ = 0;
-    std::chrono::steady_clock::time_point callStarted_;
     int callTimeout_ = 0;
     SQLHSTMT callStatement_ = SQL_NULL_HSTMT;
     // A connection of the embedded database is cancelled through its library (see
@@ -202,6 +206,8 @@ public:
     // Waits for the started work, if any: EADOError when its call into the driver is given
     // up (the connection is closed then, as by Run); EDatabaseError while other work runs.
     void Settle();
+    // Whether started work still runs (it is not waited for yet, and has not ended).
+    bool Working() const;
 
 private:
     struct TJob;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -24,13 +25,32 @@ constexpr std::size_t kFirstBlockSize = std::size_t{64} << 10;
 constexpr std::size_t kLargestBlockSize = std::size_t{4} << 20;
 constexpr std::size_t kHugePageSize = std::size_t{2} << 20;
 
-std::uint8_t* AllocateBlock(std::size_t size)
+// Large blocks are mapped on their own, aligned to the huge page size and marked for huge
+// pages, so that filling them does not fault in every 4 KiB page; small ones come from the heap.
+std::shared_ptr<std::uint8_t> SharedBlock(std::size_t size)
 {
-    void* block = nullptr;
-    const bool huge = size >= kHugePageSize;
-    if (posix_memalign(&block, huge ? kHugePageSize : alignof(std::max_align_t), size) != 0) throw std::bad_alloc();
-    if (huge) madvise(block, size, MADV_HUGEPAGE);  // only advice: without it, plain pages
-    return static_cast<std::uint8_t*>(block);
+    if (size < kHugePageSize) {
+        void* block = std::malloc(size);
+        if (block == nullptr) throw std::bad_alloc();
+        return std::shared_ptr<std::uint8_t>(static_cast<std::uint8_t*>(block), [](std::uint8_t* b) { std::free(b); });
+    }
+    const std::size_t mapped = size + kHugePageSize;
+    void* area = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED) throw std::bad_alloc();
+    auto* const start = static_cast<std::uint8_t*>(area);
+    const std::size_t lead = (kHugePageSize - reinterpret_cast<std::uintptr_t>(start) % kHugePageSize) % kHugePageSize;
+    if (lead > 0) munmap(start, lead);
+    if (mapped - lead > size) munmap(start + lead + size, mapped - lead - size);
+    std::uint8_t* const block = start + lead;
+    madvise(block, size, MADV_HUGEPAGE);  // only advice: without it, plain pages
+    return std::shared_ptr<std::uint8_t>(block, [size](std::uint8_t* b) { munmap(b, size); });
+}
+
+// Faults a block's memory in now; a kernel without MADV_POPULATE_WRITE gets a write per page.
+void FaultIn(std::uint8_t* block, std::size_t size)
+{
+    if (madvise(block, size, MADV_POPULATE_WRITE) == 0) return;
+    for (std::size_t at = 0; at < size; at += 4096) static_cast<volatile std::uint8_t*>(block)[at] = 0;
 }
 
 std::uint64_t GetVarint(const std::uint8_t*& p)
@@ -131,8 +151,15 @@ std::uint8_t* TRowStore::Room(std::size_t n)
     const std::size_t bitmap = rowSize_ == 0 ? bitmapBytes_ : 0;
     if (blocks_.empty() || blockUsed_ + rowSize_ + bitmap + n > blockSizes_.back()) {
         const std::size_t next = blocks_.empty() ? kFirstBlockSize : std::min(blockSizes_.back() * 2, kLargestBlockSize);
-        const std::size_t blockSize = std::max(next, rowSize_ + bitmap + n);
-        std::shared_ptr<std::uint8_t> block(AllocateBlock(blockSize), [](std::uint8_t* b) { std::free(b); });
+        std::size_t blockSize = std::max(next, rowSize_ + bitmap + n);
+        std::shared_ptr<std::uint8_t> block;
+        if (!spares_.empty() && blockSize <= kLargestBlockSize) {
+            block = std::move(spares_.back());
+            spares_.pop_back();
+            blockSize = kLargestBlockSize;
+        } else {
+            block = SharedBlock(blockSize);
+        }
         if (rowSize_ > 0) std::memcpy(block.get(), blocks_.back().get() + blockUsed_, rowSize_);
         blocks_.push_back(std::move(block));
         blockSizes_.push_back(blockSize);
@@ -222,6 +249,7 @@ void TRowStore::EndRow()
     if (column_ != ColumnCount()) throw std::logic_error("TRowStore: a row needs one value per column");
     std::uint8_t* row = Room(0) - rowSize_;
     blockUsed_ += rowSize_;
+    rowBytes_ += rowSize_;
     rows_.push_back(row);
     Begin();
 }
@@ -238,6 +266,7 @@ void TRowStore::Clear()
     blockUsed_ = 0;
     rows_.clear();
     firstRow_ = 0;
+    rowBytes_ = 0;
     Begin();
 }
 
@@ -310,10 +339,12 @@ TVariant TRowStore::Value(std::size_t row, int column) const
     return ValueAt(row, column, offsets[static_cast<std::size_t>(column)]);
 }
 
-std::unique_ptr<TRowStore> TRowStore::Continuation() const
+std::unique_ptr<TRowStore> TRowStore::Continuation()
 {
     auto next = std::make_unique<TRowStore>(columns_);
     next->firstRow_ = RowCount();
+    next->spares_ = std::move(spares_);
+    spares_.clear();
     if (!blocks_.empty()) {
         next->blocks_.push_back(blocks_.back());
         next->blockSizes_.push_back(blockSizes_.back());
@@ -325,6 +356,8 @@ std::unique_ptr<TRowStore> TRowStore::Continuation() const
 void TRowStore::Append(TRowStore& continuation)
 {
     if (continuation.firstRow_ != RowCount()) throw std::logic_error("TRowStore: rows appended out of turn");
+    for (std::shared_ptr<std::uint8_t>& spare : continuation.spares_) spares_.push_back(std::move(spare));
+    continuation.spares_.clear();
     if (continuation.rows_.empty()) return;
     // Its first block is this store's last one when this store had any.
     const std::size_t shared = !blocks_.empty() && continuation.blocks_.front() == blocks_.back() ? 1 : 0;
@@ -334,12 +367,25 @@ void TRowStore::Append(TRowStore& continuation)
                        continuation.blockSizes_.end());
     blockUsed_ = continuation.blockUsed_;
     rows_.insert(rows_.end(), continuation.rows_.begin(), continuation.rows_.end());
+    rowBytes_ += continuation.rowBytes_;
     // A row it left half added lies past blockUsed_, where the next row overwrites it.
     continuation.blocks_.clear();
     continuation.blockSizes_.clear();
     continuation.rows_.clear();
+    continuation.rowBytes_ = 0;
     continuation.firstRow_ = RowCount();
 }
+
+void TRowStore::AddSpareBlock()
+{
+    std::shared_ptr<std::uint8_t> block = SharedBlock(kLargestBlockSize);
+    FaultIn(block.get(), kLargestBlockSize);
+    spares_.push_back(std::move(block));
+}
+
+std::size_t TRowStore::SpareBytes() const noexcept { return spares_.size() * kLargestBlockSize; }
+
+std::size_t TRowStore::AverageRowBytes() const noexcept { return rows_.empty() ? 0 : rowBytes_ / rows_.size(); }
 
 void TRecordset::CreateRows()
 {
@@ -577,12 +623,13 @@ TBinding BindingFor(const TRecordsetColumn& c, std::size_t i)
     return b;
 }
 
-// A date or time bound as text instead of its C type, for drivers that keep every value as
-// text (the SQLite driver does, and the PostgreSQL one receives text): asking such a driver
-// for a typed date makes it parse the text in its own far slower way (numbers it converts
-// cheaply, so they stay typed). Only the plain forms are converted here; anything else is read
-// again with the column's C type, so the driver's own conversion still decides every unusual
-// text.
+// A number, date or time bound as text instead of its C type, for drivers that keep every value
+// as text (the SQLite driver does, and the PostgreSQL one receives text): asking such a driver
+// for a typed value makes it parse the text in its own slower way (for dates, slower than the
+// whole read of a number; for numbers, through the C library's locale-aware parsing). Only the
+// plain forms are converted here, exactly (std::from_chars rounds a float as strtod does);
+// anything else is read again with the column's C type, so the driver's own conversion still
+// decides every unusual text.
 void BindAsText(TBinding& b)
 {
     b.asText = true;
@@ -653,9 +700,26 @@ bool ParsePlainTimestamp(std::string_view text, rtl::TDateTime& value)
     return true;
 }
 
-// Converts a date or time bound as text; false when the text is not a plain form.
+// Converts a number, date or time bound as text; false when the text is not a plain form: a
+// whole number, or for floats a decimal or exponent form, "inf" or "nan" (no sign but a
+// leading minus, no blanks).
 bool AddBoundText(const TRecordsetColumn& c, std::string_view text, TRowStore& rows)
 {
+    const char* const end = text.data() + text.size();
+    if (c.storage == TStorage::Integer) {
+        std::int64_t n = 0;
+        const auto [at, error] = std::from_chars(text.data(), end, n);
+        if (error != std::errc() || at != end) return false;
+        rows.AddInteger(n);
+        return true;
+    }
+    if (c.storage == TStorage::Float) {
+        double d = 0;
+        const auto [at, error] = std::from_chars(text.data(), end, d);
+        if (error != std::errc() || at != end) return false;
+        rows.AddFloat(d);
+        return true;
+    }
     rtl::TDateTime v = 0;
     if (c.fieldType == ftDate) {
         if (!ParsePlainDate(text, v)) return false;
@@ -750,13 +814,14 @@ bool BindColumns(TRowReader& rs)
     const bool boundTexts = std::any_of(bindings.begin(), bindings.end(), [](const TBinding& b) { return b.text; });
     // A truncated bound value is completed with SQLGetData on its bound column.
     if (boundTexts && (extensions & SQL_GD_BOUND) == 0) return false;
-    // Dates and times come as text when an unusual text can be read again with SQLGetData
-    // without costing the block: the rows come one per fetch anyway, or SQLGetData reaches a
-    // row of a block.
+    // Numbers, dates and times come as text when an unusual text can be read again with
+    // SQLGetData without costing the block: the rows come one per fetch anyway, or SQLGetData
+    // reaches a row of a block.
     if ((extensions & SQL_GD_BOUND) != 0 && (getData || (extensions & SQL_GD_BLOCK) != 0)) {
         bool asText = false;
         for (TBinding& b : bindings)
-            if (rs.columns[b.column].storage == TStorage::DateTime) {
+            if (const TStorage storage = rs.columns[b.column].storage;
+                storage == TStorage::DateTime || storage == TStorage::Integer || storage == TStorage::Float) {
                 BindAsText(b);
                 asText = true;
             }

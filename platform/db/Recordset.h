@@ -16,16 +16,16 @@
 // the driver cannot read a single row's value with SQLGetData inside a block, a bound row comes
 // per fetch instead; a driver that refuses bound columns or row arrays is read a value at a
 // time with SQLGetData. Numbers are bound in their C types (integers as 64-bit, floats as
-// double), so the driver hands them over as values; decimals are bound as text to stay exact.
-// Dates and times are bound as text where a single value can be read again, and their plain
-// forms converted here (to the millisecond): the drivers keep them as text, and their own
-// date parsing costs more than the whole read of a number; any other form is read again with
-// the column's C type, so the driver's own conversion decides it. The path is chosen once per
+// double) and decimals as text, to stay exact. Integers, floats, dates and times are bound as
+// text instead where a single value can be read again, and their plain forms converted here
+// (dates to the millisecond): the drivers keep them as text, and their own parsing costs more
+// (for a date, more than the whole read of a number); any other form is read again with the
+// column's C type, so the driver's own conversion decides it. The path is chosen once per
 // statement, before the first fetch, from the described columns alone (nothing before the
 // first fetch grows with the row count).
 //
-// A reader that walks a result once (the page export) empties the store between its ReadRows
-// calls (Clear), so it holds one step of rows, never the whole result.
+// A reader that walks a result once (the page export) empties its stores between its ReadRows
+// calls (Clear), so it holds a step or two of rows, never the whole result.
 
 #include <cstdint>
 #include <memory>
@@ -109,9 +109,22 @@ public:
     // past the bytes this store uses, and in blocks of its own, so that one thread can add
     // rows there while another reads this store. It holds only the new rows (its RowCount
     // counts this store's too, for messages naming a row); Append takes them over. This
-    // store must not change until then: nothing is added to it in between.
-    std::unique_ptr<TRowStore> Continuation() const;
+    // store must not change until then: nothing is added to it in between (but spare blocks,
+    // which the continuation never touches).
+    std::unique_ptr<TRowStore> Continuation();
     void Append(TRowStore& continuation);
+
+    // ---- Room made ahead ------------------------------------------------------------------
+    // Spare blocks, allocated with their memory already faulted in, that new rows go into
+    // before any block is allocated: a thread that waits for another one adding rows makes
+    // room for the rows after them, which that thread would otherwise fault in on its own
+    // time (the kernel clears every page on first touch). Continuation hands the spare blocks
+    // on and Append takes back what is left.
+    void AddSpareBlock();
+    void DropSpareBlocks() noexcept { spares_.clear(); }
+    std::size_t SpareBytes() const noexcept;
+    // The bytes the rows held take, on average per row (0 while none is held).
+    std::size_t AverageRowBytes() const noexcept;
 
 private:
     void Begin();
@@ -129,6 +142,8 @@ private:
     std::size_t rowSize_ = 0;  // bytes of the row being added, at blockUsed_ in the last block
     int column_ = 0;
     std::size_t firstRow_ = 0;  // rows before these (a continuation's)
+    std::size_t rowBytes_ = 0;  // of the rows held
+    std::vector<std::shared_ptr<std::uint8_t>> spares_;  // blocks of the largest size
 };
 
 // Reads the rows of an executed statement, holding it (and its connection) between reads.

@@ -941,6 +941,12 @@ TYPED_TEST(AdoSuite, NumbersAndDatesReadAsTextMatchTheDriversConversion)
         rows.push_back("'+5', '1e5', '20240301', '010203', '2024-03-01 10:11:12.1234567891', 'k'");
         rows.push_back("'1.5', '1E-3', '2024-03-01', '23:59:59', '2024-03-01 10:11', 'l'");
         rows.push_back("'-0', '-0', '2024-03-01', '12:00:00', '2024-3-01 1:02:03', 'm'");
+        // Past the range, not numbers at all, and the forms a float may take.
+        rows.push_back("'9223372036854775808', 'inf', '2024-03-01', '12:00:00', '2024-03-01 10:11:12', 'n'");
+        rows.push_back("'12abc', '1e999', '2024-03-01', '12:00:00', '2024-03-01 10:11:12', 'o'");
+        rows.push_back("'', '.5', '2024-03-01', '12:00:00', '2024-03-01 10:11:12', 'p'");
+        rows.push_back("'0x10', '5.', '2024-03-01', '12:00:00', '2024-03-01 10:11:12', 'q'");
+        rows.push_back("'-', '-Infinity', '2024-03-01', '12:00:00', '2024-03-01 10:11:12', 'r'");
     }
     for (std::size_t i = 0; i < rows.size(); ++i)
         this->Exec("INSERT INTO " + t + " VALUES (" + std::to_string(i + 1) + ", " + rows[i] + ")");

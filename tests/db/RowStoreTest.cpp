@@ -1,0 +1,71 @@
+// The row store across continuations with spare blocks: rows added into blocks made ahead read
+// back whole, spare room that a part does not take comes back to the store, and a row larger
+// than a block still has room of its own.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/db/Recordset.h"
+
+using namespace db;
+
+namespace {
+
+std::string TextOf(int row) { return std::string(static_cast<std::size_t>(row % 97), 'a' + row % 26) + std::to_string(row); }
+
+void AddRow(TRowStore& rows, int row)
+{
+    rows.AddInteger(row);
+    if (row % 5 == 0)
+        rows.AddNull();
+    else
+        rows.AddText(TextOf(row));
+    rows.AddFloat(row / 4.0);
+    rows.EndRow();
+}
+
+}  // namespace
+
+TEST(RowStore, RowsAddedIntoSpareBlocksReadBackAndUnusedRoomComesBack)
+{
+    TRowStore rows({TStorage::Integer, TStorage::Text, TStorage::Float});
+    EXPECT_EQ(rows.AverageRowBytes(), 0u);
+    int next = 0;
+    const auto addPart = [&](int count, int spares) {
+        for (int i = 0; i < spares; ++i) rows.AddSpareBlock();
+        const std::size_t handed = rows.SpareBytes();
+        auto more = rows.Continuation();
+        EXPECT_EQ(rows.SpareBytes(), 0u) << "the continuation takes the spare room";
+        for (int i = 0; i < count; ++i) AddRow(*more, next++);
+        rows.Append(*more);
+        return handed - rows.SpareBytes();  // the room the part took
+    };
+    // A few rows after others take none of the room (they fit the last block); a great many
+    // take some and leave the rest.
+    EXPECT_EQ(addPart(10, 0), 0u);
+    EXPECT_EQ(addPart(10, 1), 0u);
+    EXPECT_EQ(rows.SpareBytes(), std::size_t{4} << 20);
+    const std::size_t taken = addPart(100000, 2);
+    EXPECT_GT(taken, 0u);
+    EXPECT_LT(taken, std::size_t{12} << 20);
+    addPart(5000, 0);
+    // A row larger than any block.
+    rows.AddInteger(-1);
+    rows.AddText(std::string(std::size_t{5} << 20, 'x'));
+    rows.AddNull();
+    rows.EndRow();
+    ASSERT_EQ(rows.RowCount(), static_cast<std::size_t>(next) + 1);
+    for (int row = 0; row < next; ++row) {
+        ASSERT_EQ(rows.Value(static_cast<std::size_t>(row), 0).AsInt64(), row);
+        ASSERT_EQ(rows.Value(static_cast<std::size_t>(row), 1).IsNull(), row % 5 == 0);
+        if (row % 5 != 0) {
+            ASSERT_EQ(rows.Value(static_cast<std::size_t>(row), 1).Text(), TextOf(row));
+        }
+        ASSERT_EQ(rows.Value(static_cast<std::size_t>(row), 2).AsFloat(), row / 4.0);
+    }
+    EXPECT_EQ(rows.Value(static_cast<std::size_t>(next), 1).Text().size(), std::size_t{5} << 20);
+    EXPECT_GT(rows.AverageRowBytes(), 10u);
+    rows.DropSpareBlocks();
+    EXPECT_EQ(rows.SpareBytes(), 0u);
+}
