@@ -427,7 +427,9 @@ TEST_F(GkDataSets, ATableOrProcedureNameThatIsNoIdentifierPathIsRefusedBeforeAny
             message = e.Message();
         }
         EXPECT_EQ(table.Active(), c.accepted) << message;
-        if (!c.accepted) EXPECT_EQ(message.find("Invalid table name"), 0u) << message;
+        if (!c.accepted) {
+            EXPECT_EQ(message.find("Invalid table name"), 0u) << message;
+        }
     }
     auto q = Query();
     q->Open();

@@ -419,7 +419,7 @@ TEST_F(GkTable, DatabaseNameNamesADataLinkSharedByItsTables)
     a.Close();
     b.Close();
 
-    for (const std::string name : {std::string("NoSuchLink"), std::string("../escape"), std::string()}) {
+    for (const std::string& name : {std::string("NoSuchLink"), std::string("../escape"), std::string()}) {
         SCOPED_TRACE(name);
         TgkTable t(nullptr);
         t.SetDatabaseName(name.empty() ? "." : name);
