@@ -1,6 +1,7 @@
 #include "grid/GridExport.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -74,11 +75,9 @@ std::string ReplaceAll(std::string_view text, std::string_view what, std::string
     return out;
 }
 
-// `text` between double quotes, each inner one doubled.
-std::string Quoted(std::string_view text)
+// `text` between double quotes, each inner one doubled, added to `out`.
+void AppendQuoted(std::string& out, std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size() + 2);
     out += '"';
     for (std::size_t from = 0;;) {
         const std::size_t quote = text.find('"', from);
@@ -90,6 +89,13 @@ std::string Quoted(std::string_view text)
         from = quote + 1;
     }
     out += '"';
+}
+
+std::string Quoted(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + 2);
+    AppendQuoted(out, text);
     return out;
 }
 
@@ -213,18 +219,28 @@ std::string gkReplaceLineBreaks(std::string_view text, std::string_view with)
     return out;
 }
 
-std::string gkGuardFormula(const db::TField* field, std::string text)
+namespace {
+
+// Whether a text field's value starts as a spreadsheet would take a formula.
+bool NeedsFormulaGuard(const db::TField* field, std::string_view text)
 {
-    if (text.empty() || !IsTextField(field)) return text;
+    if (text.empty() || !IsTextField(field)) return false;
     switch (text.front()) {
     case '=':
     case '+':
     case '-':
     case '@':
     case '\t':
-    case '\r': return "'" + text;
-    default: return text;
+    case '\r': return true;
+    default: return false;
     }
+}
+
+}  // namespace
+
+std::string gkGuardFormula(const db::TField* field, std::string text)
+{
+    return NeedsFormulaGuard(field, text) ? "'" + text : text;
 }
 
 // ---- SYLK fonts ---------------------------------------------------------------------------------
@@ -307,12 +323,27 @@ bool TgkGridExporter::HasGroups() const
 
 std::string TgkGridExporter::QuoteText(const std::string& value) const
 {
+    std::string out;
+    AppendQuoteText(out, value);
+    return out;
+}
+
+void TgkGridExporter::AppendQuoteText(std::string& out, std::string_view value) const
+{
     const std::string& delimiter = options_.Delimiter();
-    if (Has(esoDblQuoteFields)) return options_.QuoteValue(value);
+    if (Has(esoDblQuoteFields)) {
+        // As QuoteValue has it: an empty value stays empty but in fixed-width text.
+        if (value.empty() && (!delimiter.empty() || options_.ExportType() != gkgetTxt)) return;
+        AppendQuoted(out, value);
+        return;
+    }
     // A value that would break the line or the columns apart is quoted all the same.
-    const bool needs = value.find_first_of("\"\r\n") != std::string::npos ||
-                       (!delimiter.empty() && value.find(delimiter) != std::string::npos);
-    return needs && !delimiter.empty() ? Quoted(value) : value;
+    const bool needs = value.find_first_of("\"\r\n") != std::string_view::npos ||
+                       (!delimiter.empty() && value.find(delimiter) != std::string_view::npos);
+    if (needs && !delimiter.empty())
+        AppendQuoted(out, value);
+    else
+        out.append(value);
 }
 
 std::string TgkGridExporter::TextTitleLine() const
@@ -335,27 +366,40 @@ std::string TgkGridExporter::TextTitleLine() const
     return line.append(kCrLf);
 }
 
-std::string TgkGridExporter::TextRow(int recordNo)
+void TgkGridExporter::AppendTextRow(std::string& line, int recordNo)
 {
     const std::string& delimiter = options_.Delimiter();
-    std::string line;
     if (Has(esoShowRecordNo)) {
-        const std::string n = std::to_string(recordNo);
-        line += delimiter.empty() ? PadTo(options_.QuoteValue(n), 8, true) + " " : QuoteText(n) + delimiter;
+        char digits[16];
+        const char* const end = std::to_chars(digits, digits + sizeof digits, recordNo).ptr;
+        const std::string_view n(digits, static_cast<std::size_t>(end - digits));
+        if (delimiter.empty()) {
+            line += PadTo(options_.QuoteValue(std::string(n)), 8, true) + " ";
+        } else {
+            AppendQuoteText(line, n);
+            line += delimiter;
+        }
     }
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         const TgkExportColumn& c = columns_[i];
-        const std::string text = gkGuardFormula(c.field, grid_.CellText(c.text));
+        const std::string text = grid_.CellText(c.text);
+        // The guarded text is made only for the few values that need it.
+        std::string_view value = text;
+        if (NeedsFormulaGuard(c.field, text)) {
+            guarded_.assign(1, '\'');
+            guarded_ += text;
+            value = guarded_;
+        }
         if (!delimiter.empty()) {
-            line += QuoteText(text);
+            AppendQuoteText(line, value);
             if (i + 1 < columns_.size()) line += delimiter;
         } else {
-            line += PadTo(options_.QuoteValue(gkReplaceLineBreaks(text, " ")), c.fixedWidth,
+            line += PadTo(options_.QuoteValue(gkReplaceLineBreaks(value, " ")), c.fixedWidth,
                           c.alignment == classes::taRightJustify);
             if (i + 1 < columns_.size()) line += ' ';
         }
     }
-    return line.append(kCrLf);
+    line.append(kCrLf);
 }
 
 std::string TgkGridExporter::HtmlHead() const
@@ -659,9 +703,14 @@ void TgkGridExporter::Run(const TgkExportSink& out, const TgkExportSink& cells, 
         out(TextTitleLine());
     }
     int recordNo = 0;
+    std::string row;  // one line's room, kept from record to record
     const auto writeRecord = [&] {
         ++recordNo;
-        if (type == gkgetTxt) out(TextRow(recordNo));
+        if (type == gkgetTxt) {
+            row.clear();
+            AppendTextRow(row, recordNo);
+            out(row);
+        }
         else if (type == gkgetHTML) out(HtmlRow(recordNo));
         else cells(SylkRow(recordNo, fonts));
     };

@@ -85,8 +85,10 @@ public:
     // ---- Pieces (each checked on its own) ----------------------------------------------------
     // QuoteValue of the options, with the quoting a delimited value needs added.
     std::string QuoteText(const std::string& value) const;
+    void AppendQuoteText(std::string& out, std::string_view value) const;
     std::string TextTitleLine() const;
-    std::string TextRow(int recordNo);
+    // A record's line (with its CR LF), added to `line`.
+    void AppendTextRow(std::string& line, int recordNo);
     std::string HtmlHead() const;
     std::string HtmlRow(int recordNo);
     std::string SylkTitleRows(TgkSylkFonts& fonts) const;
@@ -113,6 +115,7 @@ private:
     std::string htmlNumberOpen_;
     std::string htmlFontOpen_;   // the grid font's style tags, opening
     std::string htmlFontClose_;  // ... and closing, with the end of the cell
+    std::string guarded_;        // room for a value that gets the formula guard
 };
 
 // ---- Small conversions -------------------------------------------------------------------------
