@@ -219,10 +219,7 @@ std::string gkReplaceLineBreaks(std::string_view text, std::string_view with)
     return out;
 }
 
-namespace {
-
-// Whether a text field's value starts as a spreadsheet would take a formula.
-bool NeedsFormulaGuard(const db::TField* field, std::string_view text)
+bool gkNeedsFormulaGuard(const db::TField* field, std::string_view text)
 {
     if (text.empty() || !IsTextField(field)) return false;
     switch (text.front()) {
@@ -234,13 +231,6 @@ bool NeedsFormulaGuard(const db::TField* field, std::string_view text)
     case '\r': return true;
     default: return false;
     }
-}
-
-}  // namespace
-
-std::string gkGuardFormula(const db::TField* field, std::string text)
-{
-    return NeedsFormulaGuard(field, text) ? "'" + text : text;
 }
 
 // ---- SYLK fonts ---------------------------------------------------------------------------------
@@ -385,7 +375,7 @@ void TgkGridExporter::AppendTextRow(std::string& line, int recordNo)
         const std::string text = grid_.CellText(c.text);
         // The guarded text is made only for the few values that need it.
         std::string_view value = text;
-        if (NeedsFormulaGuard(c.field, text)) {
+        if (gkNeedsFormulaGuard(c.field, text)) {
             guarded_.assign(1, '\'');
             guarded_ += text;
             value = guarded_;

@@ -130,9 +130,9 @@ std::string gkFontStyleOpenTags(const classes::TFont& font);
 std::string gkFontStyleCloseTags(const classes::TFont& font);
 // STYLE="font-family: name;font-size: N pt;color:#hex;" with the name escaped.
 std::string gkFontStyleAttribute(const classes::TFont& font);
-// A text field's value a spreadsheet would read as a formula or a control: with a leading
-// apostrophe; other values as they are.
-std::string gkGuardFormula(const db::TField* field, std::string text);
+// Whether a text field's value is one a spreadsheet would read as a formula or a control: it
+// gets a leading apostrophe; other values stay as they are.
+bool gkNeedsFormulaGuard(const db::TField* field, std::string_view text);
 // Each CR LF, CR or LF as `with`.
 std::string gkReplaceLineBreaks(std::string_view text, std::string_view with);
 

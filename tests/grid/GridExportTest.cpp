@@ -278,7 +278,10 @@ TEST_F(GridExport, FormulaGuardOnlyForTextValues)
         {text, "\tx", "'\tx"},   {text, "\rx", "'\rx"},     {text, "a=1", "a=1"}, {text, "", ""},
         {number, "-5.5", "-5.5"}, {number, "+1", "+1"},
     };
-    for (const Case& c : cases) EXPECT_EQ(gkGuardFormula(c.field, c.value), c.expected) << c.value;
+    for (const Case& c : cases) {
+        const std::string value = c.value;
+        EXPECT_EQ(gkNeedsFormulaGuard(c.field, value) ? "'" + value : value, c.expected) << c.value;
+    }
 }
 
 TEST_F(GridExport, SmallConversions)
