@@ -16,8 +16,10 @@ using namespace odbc;
 // unixODBC reads ODBCSYSINI once per process and keeps the answer, so every listing runs in
 // a child process of its own, started afresh ("threadsafe" death-test style re-runs this test
 // alone), with the variables set before the driver manager is loaded. The child reports a
-// mismatch on its standard error and in its exit code.
-void ExpectListing(const std::string& userIni, const std::string& systemDir, const std::vector<std::string>& expected)
+// mismatch on its standard error and in its exit code. The rerun makes a folder of its own,
+// which the child removes itself: it ends without unwinding.
+void ExpectListing(const odbctest::TTempDir& dir, const std::string& userIni, const std::string& systemDir,
+                   const std::vector<std::string>& expected)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -31,6 +33,8 @@ void ExpectListing(const std::string& userIni, const std::string& systemDir, con
             database.GetDataSources(list);
             std::vector<std::string> names;
             for (int i = 0; i < list.Count(); ++i) names.push_back(list.Strings(i));
+            std::error_code ignored;
+            std::filesystem::remove_all(dir.Path(), ignored);
             if (names != expected) {
                 std::fprintf(stderr, "listed %zu:", names.size());
                 for (const std::string& name : names) std::fprintf(stderr, " [%s]", name.c_str());
@@ -57,16 +61,16 @@ TEST(GetDataSources, ListsUserThenSystemSourcesWithWholeNames)
               "[Sales]\nDriver=SQLite3\nDatabase=/tmp/sales.db\n\n[" + longName + "]\nDriver=SQLite3\n");
     WriteFile(dir.File("odbc.ini"), "[Warehouse]\nDriver=SQLite3\n");
     WriteFile(dir.File("odbcinst.ini"), "[SQLite3]\nDriver=libsqlite3odbc.so\n");
-    ExpectListing(dir.File("user.ini"), dir.Path().string(), {"Sales", longName, "Warehouse"});
+    ExpectListing(dir, dir.File("user.ini"), dir.Path().string(), {"Sales", longName, "Warehouse"});
 }
 
 TEST(GetDataSources, AnEmptyConfigurationGivesAnEmptyList)
 {
     odbctest::TTempDir dir;
     WriteFile(dir.File("user.ini"), "");
-    ExpectListing(dir.File("user.ini"), dir.Path().string(), {});
+    ExpectListing(dir, dir.File("user.ini"), dir.Path().string(), {});
     // No configuration files at all.
-    ExpectListing(dir.File("absent.ini"), dir.File("absent-folder"), {});
+    ExpectListing(dir, dir.File("absent.ini"), dir.File("absent-folder"), {});
 }
 
 TEST(GetDataSources, ANameLongerThanTheFirstBufferIsReadAgainWhole)
@@ -74,7 +78,7 @@ TEST(GetDataSources, ANameLongerThanTheFirstBufferIsReadAgainWhole)
     odbctest::TTempDir dir;
     const std::string veryLong(300, 'v');
     WriteFile(dir.File("user.ini"), "[First]\nDriver=SQLite3\n[" + veryLong + "]\nDriver=SQLite3\n[Last]\nDriver=SQLite3\n");
-    ExpectListing(dir.File("user.ini"), dir.Path().string(), {"First", veryLong, "Last"});
+    ExpectListing(dir, dir.File("user.ini"), dir.Path().string(), {"First", veryLong, "Last"});
 }
 
 }  // namespace
