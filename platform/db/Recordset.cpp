@@ -24,6 +24,9 @@ namespace {
 constexpr std::size_t kFirstBlockSize = std::size_t{64} << 10;
 constexpr std::size_t kLargestBlockSize = std::size_t{4} << 20;
 constexpr std::size_t kHugePageSize = std::size_t{2} << 20;
+// Spare blocks are one huge page each: the thread that makes them is back within the time it
+// takes to fault one in once the thread it waits for is done.
+constexpr std::size_t kSpareBlockSize = kHugePageSize;
 
 // Large blocks are mapped on their own, aligned to the huge page size and marked for huge
 // pages, so that filling them does not fault in every 4 KiB page; small ones come from the heap.
@@ -153,10 +156,10 @@ std::uint8_t* TRowStore::Room(std::size_t n)
         const std::size_t next = blocks_.empty() ? kFirstBlockSize : std::min(blockSizes_.back() * 2, kLargestBlockSize);
         std::size_t blockSize = std::max(next, rowSize_ + bitmap + n);
         std::shared_ptr<std::uint8_t> block;
-        if (!spares_.empty() && blockSize <= kLargestBlockSize) {
+        if (!spares_.empty() && rowSize_ + bitmap + n <= kSpareBlockSize) {
             block = std::move(spares_.back());
             spares_.pop_back();
-            blockSize = kLargestBlockSize;
+            blockSize = kSpareBlockSize;
         } else {
             block = SharedBlock(blockSize);
         }
@@ -378,12 +381,12 @@ void TRowStore::Append(TRowStore& continuation)
 
 void TRowStore::AddSpareBlock()
 {
-    std::shared_ptr<std::uint8_t> block = SharedBlock(kLargestBlockSize);
-    FaultIn(block.get(), kLargestBlockSize);
+    std::shared_ptr<std::uint8_t> block = SharedBlock(kSpareBlockSize);
+    FaultIn(block.get(), kSpareBlockSize);
     spares_.push_back(std::move(block));
 }
 
-std::size_t TRowStore::SpareBytes() const noexcept { return spares_.size() * kLargestBlockSize; }
+std::size_t TRowStore::SpareBytes() const noexcept { return spares_.size() * kSpareBlockSize; }
 
 std::size_t TRowStore::AverageRowBytes() const noexcept { return rows_.empty() ? 0 : rowBytes_ / rows_.size(); }
 

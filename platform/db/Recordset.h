@@ -143,7 +143,7 @@ private:
     int column_ = 0;
     std::size_t firstRow_ = 0;  // rows before these (a continuation's)
     std::size_t rowBytes_ = 0;  // of the rows held
-    std::vector<std::shared_ptr<std::uint8_t>> spares_;  // blocks of the largest size
+    std::vector<std::shared_ptr<std::uint8_t>> spares_;  // blocks of one huge page
 };
 
 // Reads the rows of an executed statement, holding it (and its connection) between reads.

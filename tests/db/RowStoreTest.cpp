@@ -45,10 +45,10 @@ TEST(RowStore, RowsAddedIntoSpareBlocksReadBackAndUnusedRoomComesBack)
     // take some and leave the rest.
     EXPECT_EQ(addPart(10, 0), 0u);
     EXPECT_EQ(addPart(10, 1), 0u);
-    EXPECT_EQ(rows.SpareBytes(), std::size_t{4} << 20);
-    const std::size_t taken = addPart(100000, 2);
+    EXPECT_EQ(rows.SpareBytes(), std::size_t{2} << 20);
+    const std::size_t taken = addPart(100000, 4);
     EXPECT_GT(taken, 0u);
-    EXPECT_LT(taken, std::size_t{12} << 20);
+    EXPECT_LT(taken, std::size_t{10} << 20);
     addPart(5000, 0);
     // A row larger than any block.
     rows.AddInteger(-1);
