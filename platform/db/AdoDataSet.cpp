@@ -178,7 +178,7 @@ bool ReadOnLink(TOdbcLink& link, TRowReader& reader, TRowStore& more, std::size_
 void TCustomADODataSet::ReadRows(std::size_t until) const
 {
     if (!recordset_ || recordset_->rows->RowCount() >= until) return;
-    TakeReadAhead();
+    const bool waited = TakeReadAhead();
     if (recordset_->reader && recordset_->rows->RowCount() < until) {
         TRecordset& rs = *recordset_;
         // The rows go into a continuation of the store, which a paint during the wait may read,
@@ -203,6 +203,7 @@ void TCustomADODataSet::ReadRows(std::size_t until) const
         if (!left) rs.reader.reset();
     }
     StartReadAhead();
+    if (waited) MakeRoomAhead();
 }
 
 void TCustomADODataSet::StartReadAhead() const
@@ -228,12 +229,12 @@ void TCustomADODataSet::StartReadAhead() const
     if (started) readAhead_ = std::move(ahead);
 }
 
-void TCustomADODataSet::TakeReadAhead() const
+bool TCustomADODataSet::TakeReadAhead() const
 {
-    if (!readAhead_) return;
+    if (!readAhead_) return false;
     const std::shared_ptr<TReadAhead> ahead = std::move(readAhead_);
     TRecordset& rs = *recordset_;
-    MakeRoomAhead(*ahead);
+    const bool waited = connection_ != nullptr && connection_->OdbcConnection().Working();
     try {
         if (connection_ != nullptr) connection_->OdbcConnection().Settle();
         if (ahead->error) std::rethrow_exception(ahead->error);
@@ -250,17 +251,19 @@ void TCustomADODataSet::TakeReadAhead() const
         rs.reader.reset();
         rs.rows->DropSpareBlocks();
     }
+    return waited;
 }
 
-void TCustomADODataSet::MakeRoomAhead(const TReadAhead& ahead) const
+void TCustomADODataSet::MakeRoomAhead() const
 {
-    if (connection_ == nullptr || !connection_->Connected()) return;
+    if (!readAhead_) return;
+    const TReadAhead& ahead = *readAhead_;
     TRowStore& rows = *recordset_->rows;
-    // The part after this one, as StartReadAhead will ask for it.
-    const std::size_t bytes = std::clamp(ahead.until, kRowsPerRead, kMostRowsPerRead) * rows.AverageRowBytes();
-    const TOdbcConnection& odbc = connection_->OdbcConnection();
-    // A block at a time, so that this thread is back soon once the worker is done.
-    while (rows.SpareBytes() + ahead.spareLeft < bytes && odbc.Working()) rows.AddSpareBlock();
+    // The part after the one being read, as StartReadAhead will ask for it.
+    const std::size_t part = std::clamp(ahead.until, kRowsPerRead, kMostRowsPerRead);
+    rows.ReserveRows(ahead.until + part);
+    const std::size_t bytes = part * rows.AverageRowBytes();
+    while (rows.SpareBytes() + ahead.spareLeft < bytes) rows.AddSpareBlock();
 }
 
 void TCustomADODataSet::StopReading() noexcept

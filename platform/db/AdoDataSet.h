@@ -137,13 +137,15 @@ private:
     void StopReading() noexcept;
     // Rows read ahead on the connection's worker while the program goes through those held:
     // StartReadAhead starts reading the next part when rows are left and the connection is
-    // free; TakeReadAhead waits for it and adds its rows (or raises what stopped it).
+    // free; TakeReadAhead waits for it and adds its rows (or raises what stopped it), and
+    // answers whether it had to wait: the reading, not the program, sets the pace.
     struct TReadAhead;
     void StartReadAhead() const;
-    void TakeReadAhead() const;
-    // While the worker still reads `ahead`, makes room for the part after it (AddSpareBlock),
-    // which the worker would otherwise fault in on its own time; this thread would only wait.
-    void MakeRoomAhead(const TReadAhead& ahead) const;
+    bool TakeReadAhead() const;
+    // Where the reading sets the pace, this thread makes room for the part after the one being
+    // read (AddSpareBlock, ReserveRows) before going through its rows: the worker would
+    // otherwise fault that memory in on its own time, and this thread has time to spare.
+    void MakeRoomAhead() const;
     int PositionOfRow(std::size_t row) const;
     void BuildView();
     void ApplyViewChange();

@@ -386,6 +386,12 @@ void TRowStore::AddSpareBlock()
     spares_.push_back(std::move(block));
 }
 
+void TRowStore::ReserveRows(std::size_t rows)
+{
+    const std::size_t wanted = rows > firstRow_ ? rows - firstRow_ : 0;
+    if (wanted > rows_.capacity()) rows_.reserve(std::max(wanted, rows_.capacity() * 2));
+}
+
 std::size_t TRowStore::SpareBytes() const noexcept { return spares_.size() * kSpareBlockSize; }
 
 std::size_t TRowStore::AverageRowBytes() const noexcept { return rows_.empty() ? 0 : rowBytes_ / rows_.size(); }

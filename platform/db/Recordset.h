@@ -122,6 +122,9 @@ public:
     // on and Append takes back what is left.
     void AddSpareBlock();
     void DropSpareBlocks() noexcept { spares_.clear(); }
+    // Room for `rows` rows in the row list (growing it as adding does), so that appending them
+    // does not move it.
+    void ReserveRows(std::size_t rows);
     std::size_t SpareBytes() const noexcept;
     // The bytes the rows held take, on average per row (0 while none is held).
     std::size_t AverageRowBytes() const noexcept;
