@@ -19,6 +19,7 @@ namespace {
 
 // Bytes gathered before they go to the file; a page is written in a few system calls.
 constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::uint64_t kWriteBackStep = 8 << 20;
 
 }  // namespace
 
@@ -120,6 +121,7 @@ void TTextFileWriter::Adopt(int fd, std::string fileName, std::string shownName)
     fd_ = fd;
     fileName_ = std::move(fileName);
     shownName_ = std::move(shownName);
+    written_ = writingBack_ = 0;
     buffer_.reserve(kBufferSize);
 }
 
@@ -239,7 +241,14 @@ void TTextFileWriter::Flush()
             Fail(put < 0 ? errno : ENOSPC);
         }
     }
+    written_ += buffer_.size();
     buffer_.clear();
+    if (!target_.empty() && written_ - writingBack_ >= kWriteBackStep) {
+        // Only a head start for the sync at Close, which reports what fails.
+        ::sync_file_range(fd_, static_cast<off64_t>(writingBack_), static_cast<off64_t>(written_ - writingBack_),
+                          SYNC_FILE_RANGE_WRITE);
+        writingBack_ = written_;
+    }
 }
 
 void TTextFileWriter::Fail(int error)

@@ -9,6 +9,7 @@
 // Files that must replace others only whole go through TFileSetTransaction (FileSet.h),
 // which writes with this writer into temporary files.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -73,6 +74,10 @@ private:
     std::string buffer_;
     std::string target_;  // the file an atomic writer replaces at Close; empty otherwise
     bool unnamed_ = false;  // an atomic writer's file has no name before Close
+    // An atomic writer's bytes written, and those whose writing back to the disk has begun:
+    // it starts every few megabytes, so that the sync at Close waits for the last few only.
+    std::uint64_t written_ = 0;
+    std::uint64_t writingBack_ = 0;
 };
 
 }  // namespace rtl
