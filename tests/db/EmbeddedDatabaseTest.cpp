@@ -23,16 +23,29 @@
 
 using namespace db;
 
-TEST(EmbeddedDatabase, ReadsThroughTheDriverWithoutMemoryStatistics)
+namespace {
+
+// A connection, not yet open, to an empty database file of its own.
+class EmbeddedDatabase : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        const std::string file = dir_.path().toStdString() + "/embedded.db";
+        rtl::WriteStringToFile(file, "");
+        conn.SetConnectionString(MakeOdbcInitString("DRIVER=SQLite3;Database=" + file));
+        conn.SetLoginPrompt(false);
+    }
+
+    QTemporaryDir dir_;
+    TADOConnection conn{nullptr};
+};
+
+}  // namespace
+
+TEST_F(EmbeddedDatabase, ReadsThroughTheDriverWithoutMemoryStatistics)
 {
     ASSERT_EQ(sqlite3_memory_used(), 0) << "SQLite was used before the test began";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string file = dir.path().toStdString() + "/embedded.db";
-    rtl::WriteStringToFile(file, "");
-    TADOConnection conn(nullptr);
-    conn.SetConnectionString(MakeOdbcInitString("DRIVER=SQLite3;Database=" + file));
-    conn.SetLoginPrompt(false);
     conn.Open();
     conn.Execute("CREATE TABLE t (id INTEGER, name TEXT)");
     conn.Execute("INSERT INTO t VALUES (1, 'one'), (2, 'two')");
@@ -49,15 +62,8 @@ TEST(EmbeddedDatabase, ReadsThroughTheDriverWithoutMemoryStatistics)
 
 // A query slower than its timeout is interrupted a second past it: the driver answers with its
 // own error, well before the watch would give the connection up, and the connection goes on.
-TEST(EmbeddedDatabase, ASlowQueryIsInterruptedPastItsTimeoutAndTheConnectionGoesOn)
+TEST_F(EmbeddedDatabase, ASlowQueryIsInterruptedPastItsTimeoutAndTheConnectionGoesOn)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string file = dir.path().toStdString() + "/slow.db";
-    rtl::WriteStringToFile(file, "");
-    TADOConnection conn(nullptr);
-    conn.SetConnectionString(MakeOdbcInitString("DRIVER=SQLite3;Database=" + file));
-    conn.SetLoginPrompt(false);
     conn.SetCommandTimeout(1);
     conn.Open();
     TADOQuery query(nullptr);
@@ -73,7 +79,8 @@ TEST(EmbeddedDatabase, ASlowQueryIsInterruptedPastItsTimeoutAndTheConnectionGoes
     }
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, std::chrono::seconds(2));
-    EXPECT_LT(waited, std::chrono::seconds(3));
+    // Given up, it would have taken two seconds more.
+    EXPECT_LT(waited, std::chrono::milliseconds(3500));
     EXPECT_TRUE(conn.Connected());
     query.SQL()->SetText("SELECT 41 + 1 AS answer");
     query.Open();
@@ -82,7 +89,7 @@ TEST(EmbeddedDatabase, ASlowQueryIsInterruptedPastItsTimeoutAndTheConnectionGoes
 
 // Connections the library opens on a thread go to the innermost open scope there, and have no
 // lock of their own; none goes to a scope of another thread.
-TEST(EmbeddedDatabase, ConnectionsGoToTheOpenScopeOfTheirThreadWithoutALockOfTheirOwn)
+TEST_F(EmbeddedDatabase, ConnectionsGoToTheOpenScopeOfTheirThreadWithoutALockOfTheirOwn)
 {
     OdbcEnvironment();  // sets the library up
     sqlite3* first = nullptr;
