@@ -263,7 +263,8 @@ void TCustomADODataSet::MakeRoomAhead() const
     const std::size_t part = std::clamp(ahead.until, kRowsPerRead, kMostRowsPerRead);
     rows.ReserveRows(ahead.until + part);
     const std::size_t bytes = part * rows.AverageRowBytes();
-    while (rows.SpareBytes() + ahead.spareLeft < bytes) rows.AddSpareBlock();
+    while (rows.SpareBytes() + ahead.spareLeft < bytes && rows.AddSpareBlock()) {
+    }
 }
 
 void TCustomADODataSet::StopReading() noexcept

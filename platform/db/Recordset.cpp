@@ -379,11 +379,13 @@ void TRowStore::Append(TRowStore& continuation)
     continuation.firstRow_ = RowCount();
 }
 
-void TRowStore::AddSpareBlock()
+bool TRowStore::AddSpareBlock()
 {
+    if (SpareBytes() + kSpareBlockSize > MostSpareBytes) return false;
     std::shared_ptr<std::uint8_t> block = SharedBlock(kSpareBlockSize);
     FaultIn(block.get(), kSpareBlockSize);
     spares_.push_back(std::move(block));
+    return true;
 }
 
 void TRowStore::ReserveRows(std::size_t rows)

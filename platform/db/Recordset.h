@@ -119,8 +119,11 @@ public:
     // before any block is allocated: a thread that waits for another one adding rows makes
     // room for the rows after them, which that thread would otherwise fault in on its own
     // time (the kernel clears every page on first touch). Continuation hands the spare blocks
-    // on and Append takes back what is left.
-    void AddSpareBlock();
+    // on and Append takes back what is left. A store keeps MostSpareBytes at most, whatever
+    // its rows are thought to take (a few wide rows must not make room for thousands): false
+    // when AddSpareBlock adds nothing for that reason.
+    static constexpr std::size_t MostSpareBytes = std::size_t{16} << 20;
+    bool AddSpareBlock();
     void DropSpareBlocks() noexcept { spares_.clear(); }
     // Room for `rows` rows in the row list (growing it as adding does), so that appending them
     // does not move it.

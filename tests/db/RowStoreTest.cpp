@@ -1,6 +1,6 @@
 // The row store across continuations with spare blocks: rows added into blocks made ahead read
 // back whole, spare room that a part does not take comes back to the store, and a row larger
-// than a block still has room of its own.
+// than a block still has room of its own; the spare room a store keeps is bounded.
 
 #include <gtest/gtest.h>
 
@@ -66,6 +66,12 @@ TEST(RowStore, RowsAddedIntoSpareBlocksReadBackAndUnusedRoomComesBack)
     }
     EXPECT_EQ(rows.Value(static_cast<std::size_t>(next), 1).Text().size(), std::size_t{5} << 20);
     EXPECT_GT(rows.AverageRowBytes(), 10u);
+    // However much room wide rows seem to want, the spare room stays bounded.
+    int added = 0;
+    while (added < 100 && rows.AddSpareBlock()) ++added;
+    EXPECT_LT(added, 100);
+    EXPECT_LE(rows.SpareBytes(), TRowStore::MostSpareBytes);
+    EXPECT_FALSE(rows.AddSpareBlock());
     rows.DropSpareBlocks();
     EXPECT_EQ(rows.SpareBytes(), 0u);
 }
