@@ -75,30 +75,6 @@ std::string ReplaceAll(std::string_view text, std::string_view what, std::string
     return out;
 }
 
-// `text` between double quotes, each inner one doubled, added to `out`.
-void AppendQuoted(std::string& out, std::string_view text)
-{
-    out += '"';
-    for (std::size_t from = 0;;) {
-        const std::size_t quote = text.find('"', from);
-        if (quote == std::string_view::npos) {
-            out.append(text.substr(from));
-            break;
-        }
-        out.append(text.substr(from, quote + 1 - from)).push_back('"');
-        from = quote + 1;
-    }
-    out += '"';
-}
-
-std::string Quoted(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size() + 2);
-    AppendQuoted(out, text);
-    return out;
-}
-
 // `text` HTML-escaped, each CR LF, CR or LF as "<BR>", added to `out`.
 void AppendHtmlLines(std::string& out, std::string_view text)
 {
@@ -324,14 +300,14 @@ void TgkGridExporter::AppendQuoteText(std::string& out, std::string_view value) 
     if (Has(esoDblQuoteFields)) {
         // As QuoteValue has it: an empty value stays empty but in fixed-width text.
         if (value.empty() && (!delimiter.empty() || options_.ExportType() != gkgetTxt)) return;
-        AppendQuoted(out, value);
+        rtl::AppendQuotedStr(out, value, '"');
         return;
     }
     // A value that would break the line or the columns apart is quoted all the same.
     const bool needs = value.find_first_of("\"\r\n") != std::string_view::npos ||
                        (!delimiter.empty() && value.find(delimiter) != std::string_view::npos);
     if (needs && !delimiter.empty())
-        AppendQuoted(out, value);
+        rtl::AppendQuotedStr(out, value, '"');
     else
         out.append(value);
 }
@@ -752,7 +728,7 @@ std::string TgkExportOptions::QuoteValue(const std::string& value) const
 {
     if (!options_.Contains(esoDblQuoteFields)) return value;
     if (value.empty() && (!delimiter_.empty() || exportType_ != gkgetTxt)) return value;
-    return Quoted(value);
+    return rtl::AnsiQuotedStr(value, '"');
 }
 
 std::string TgkExportOptions::OutputFileName() const

@@ -342,13 +342,23 @@ std::string AnsiQuotedStr(std::string_view s, char quote)
 {
     std::string r;
     r.reserve(s.size() + 2);
-    r.push_back(quote);
-    for (char c : s) {
-        r.push_back(c);
-        if (c == quote) r.push_back(quote);
-    }
-    r.push_back(quote);
+    AppendQuotedStr(r, s, quote);
     return r;
+}
+
+void AppendQuotedStr(std::string& out, std::string_view s, char quote)
+{
+    out.push_back(quote);
+    for (std::size_t from = 0;;) {
+        const std::size_t at = s.find(quote, from);
+        if (at == std::string_view::npos) {
+            out.append(s.substr(from));
+            break;
+        }
+        out.append(s.substr(from, at + 1 - from)).push_back(quote);
+        from = at + 1;
+    }
+    out.push_back(quote);
 }
 
 std::string AnsiExtractQuotedStr(std::string_view s, std::size_t& pos, char quote)

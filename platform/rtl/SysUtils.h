@@ -90,6 +90,8 @@ std::string StringReplace(std::string_view s, std::string_view oldPattern,
 
 // `s` between `quote` characters, every `quote` inside doubled.
 std::string AnsiQuotedStr(std::string_view s, char quote);
+// The same, added to `out` (a writer of many values makes no string for each).
+void AppendQuotedStr(std::string& out, std::string_view s, char quote);
 // Reads the quoted text that starts at s[pos] (which must be `quote`; otherwise returns ""
 // and leaves `pos`): the text up to the closing quote, each doubled quote read as one.
 // `pos` ends just after the closing quote. An unterminated quoted text runs to the end of
