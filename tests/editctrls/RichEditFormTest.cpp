@@ -315,10 +315,18 @@ TEST_F(RichEditFormTest, TheEditorWindowTakesItsPlaceAndSizeFromEditorPosition)
         edit->EditorPosition().Assign(c.position);
         Run([&](TgkRichEditForm& form) {
             EXPECT_EQ(form.Position(), c.placed);
-            if (c.left >= 0) EXPECT_EQ(form.Left(), c.left);
-            if (c.top >= 0) EXPECT_EQ(form.Top(), c.top);
-            if (c.width >= 0) EXPECT_EQ(form.Width(), c.width);
-            if (c.height >= 0) EXPECT_EQ(form.Height(), c.height);
+            if (c.left >= 0) {
+                EXPECT_EQ(form.Left(), c.left);
+            }
+            if (c.top >= 0) {
+                EXPECT_EQ(form.Top(), c.top);
+            }
+            if (c.width >= 0) {
+                EXPECT_EQ(form.Width(), c.width);
+            }
+            if (c.height >= 0) {
+                EXPECT_EQ(form.Height(), c.height);
+            }
             return ui::mrCancel;
         });
     }
