@@ -2,10 +2,12 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/Log.h"
 
 #include <QCoreApplication>
 #include <QDir>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -59,8 +61,39 @@ void CreateSubFolders(const std::string& folder, bool& ok)
     }
 }
 
-// Copies what `target` lacks of `source`, folder by folder. Whatever is already there,
-// file or folder, is left alone.
+// True when `to` is not there, or is a regular file that holds only the beginning of `from`:
+// what a copy that the disk stopped half way leaves.
+bool IsMissingOrCutShort(const fs::path& from, const fs::path& to)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(to, ec);
+    if (!fs::exists(status)) return true;
+    if (!fs::is_regular_file(status)) return false;
+    const std::uintmax_t size = fs::file_size(to, ec);
+    if (ec || size >= fs::file_size(from, ec) || ec) return false;
+    try {
+        return ReadFileToString(to.string()) == ReadFileHead(from.string(), static_cast<std::size_t>(size));
+    } catch (const Exception& e) {
+        LogLine("seeding", e.Message());
+        return false;
+    }
+}
+
+// `from` copied to `to` whole or not at all: a copy stopped by the disk (a file-size limit, a
+// full disk) leaves no file cut short that a later start would take for the shipped one.
+bool CopyWhole(const fs::path& from, const fs::path& to)
+{
+    try {
+        SaveFileAtomically(to.string(), ReadFileToString(from.string()));
+        return true;
+    } catch (const Exception& e) {
+        LogLine("seeding", e.Message());
+        return false;
+    }
+}
+
+// Copies what `target` lacks of `source`, folder by folder, each file whole or not at all.
+// Whatever is already there, file or folder, is left alone, except a file cut short.
 void CopyMissing(const fs::path& source, const fs::path& target, bool& ok)
 {
     std::error_code ec;
@@ -83,8 +116,8 @@ void CopyMissing(const fs::path& source, const fs::path& target, bool& ok)
             if (fs::is_directory(to, kindError)) {
                 CopyMissing(it->path(), to, ok);
             }
-        } else if (it->is_regular_file(kindError) && !fs::exists(fs::symlink_status(to, kindError))) {
-            ok = CopyFile(it->path().string(), to.string(), false) && ok;
+        } else if (it->is_regular_file(kindError) && IsMissingOrCutShort(it->path(), to)) {
+            ok = CopyWhole(it->path(), to) && ok;
         }
     }
 }

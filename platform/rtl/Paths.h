@@ -34,7 +34,10 @@ std::string ShippedDataDir();
 
 // Fills `target` from `source`: copies every file and folder of `source` that `target`
 // does not have yet (files the user has are never overwritten), creates the standard
-// sub-folders, and writes the seed marker when `source` was copied completely. An empty
+// sub-folders, and writes the seed marker when `source` was copied completely. Each file is
+// copied whole or not at all (a full disk or a file-size limit leaves none cut short); a file
+// that holds only the beginning of its shipped one, as an interrupted copy leaves it, is
+// copied again. An empty
 // or missing `source` only creates the sub-folders. True when everything succeeded.
 bool SeedAppDir(const std::string& source, const std::string& target);
 // True when `folder` carries the seed marker.

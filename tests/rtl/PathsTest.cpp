@@ -1,5 +1,6 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Paths.h"
+#include "tests/rtl/FailingSaves.h"
 
 #include <QTemporaryDir>
 
@@ -10,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -128,6 +130,41 @@ TEST_F(PathsTest, SeedingCopiesWhatIsMissingAndKeepsUserFiles)
     for (const char* sub : kSubFolders) {
         EXPECT_TRUE(rtl::DirectoryExists(target + "/" + sub)) << sub;
     }
+}
+
+// A first start that the disk stops half way (a file-size limit): no shipped file is left cut
+// short, the folder is not marked seeded, and the next start brings every file whole. A file
+// an earlier start left cut short is the shipped file's beginning: it is replaced, while a
+// file the user changed stays.
+TEST_F(PathsTest, SeedingStoppedByTheDiskLeavesNoFileCutShort)
+{
+    const std::string source = Path("share/");
+    const std::string target = Path("app/");
+    const std::string big(20000, 'd');
+    ASSERT_TRUE(rtl::ForceDirectories(source + "Data"));
+    ASSERT_TRUE(rtl::ForceDirectories(source + "Projects"));
+    rtl::WriteStringToFile(source + "Data/Sample.db", big);
+    rtl::WriteStringToFile(source + "Data/Small.txt", "small");
+    rtl::WriteStringToFile(source + "Projects/Cut.gwp", "the whole shipped project");
+    rtl::WriteStringToFile(source + "Projects/Edited.gwp", "the shipped project");
+    ASSERT_TRUE(rtl::ForceDirectories(target + "Projects"));
+    rtl::WriteStringToFile(target + "Projects/Cut.gwp", "the whole");
+    rtl::WriteStringToFile(target + "Projects/Edited.gwp", "the project I changed");
+
+    const std::string first = gwtest::WithFileSizeLimit(8192, [&] {
+        return std::string(rtl::SeedAppDir(source, target) ? "seeded" : "not seeded");
+    });
+    EXPECT_EQ(first, "not seeded");
+    EXPECT_FALSE(rtl::IsAppDirSeeded(target));
+    EXPECT_FALSE(rtl::FileExists(target + "Data/Sample.db")) << "left cut at the limit";
+    EXPECT_EQ(gwtest::Contents(target + "Data/Small.txt"), "small");
+
+    EXPECT_TRUE(rtl::SeedAppDir(source, target));
+    EXPECT_TRUE(rtl::IsAppDirSeeded(target));
+    EXPECT_EQ(gwtest::Contents(target + "Data/Sample.db").size(), big.size());
+    EXPECT_EQ(gwtest::Contents(target + "Projects/Cut.gwp"), "the whole shipped project");
+    EXPECT_EQ(gwtest::Contents(target + "Projects/Edited.gwp"), "the project I changed");
+    EXPECT_EQ(rtl::ListDirectory(target + "Data"), (std::vector<std::string>{"Sample.db", "Small.txt"}));
 }
 
 TEST_F(PathsTest, SeedingWithoutShippedDataOnlyMakesFolders)
