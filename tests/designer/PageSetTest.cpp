@@ -7,8 +7,10 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -23,9 +25,11 @@
 #include "designer/ColumnModel.h"
 #include "designer/ExpStatic.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileSet.h"
 #include "platform/rtl/Files.h"
 #include "tests/db/MemDataSet.h"
 #include "tests/rtl/FailingSaves.h"
+#include "tests/support/ChildProcess.h"
 
 using namespace designer;
 namespace fs = std::filesystem;
@@ -278,6 +282,60 @@ TEST_F(PageSet, AnExportKilledWhileWritingLeavesTheEarlierSet)
     for (const auto& [name, bytes] : TreeOf(out))
         if (name.front() != '.') visible[name] = bytes;
     EXPECT_EQ(visible, earlier);
+}
+
+// A save of 50 pages over 50 earlier ones, killed as it enters each of its system calls in
+// turn, then the recovery the program's next start makes: the folder holds the earlier set or
+// the later one, every file of one version, and no temporary file or journal.
+TEST_F(PageSet, AKillAtAnyPointOfTheSaveLeavesOneWholeSetAfterRecovery)
+{
+    settings.split = true;
+    settings.frames = false;
+    settings.recordsPerPage = 2;
+    settings.title = "Earlier";
+    Rows(100);
+    Export();
+    const auto earlier = TreeOf(out);
+    ASSERT_EQ(earlier.size(), 52u);  // the index, 50 pages and the sheet
+    const auto restoreEarlier = [&] {
+        fs::remove_all(out);
+        for (const auto& [name, bytes] : earlier) Write(out / name, bytes);
+    };
+
+    settings.title = "Later";
+    const long calls = gwtest::RunKilledAtSystemCall(0, [&] { Export(); });
+    ASSERT_GT(calls, 0) << "the child cannot be traced";
+    const auto later = TreeOf(out);
+    ASSERT_EQ(later.size(), earlier.size());
+    ASSERT_NE(later, earlier);
+
+    // About a hundred kills spread evenly over the save.
+    const long step = std::max(1L, calls / 100);
+    int earlierKept = 0, laterWhole = 0, halfMoved = 0;
+    std::vector<long> mixed;
+    for (long at = 1; at <= calls; at += step) {
+        restoreEarlier();
+        gwtest::RunKilledAtSystemCall(at, [&] { Export(); });
+        auto visible = TreeOf(out);
+        std::erase_if(visible, [](const auto& file) { return file.first.front() == '.'; });
+        if (visible != earlier && visible != later) ++halfMoved;
+        rtl::RecoverFileSets(out.string());
+        const auto now = TreeOf(out);
+        if (now == earlier)
+            ++earlierKept;
+        else if (now == later)
+            ++laterWhole;
+        else
+            mixed.push_back(at);
+    }
+    EXPECT_EQ(mixed, std::vector<long>{}) << "kills (at these system calls of " << calls
+                                          << ") left a mixed set or a temporary file";
+    // Kills came before the set was complete, after it, and while its files were moved.
+    EXPECT_GT(earlierKept, 0);
+    EXPECT_GT(laterWhole, 0);
+    EXPECT_GT(halfMoved, 0);
+    std::printf("%ld system calls; kills left the earlier set %d times, the later %d (%d of them half moved)\n", calls,
+                earlierKept, laterWhole, halfMoved);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <csignal>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,6 +76,48 @@ inline std::string WithMemoryLimit(std::size_t extraBytes, const std::function<s
 #endif
         return body();
     });
+}
+
+// The system calls `body` makes in a forked child, and the child killed (SIGKILL) as it enters
+// the `killAt`-th of them (counted from 1; 0 lets it run to its end): a kill at a point
+// chosen exactly, not by a timer. Answers the count of calls entered, or -1 when the child
+// cannot be traced. The child ends with _exit after `body`, without reporting anything.
+inline long RunKilledAtSystemCall(long killAt, const std::function<void()>& body)
+{
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(127);
+        ::raise(SIGSTOP);
+        try {
+            body();
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) return -1;
+    ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL));
+    long entered = 0;
+    bool inside = false;  // stops come in pairs: entering a call, then leaving it
+    int signal = 0;
+    for (;;) {
+        if (::ptrace(PTRACE_SYSCALL, pid, nullptr, reinterpret_cast<void*>(static_cast<long>(signal))) != 0) break;
+        signal = 0;
+        if (::waitpid(pid, &status, 0) != pid || WIFEXITED(status) || WIFSIGNALED(status)) return entered;
+        if (WSTOPSIG(status) == (SIGTRAP | 0x80)) {
+            inside = !inside;
+            if (inside && ++entered == killAt) {
+                ::kill(pid, SIGKILL);
+                break;
+            }
+        } else {
+            signal = WSTOPSIG(status);
+        }
+    }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return entered;
 }
 
 }  // namespace gwtest
