@@ -20,12 +20,16 @@
 #include "odbc/Session.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/db/DbClasses.h"
+#include "platform/rtl/FileSet.h"
+#include "platform/rtl/Log.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/Registry.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace app {
@@ -53,7 +57,46 @@ std::vector<long long> VersionParts(std::string_view text)
     }
     return parts;
 }
+std::string FolderValue(int i) { return "Folder" + std::to_string(i); }
+
+std::vector<std::string> RememberedPageSetFolders(const rtl::TRegistry& registry)
+{
+    std::vector<std::string> folders;
+    for (int i = 1; i <= kRememberedPageSetFolders; ++i)
+        if (std::string folder = registry.ReadString(FolderValue(i)); !folder.empty()) folders.push_back(std::move(folder));
+    return folders;
+}
+
+void RememberPageSetFolder(const std::string& folder)
+{
+    // The settings cannot hold a line break; the next save into such a folder recovers it.
+    if (folder.find_first_of("\r\n") != std::string::npos) return;
+    rtl::TRegistry registry;
+    if (!registry.OpenKey(kPageSetFoldersKey, true)) return;
+    const std::vector<std::string> folders = RememberedPageSetFolders(registry);
+    // A folder written again and again (the preview's) changes nothing.
+    if (std::find(folders.begin(), folders.end(), folder) != folders.end()) return;
+    // The values are a ring: the oldest folder gives way, "Next" names its value.
+    int next = 1;
+    try {
+        if (registry.ValueExists("Next")) next = registry.ReadInteger("Next");
+    } catch (const rtl::ERegistryException& e) {
+        rtl::LogLine("page set folders", e.Message());
+    }
+    if (next < 1 || next > kRememberedPageSetFolders) next = 1;
+    registry.WriteString(FolderValue(next), folder);
+    registry.WriteInteger("Next", next % kRememberedPageSetFolders + 1);
+}
+
 }  // namespace
+
+void RecoverPageSetFolders()
+{
+    rtl::TRegistry registry;
+    if (registry.OpenKey(kPageSetFoldersKey, false))
+        for (const std::string& folder : RememberedPageSetFolders(registry)) rtl::RecoverFileSets(folder);
+    rtl::SetFileSetJournalHook(RememberPageSetFolder);
+}
 
 int CompareVersions(std::string_view a, std::string_view b)
 {

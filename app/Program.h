@@ -30,6 +30,16 @@ void CreateProgramWindows();
 // The program's icon, drawn here rather than shipped: a table on a page, 32 by 32 pixels.
 ui::TPixelImage ProgramIcon();
 
+// The last kRememberedPageSetFolders folders page sets were written into, kept in the settings
+// (values Folder1, Folder2, ... of kPageSetFoldersKey, the oldest giving way to a new one) so
+// that the program's start finishes what a kill left in them.
+inline constexpr const char* kPageSetFoldersKey = "Software\\Gridweaver\\PageSets";
+inline constexpr int kRememberedPageSetFolders = 8;
+// At start, before any window: recovers every remembered folder (rtl::RecoverFileSets), then
+// has every page set written from now on remember its folder. A folder the settings cannot
+// hold (a line break in its name) is not remembered; the next save into it recovers it.
+void RecoverPageSetFolders();
+
 // The program's component classes for form descriptions (the layer's, the data layer's,
 // the grid library's texts, the ODBC database and the tip of the day).
 void RegisterAppClasses();

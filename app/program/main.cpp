@@ -64,6 +64,7 @@ int main(int argc, char** argv)
         app::RegisterAppClasses();
 
         const std::string appDir = rtl::AppDir();
+        app::RecoverPageSetFolders();
         app::InitHelpDebug(rtl::ExecutableDir(), std::vector<std::string>(argv + 1, argv + argc));
         if (!app::CheckDataAccessVersion(db::DataAccessVersion(), appDir)) return 0;
 
