@@ -14,17 +14,17 @@
 // in a hidden journal ".gw-<16 hex digits>.journal" in that folder: each file's record is
 // appended before its temporary file is made. Commit closes every file (a write error raises
 // before anything is moved), checks that no target is a folder, marks the journal committed
-// and syncs it, moves the files, and removes the journal. A kill
-// leaves the earlier set and an uncommitted journal, or a committed journal and part of the
-// moves done: RecoverFileSets then removes the first set's temporaries, or finishes the moves
-// of the second (rolls forward), so that the folder holds one set whole. A move that still
+// and syncs it, moves the files, and removes the journal. A kill leaves the earlier set and
+// an uncommitted journal, or a committed journal and part of the moves done: RecoverFileSets
+// then removes the first set's temporaries, or finishes the moves of the second (rolls
+// forward), so that the folder holds one set whole. A move that still
 // fails in Commit (which renaming a file beside its temporary does not do on a local file
 // system) raises with the files moved before it in place and removes the rest.
 //
 // While a set writes into a folder it holds a shared lock (flock) on it; RecoverFileSets
 // leaves a folder alone while anyone holds that lock, so it never takes the temporaries of a
 // set being written, in this process or another. A set recovers each of its folders before it
-// writes into it ("a later save into that folder").
+// writes into it, so a later save into a folder finishes what an earlier one left there.
 //
 //   rtl::TFileSetTransaction set;
 //   rtl::TTextFileWriter& page = set.Create(folder + "Sales01.html");
