@@ -257,6 +257,10 @@ TEST_F(FormatColumnDialogTest, SampleShowsTheFirstTwoRecordsAsTyped)
         f.Get<ui::TRadioGroup>("rg_hyperlink")->SetItemIndex(2);
         f.Get<ui::TEdit>("e_url")->SetText("[NAME]@example.com");
         EXPECT_EQ(Text(f, "LinkoddRow1"), "mailto:a%20b@example.com");
+        // The text around the tags shows as typed, though the page writes it escaped.
+        f.Get<ui::TRadioGroup>("rg_hyperlink")->SetItemIndex(1);
+        f.Get<ui::TEdit>("e_url")->SetText("say \"[ID]\" &#97; &amp; <b>");
+        EXPECT_EQ(Text(f, "LinkRow1"), "say \"7\" &#97; &amp; <b>");
         // An image column shows its tag as text and hint.
         f.Get<ui::TRadioButton>("rb_image")->SetChecked(true);
         f.Get<ui::TEdit>("e_imgsrc")->SetText("p/[ID].png");
