@@ -238,18 +238,18 @@ std::string TAspScriptBuilder::ScriptFieldExpression(std::string_view text, TUrl
 {
     std::string result = "\"";
     std::string literal;  // what the author wrote so far: decides whether a value is a component
-    std::string run;      // the literal text since the last field, quoted as one piece
+    std::string run;      // the literal text since the last field, written for the attribute
+    const auto addLiteral = [&](std::string_view piece) {
+        // As the static pages write it: whatever the text holds, it cannot end the attribute.
+        AppendHtmlEscaped(run, piece);
+        literal += piece;
+    };
     ForEachFieldTag(
-        text,
-        [&](std::string_view piece) {
-            run += piece;
-            literal += piece;
-        },
+        text, addLiteral,
         [&](std::string_view name) {
             const int column = columns_.IndexOfKey(ColumnKey(name));
             if (column < 0) {
-                run += name;
-                literal += name;
+                addLiteral(name);
                 return;
             }
             const bool component = part == TUrlPart::Component || literal.find_first_of("?#") != std::string::npos;

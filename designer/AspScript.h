@@ -5,7 +5,9 @@
 // Everything the author typed (headings, prefixes, suffixes, fixed texts, addresses,
 // targets, the SQL, the connection string) and every name from the database goes into
 // VBScript string literals through QuoteForScript, so no text can end a literal, break its
-// line or end the script block, and each reads back as it was. Data read by the page at run
+// line or end the script block, and each reads back as it was; the text of an image source,
+// link address or parameter is HTML-escaped first, as the static pages write it, so that it
+// cannot end the attribute the page writes it into. Data read by the page at run
 // time is treated as the static pages treat it: a field value shown in a cell is HTML-encoded
 // (GwHtml), a value placed into an address or a parameter is percent-encoded by the static
 // pages' rules (GwUrl), and an address that takes data is linked, and a picture address that
@@ -51,10 +53,12 @@ public:
     // `fieldNames`: the names of the open query's fields, in field order (column i is field i).
     TAspScriptBuilder(const TColumnModel& columns, std::vector<std::string> fieldNames);
 
-    // A VBScript string expression of `text` with every "[" KEY "]" naming a column replaced
-    // by that field's value, percent-encoded as `part` says (a value after a "?" or "#" as a
-    // component); a bracketed name that is no column's key stays as the name. A "]" is looked
-    // for after its "[" only. `usedData` is set when a field was used.
+    // A VBScript string expression of `text` for an attribute, with every field tag
+    // (FieldTag, HtmlText.h) naming a column replaced by that field's value, percent-encoded
+    // at run time by GwUrl as `part` says (a value after a "?" or "#" as a component); the
+    // text around the tags, and a bracketed name that is no column's key (which stays as the
+    // name), HTML-escaped as the static pages write it. `usedData` is set when a field was
+    // used.
     std::string ScriptFieldExpression(std::string_view text, TUrlPart part, bool* usedData = nullptr) const;
     std::string ScriptCellUrl(int i, bool* usedData = nullptr) const;
     // ` target=""..""` or empty.

@@ -18,23 +18,6 @@ namespace {
 
 const char* const kSelectField = "Select field to add";
 
-// The address as a browser reads it from the attribute: the builder writes a remaining "&"
-// as "&amp;" for the page, which the sample shows as the one character it stands for.
-std::string AttributeToText(std::string s)
-{
-    std::string out;
-    out.reserve(s.size());
-    for (std::size_t k = 0; k < s.size();) {
-        if (s.compare(k, 5, "&amp;") == 0) {
-            out += '&';
-            k += 5;
-        } else {
-            out += s[k++];
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 classes::TAlignment AlignmentFromText(const std::string& text)
@@ -88,7 +71,7 @@ void TFrmFormatColumn::Fill(TColumnModel& model, int column)
         auto* list = C<ui::TComboBox>(name);
         list->Items()->Clear();
         list->Items()->Add(kSelectField);
-        for (int k = 0; k < model.ColumnCount(); ++k) list->Items()->Add("[" + model.Key(k) + "]");
+        for (int k = 0; k < model.ColumnCount(); ++k) list->Items()->Add(FieldTag(model.Key(k)));
         list->SetItemIndex(0);
     }
     // 2. The format of the column's kind; the kind itself is not the user's to change.
@@ -128,7 +111,7 @@ void TFrmFormatColumn::Fill(TColumnModel& model, int column)
         C<ui::TCheckBox>("rb_suffix")->SetChecked(model.SuffixList.Checked(column));
         C<ui::TEdit>("e_suffix")->SetText(model.SuffixList.Strings(column));
         C<ui::TEdit>("e_datavalue")->SetText(model.ShowDataList.Strings(column));
-        C<ui::TEdit>("e_imgsrc")->SetText("[" + model.Key(column) + "]");
+        C<ui::TEdit>("e_imgsrc")->SetText(FieldTag(model.Key(column)));
         C<ui::TCheckBox>("cb_imgwidth")->SetChecked(true);
         C<ui::TCheckBox>("cb_imgheight")->SetChecked(true);
     }
@@ -348,7 +331,8 @@ std::string TFrmFormatColumn::Replace(const std::string& text, TUrlPart part) co
     THtmlRowWriter rows(*model_, *query_);
     std::string replaced;
     rows.AppendFieldTags(replaced, text, part);
-    return AttributeToText(replaced);
+    // The address as a browser reads it from the attribute the builder wrote for the page.
+    return DecodeAttributeValue(replaced);
 }
 
 std::string TFrmFormatColumn::BuildParamQuery() const

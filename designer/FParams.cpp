@@ -1,4 +1,5 @@
 #include "designer/FParams.h"
+#include "designer/HtmlText.h"
 
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
@@ -94,7 +95,7 @@ bool TFrmParams::EditParam(const std::string& caption, TLinkParam& param)
     dialog.SetCaption(caption);
     auto* values = dialog.Get<ui::TComboBox>("cb_value");
     values->Items()->Clear();
-    for (const std::string& name : fieldNames_) values->Items()->Add("[" + name + "]");
+    for (const std::string& name : fieldNames_) values->Items()->Add(FieldTag(name));
     dialog.Get<ui::TEdit>("Ename")->SetText(param.name);
     values->SetText(param.value);
     if (dialog.ShowModal() != ui::mrOk) return false;

@@ -159,9 +159,9 @@ std::string FormatFieldText(const db::TField& field, std::string_view entry)
 // them (nullptr: a column of that key whose field the query lacks, written as nothing).
 struct THtmlRowWriter::TTagged {
     struct TPiece {
-        std::string literal;
+        std::string literal;  // written for an attribute
         bool isTag = false;
-        bool literalOpensQuery = false;  // the literal holds a "?" or "#"
+        bool literalOpensQuery = false;  // the literal's text holds a "?" or "#"
         const db::TField* field = nullptr;
     };
     std::vector<TPiece> pieces;
@@ -211,8 +211,11 @@ THtmlRowWriter::TTagged THtmlRowWriter::ReadTags(std::string_view text) const
     const auto literal = [&t](std::string_view piece) {
         if (piece.empty()) return;
         if (t.pieces.empty() || t.pieces.back().isTag) t.pieces.emplace_back();
-        t.pieces.back().literal += piece;
-        t.pieces.back().literalOpensQuery = t.pieces.back().literal.find_first_of("?#") != std::string::npos;
+        // Whatever the text holds, it is written for the attribute: no quote or bracket of
+        // it can end the attribute or start markup, and a browser reads it back as written.
+        AppendHtmlEscaped(t.pieces.back().literal, piece);
+        t.pieces.back().literalOpensQuery =
+            t.pieces.back().literalOpensQuery || piece.find_first_of("?#") != std::string_view::npos;
     };
     ForEachFieldTag(text, literal, [&](std::string_view name) {
         const std::string key = ColumnKey(name);

@@ -6,9 +6,12 @@
 //
 // Field values are data: text cells HTML-escape them, and tags inside image sources, link
 // addresses and link parameters percent-encode them and write a remaining "&" as "&amp;", so
-// that a browser reads back exactly the value's characters. What the author typed (headings,
-// prefixes, suffixes, fixed texts, addresses, targets) goes in as written; a heading the
-// author left as the column's name is data.
+// that a browser reads back exactly the value's characters. The text around the tags of an
+// image source, link address or parameter is HTML-escaped whatever it holds (a project may
+// come from someone else, and its tags name columns of a database), so the whole attribute
+// value reads back as the address it describes and never ends its quotes. What else the
+// author typed (headings, prefixes, suffixes, fixed texts, targets) goes in as written; a
+// heading the author left as the column's name is data.
 
 #include "designer/Formats_Utils.h"
 #include "designer/HtmlText.h"
@@ -96,12 +99,12 @@ public:
     // Column i's heading as the header cells show it: a heading that is still the column's
     // name is data and escaped, one the author typed goes in as typed.
     void AppendHeading(std::string& out, int i);
-    // `text` with every "[" KEY "]" of a column replaced by the current record's text of the
-    // field of that name (wherever the column stands), percent-encoded as `part` says and
-    // written for an attribute ("&" as "&amp;"); in the path form a value that comes after a
-    // "?" or "#" is encoded as a component. A bracketed name that is no column's key stays as
-    // the name without its brackets. A "]" is looked for after its "[" only. True when a tag
-    // named a column.
+    // `text` written for an attribute, with every field tag (FieldTag, HtmlText.h) of a column
+    // replaced by the current record's text of the field of that name (wherever the column
+    // stands), percent-encoded as `part` says ("&" as "&amp;"); in the path form a value that
+    // comes after a "?" or "#" is encoded as a component. The text around the tags is
+    // HTML-escaped, and so is a bracketed name that is no column's key, which stays as the
+    // name without its brackets. True when a tag named a column.
     bool AppendFieldTags(std::string& out, std::string_view text, TUrlPart part);
     // Column i's link address as written into the href attribute. An address built from field
     // values that a browser would read as a scheme other than http, https, ftp or mailto

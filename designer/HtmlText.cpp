@@ -84,17 +84,42 @@ std::string CssFontFamily(std::string_view fontName)
     return out;
 }
 
+std::string FieldTag(std::string_view name)
+{
+    std::string tag = "[";
+    for (char c : name) {
+        tag += c;
+        if (c == ']') tag += ']';
+    }
+    tag += ']';
+    return tag;
+}
+
 void ForEachFieldTag(std::string_view text, const std::function<void(std::string_view)>& literal,
                      const std::function<void(std::string_view)>& tag)
 {
     std::string_view rest = text;
+    std::string name;
     for (;;) {
         const std::size_t a = rest.find('[');
         if (a == std::string_view::npos) break;
-        const std::size_t b = rest.find(']', a + 1);
+        // The name runs to the first "]" that is not doubled.
+        name.clear();
+        std::size_t from = a + 1;
+        std::size_t b = std::string_view::npos;
+        for (std::size_t close; (close = rest.find(']', from)) != std::string_view::npos;) {
+            name.append(rest.substr(from, close - from));
+            if (close + 1 < rest.size() && rest[close + 1] == ']') {
+                name += ']';
+                from = close + 2;
+                continue;
+            }
+            b = close;
+            break;
+        }
         if (b == std::string_view::npos) break;
         literal(rest.substr(0, a));
-        tag(rest.substr(a + 1, b - a - 1));
+        tag(name);
         rest = rest.substr(b + 1);
     }
     literal(rest);

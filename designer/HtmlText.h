@@ -40,9 +40,19 @@ std::string PercentEncode(std::string_view value, TUrlPart part);
 // The same, added to `out`, with a remaining "&" written "&amp;" (for an attribute).
 void AppendPercentEncodedAttribute(std::string& out, std::string_view value, TUrlPart part);
 
-// Walks `text` for field tags "[" NAME "]": `literal` gets each piece of text between tags and
-// the rest after the last, `tag` each name between its brackets. A "]" is looked for after its
-// "[" only; a "[" without one after it is text.
+// Field tags: "[" NAME "]" inside an image source, a link address or a link parameter stands
+// for the value of the column whose key is ColumnKey(NAME). Inside a tag a "]" is written
+// doubled ("]]"), so that every name, one holding "]" too, can be written as a tag of its own
+// column: FieldTag writes a name so, and the program writes every tag it puts into a text
+// (Insert field, the default picture source) through it. A tag starts at the first "[" and
+// ends at the first "]" that is not doubled; a "[" inside it is part of the name. An address
+// whose tags hold no "]" reads as it always did; a "]" right after a tag is read as part of
+// the tag.
+std::string FieldTag(std::string_view name);
+
+// Walks `text` for field tags: `literal` gets each piece of text between tags and the rest
+// after the last, `tag` each name with its doubled "]" read as one. A "]" is looked for after
+// its "[" only; a "[" without a tag's end after it is text.
 void ForEachFieldTag(std::string_view text, const std::function<void(std::string_view)>& literal,
                      const std::function<void(std::string_view)>& tag);
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "designer/ColumnModel.h"
+#include "designer/HtmlText.h"
 #include "platform/rtl/Files.h"
 
 namespace designer {
@@ -89,7 +90,7 @@ void ApplyTagSettings(const TTemplateTag& t, TColumnModel& columns)
         columns.SuffixList.SetChecked(i, false);
         columns.SuffixList.Put(i, "100");
         columns.ShowDataList.SetChecked(i, true);
-        columns.ShowDataList.Put(i, t.value ? *t.value : "[" + columns.Key(i) + "]");
+        columns.ShowDataList.Put(i, t.value ? *t.value : FieldTag(columns.Key(i)));
         break;
     default: break;
     }

@@ -7,6 +7,7 @@
 #include "designer/LayoutTemplate.h"
 #include "designer/PageSettings.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/Log.h"
 #include "platform/ui/Graphics.h"
 
 namespace designer {
@@ -51,13 +52,23 @@ void CopyPicture(rtl::TFileSetTransaction& set, const fs::path& source, const fs
     std::string bytes;
     try {
         // The head first: a large file that is no picture is never read whole.
-        if (IsPictureData(rtl::ReadFileHead(source.string(), kPictureHeadSize))) bytes = rtl::ReadFileToString(source.string());
+        if (IsPictureData(rtl::ReadFileHead(source.string(), kPictureHeadSize)))
+            bytes = rtl::ReadFileToString(source.string(), ui::kMaxPictureFileBytes);
     } catch (const rtl::Exception& e) {
         warnings.push_back(NotCopied(shown, e.Message()));
         return;
     }
     if (!IsPictureData(bytes)) {
         warnings.push_back(NotCopied(shown, "it is not a picture"));
+        return;
+    }
+    // Its first bytes say which picture it would be; only one that decodes as such is one.
+    try {
+        ui::CheckPictureDecodes(bytes);
+    } catch (const ui::EInvalidGraphic& e) {
+        // The user is told which file; why the reader refused it is for a maintainer.
+        rtl::LogLine("A picture beside the pages", shown.string() + ": " + e.Message());
+        warnings.push_back(NotCopied(shown, "it does not read as a picture"));
         return;
     }
     rtl::TTextFileWriter& copy = set.Create(target.string());

@@ -9,8 +9,8 @@
 // system's reason) and a line saying that nothing was replaced.
 //
 // A project, and a layout style, may come from someone else: a picture is copied beside the
-// pages only when its content is a picture (JPEG, PNG, GIF or BMP, known by its first bytes)
-// and it is either the background picture the design names, which the user chose, or a file
+// pages only when its content is a picture (JPEG, PNG, GIF or BMP, known by its first bytes,
+// that decodes whole as a picture of that kind: ui::CheckPictureDecodes) and it is either the background picture the design names, which the user chose, or a file
 // of the layout style's "images" folder that lies inside the style's own folder once symbolic
 // links are resolved. Every other file stays where it is, and the report carries a warning
 // naming it; so does a picture the pages name that is not there to copy.

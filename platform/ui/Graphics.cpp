@@ -328,6 +328,20 @@ TPictureFormat SniffPictureFormat(std::string_view bytes)
     return TPictureFormat::None;
 }
 
+void CheckPictureDecodes(std::string_view bytes)
+{
+    if (!bytes.starts_with("GIF87a") && !bytes.starts_with("GIF89a")) {
+        TPicture().LoadFromBytes(bytes);
+        return;
+    }
+    QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    QImageReader reader(&buffer, "gif");
+    const QSize size = reader.size();
+    if (size.isValid()) CheckPictureSize(size.width(), size.height());
+    if (reader.read().isNull()) throw EInvalidGraphic("Picture error: " + reader.errorString().toStdString());
+}
+
 // ---- TPicture ------------------------------------------------------------------------------
 
 GW_IMPLEMENT_CLASS(TPicture, TGraphicsObject) {}

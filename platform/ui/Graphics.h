@@ -141,4 +141,10 @@ std::string EncodeJpeg(int width, int height, const std::vector<std::uint32_t>& 
 // The picture format recognised from the first bytes of a file.
 TPictureFormat SniffPictureFormat(std::string_view bytes);
 
+// Raises EInvalidGraphic, with the reader's reason, unless `bytes` decode whole as the picture
+// their first bytes name: a JPEG, PNG or BMP as TPicture reads it, or a GIF (its first frame),
+// of at most kMaxPicturePixels. A file is judged by its first bytes only by
+// SniffPictureFormat; a text after a picture's first bytes, or a picture cut short, fails here.
+void CheckPictureDecodes(std::string_view bytes);
+
 }  // namespace ui

@@ -311,7 +311,8 @@ TEST_F(AspPages, HostileTextsInScriptStringsCompileAndReadBack)
              model.UrlList.Put(1, "http://example.com/" + v + "[customer]" + v);
              model.TargetList.Put(1, v);
              model.ParamList.Put(0, rtl::AnsiQuotedStr("id=" + v, '"'));
-             return Names{"http://example.com/" + v, " target=\"" + v + "\"", "id=" + v};
+             // The address and the parameter are written for their attribute.
+             return Names{"http://example.com/" + HtmlEscape(v), " target=\"" + v + "\"", "id=" + HtmlEscape(v)};
          }},
         {"image size",
          [this](Names&, std::string&, const std::string& v) {

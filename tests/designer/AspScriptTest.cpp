@@ -58,7 +58,12 @@ TEST_F(AspScript, FieldExpressions)
         // A "]" before its "[" closes nothing.
         {"a]b[id]", TUrlPart::Path, R"("a]b"&GwUrl(Rs("ID"),False)&"")", true},
         {"no [tag", TUrlPart::Path, R"("no [tag")", false},
-        {R"(say "[x]")", TUrlPart::Path, R"("say ""x""")", false},
+        // The text around the tags is written for the attribute, whatever it holds.
+        {R"(say "[x]")", TUrlPart::Path, R"("say &quot;x&quot;")", false},
+        {R"(x"><img src=y onerror=alert(1)>[id])", TUrlPart::Path,
+         R"("x&quot;&gt;&lt;img src=y onerror=alert(1)&gt;"&GwUrl(Rs("ID"),False)&"")", true},
+        // A doubled "]" inside a tag is one "]" of the name.
+        {"[x]]y]", TUrlPart::Path, R"("x]y")", false},
     };
     for (const Case& c : cases) {
         bool used = false;
@@ -66,7 +71,7 @@ TEST_F(AspScript, FieldExpressions)
         EXPECT_EQ(used, c.data) << c.text;
     }
     model.ParamList.Put(0, "\"a=[id]\",\"b=q\"\"x\"");  // a=[id] and b=q"x
-    EXPECT_EQ(b.ScriptCellParamQuery(0), R"(""&"a="&GwUrl(Rs("ID"),True)&""&"&"&"b=q""x")");
+    EXPECT_EQ(b.ScriptCellParamQuery(0), R"(""&"a="&GwUrl(Rs("ID"),True)&""&"&"&"b=q&quot;x")");
     EXPECT_EQ(b.ScriptCellParamQuery(1), "");
     model.TargetList.Put(0, "_bl\"ank");
     EXPECT_EQ(b.ScriptCellTargetAttr(0), R"( target=""_bl""ank"")");

@@ -35,6 +35,8 @@
 #include "platform/ui/WebBrowser.h"
 #include "platform/ui/testing/TestDialogs.h"
 #include "tests/db/FrozenServer.h"
+#include "tests/designer/HostileNames.h"
+#include "tests/designer/PagesInBrowser.h"
 #include "vquery/VQuery.h"
 
 using namespace designer;
@@ -282,6 +284,45 @@ TEST_F(DesignWindow, PreviewAndSaveBuildsThePreviewAndAFailedOpenStaysOnGetData)
     EXPECT_FALSE(w_->DataControlsDisabled());
     EXPECT_FALSE(w_->Query()->ControlsDisabled());
     EXPECT_TRUE(dialogs_.Unexpected().empty());
+}
+
+// The preview of columns whose names try to leave their attribute, as picture columns linked
+// to their own value, read in the web engine as the preview shows it: nothing runs, and every
+// link and picture points at the value.
+TEST_F(DesignWindow, PreviewOfHostileColumnNamesRunsNoScript)
+{
+    if (!designertest::PageCheckAvailable()) GTEST_SKIP() << "no web engine";
+    std::string sql = "SELECT ";
+    for (const std::string& name : designertest::HostileColumnNames()) {
+        std::string quoted;
+        for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+        sql += "'img/' || company || '.png' AS \"" + quoted + "\", ";
+    }
+    sql += "company FROM customers ORDER BY customer_id LIMIT 3";
+    Open();
+    SetSql(sql);
+    Tab("pc_main", 1);
+    ASSERT_EQ(Pages("pc_main")->ActivePageIndex(), 1);
+    const int count = static_cast<int>(designertest::HostileColumnNames().size());
+    ASSERT_EQ(w_->Columns().ColumnCount(), count + 1);
+    for (int i = 0; i < count; ++i) designertest::MakePictureLink(w_->Columns(), i);
+    w_->RefreshActionExecute(nullptr);
+    ASSERT_EQ(w_->PreviewPage(), host_.tempHtmlFile);
+
+    std::vector<std::string> expected;
+    db::TDataSet& rows = *w_->Query();
+    for (rows.First(); !rows.Eof(); rows.Next())
+        for (int i = 0; i < count; ++i)
+            expected.push_back(PercentEncode("img/" + rows.FieldByName("company")->AsString() + ".png", TUrlPart::Path));
+    ASSERT_EQ(expected.size(), 3u * static_cast<std::size_t>(count));
+    std::vector<std::string> hrefs, srcs;
+    for (const designertest::TBrowserReading& page : designertest::ReadInBrowser(designertest::HtmlFilesOf(root_ + "/Temp"))) {
+        designertest::ExpectNothingRan(page);
+        hrefs.insert(hrefs.end(), page.hrefs.begin(), page.hrefs.end());
+        srcs.insert(srcs.end(), page.srcs.begin(), page.srcs.end());
+    }
+    EXPECT_EQ(hrefs, expected);
+    EXPECT_EQ(srcs, expected);
 }
 
 TEST_F(DesignWindow, ReopeningAfterAnSqlChangeKeepsColourEditsAndTheFont)

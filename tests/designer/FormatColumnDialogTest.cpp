@@ -8,12 +8,14 @@
 #include "designer/FFormatColumn.h"
 #include "designer/FParams.h"
 #include "designer/Formats_Utils.h"
+#include "designer/HtmlRows.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/testing/TestDialogs.h"
 #include "tests/db/MemDataSet.h"
+#include "tests/designer/HostileNames.h"
 
 using namespace designer;
 
@@ -255,6 +257,10 @@ TEST_F(FormatColumnDialogTest, SampleShowsTheFirstTwoRecordsAsTyped)
         f.Get<ui::TRadioGroup>("rg_hyperlink")->SetItemIndex(2);
         f.Get<ui::TEdit>("e_url")->SetText("[NAME]@example.com");
         EXPECT_EQ(Text(f, "LinkoddRow1"), "mailto:a%20b@example.com");
+        // The text around the tags shows as typed, though the page writes it escaped.
+        f.Get<ui::TRadioGroup>("rg_hyperlink")->SetItemIndex(1);
+        f.Get<ui::TEdit>("e_url")->SetText("say \"[ID]\" &#97; &amp; <b>");
+        EXPECT_EQ(Text(f, "LinkRow1"), "say \"7\" &#97; &amp; <b>");
         // An image column shows its tag as text and hint.
         f.Get<ui::TRadioButton>("rb_image")->SetChecked(true);
         f.Get<ui::TEdit>("e_imgsrc")->SetText("p/[ID].png");
@@ -334,6 +340,39 @@ TEST_F(FormatColumnDialogTest, ParametersEditedThroughTheirDialog)
         form.Execute(model, 0);
     }
     EXPECT_EQ(model.ParamList.Strings(0), "a=1,who=[NAME]");
+    EXPECT_TRUE(dialogs.Unexpected().empty());
+}
+
+// The tags the dialog writes itself (the default picture source, Insert field) name their own
+// column whatever its name holds, and the cell links and shows exactly the column's value.
+TEST_F(FormatColumnDialogTest, TagsItWritesNameTheirColumnWhateverItsName)
+{
+    for (const std::string& name : designertest::HostileColumnNames()) {
+        SCOPED_TRACE(name);
+        dbtest::TMemDataSet rows;
+        rows.columns = {{"ID", db::ftInteger}, {name, db::ftString, 40}};
+        rows.AddRow({db::TVariant(7), db::TVariant("img/a b.png")});
+        rows.Open();
+        TColumnModel columns;
+        columns.RebuildColumnList("Reset", rows);
+        dialogs.AnswerModal([](ui::TCustomForm& f) {
+            auto& form = dynamic_cast<TFrmFormatColumn&>(f);
+            form.Get<ui::TRadioButton>("rb_image")->SetChecked(true);
+            form.Get<ui::TRadioGroup>("rg_hyperlink")->SetItemIndex(1);
+            form.Get<ui::TComboBox>("cb_fields")->SelectByUser(2);
+            form.Get<ui::TSpeedButton>("sb_insertfield")->Click();
+            EXPECT_EQ(Text(form, "LinkRow1"), "img/a%20b.png");
+            return ui::mrOk;
+        });
+        TFrmFormatColumn form(nullptr);
+        form.SetSampleQuery(&rows);
+        ASSERT_EQ(form.Execute(columns, 1), ui::mrOk);
+        rows.First();
+        THtmlRowWriter writer(columns, rows);
+        std::string cell;
+        writer.AppendCellContent(cell, 1);
+        EXPECT_EQ(cell, "<a href=\"img/a%20b.png\"><img src=\"img/a%20b.png\" width=\"100\" height=\"100\" border=\"0\"></a>");
+    }
     EXPECT_TRUE(dialogs.Unexpected().empty());
 }
 

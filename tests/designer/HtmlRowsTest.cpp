@@ -541,6 +541,13 @@ TEST_F(HtmlRows, FieldTags)
         {"[LINK]", TUrlPart::Path, "http://example.com/a%20b"},
         {"[größe]", TUrlPart::Path, "Tom%20&amp;%20Jerry%20%3Cb%3E"},
         {"[ID][ID]/[x]", TUrlPart::Path, "11/x"},
+        // The text around the tags is written for the attribute, whatever it holds.
+        {"x\" onclick=\"alert(1)", TUrlPart::Path, "x&quot; onclick=&quot;alert(1)"},
+        {"<b>[ID]</b>'", TUrlPart::Path, "&lt;b&gt;1&lt;/b&gt;&#39;"},
+        {"[no\"such>]", TUrlPart::Path, "no&quot;such&gt;"},
+        {"[ID\"", TUrlPart::Path, "[ID&quot;"},
+        {"page.asp?a=1&b=[ID]", TUrlPart::Path, "page.asp?a=1&amp;b=1"},
+        {"&#106;avascript&colon;[ID]", TUrlPart::Path, "&amp;#106;avascript&amp;colon;1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "tests/designer/HostileNames.h"
 
 using namespace designer;
 
@@ -39,6 +42,43 @@ TEST(HtmlText, PercentEncode)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(PercentEncode(c.value, c.part), c.encoded);
+    }
+}
+
+// What ForEachFieldTag makes of a text: literal pieces as they are, tags in brackets.
+std::string ReadTags(std::string_view text)
+{
+    std::string out;
+    ForEachFieldTag(
+        text, [&](std::string_view piece) { out += piece; },
+        [&](std::string_view name) { out += "<" + std::string(name) + ">"; });
+    return out;
+}
+
+TEST(HtmlText, FieldTags)
+{
+    struct Case {
+        const char* text;
+        const char* read;
+    };
+    const Case cases[] = {
+        {"img/[ID].png", "img/<ID>.png"},
+        {"[A][B]", "<A><B>"},
+        {"a]b[c]", "a]b<c>"},
+        {"[a[b]", "<a[b>"},
+        {"no [tag", "no [tag"},
+        {"[a]]b]", "<a]b>"},      // a doubled "]" is one "]" of the name
+        {"[a]]]x", "<a]>x"},
+        {"[a]]", "[a]]"},         // a tag that never ends is text
+        {"[]", "<>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ReadTags(c.text), c.read) << c.text;
+    // Every name written as a tag reads back as that one name, also between other text.
+    std::vector<std::string> names = designertest::HostileColumnNames();
+    names.insert(names.end(), {"ID", "order date", "", "]x[", "[[", "]]]]"});
+    for (const std::string& name : names) {
+        EXPECT_EQ(ReadTags(FieldTag(name)), "<" + name + ">") << name;
+        EXPECT_EQ(ReadTags("a/" + FieldTag(name) + "?b=" + FieldTag(name)), "a/<" + name + ">?b=<" + name + ">") << name;
     }
 }
 

@@ -27,6 +27,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileSet.h"
 #include "platform/rtl/Files.h"
+#include "platform/ui/Graphics.h"
 #include "tests/db/MemDataSet.h"
 #include "tests/rtl/FailingSaves.h"
 #include "tests/support/ChildProcess.h"
@@ -36,9 +37,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kJpeg("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01 picture", 20);
-const std::string kPng("\x89PNG\r\n\x1A\n\x00\x00\x00\x0DIHDR", 16);
-const std::string kGif("GIF89a\x01\x00\x01\x00 picture", 18);
+// Pictures of one pixel, each whole.
+const std::string kJpeg = ui::EncodeJpeg(1, 1, {0xFF0000});
+const std::string kPng(
+    "\x89\x50\x4E\x47\x0D\x0A\x1A\x0A\x00\x00\x00\x0D\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08\x02\x00"
+    "\x00\x00\x90\x77\x53\xDE\x00\x00\x00\x0C\x49\x44\x41\x54\x78\x9C\x63\xF8\xCF\xC0\x00\x00\x03\x01\x01\x00"
+    "\xC9\xFE\x92\xEF\x00\x00\x00\x00\x49\x45\x4E\x44\xAE\x42\x60\x82",
+    69);
+const std::string kGif(
+    "\x47\x49\x46\x38\x39\x61\x01\x00\x01\x00\x80\x00\x00\xFF\xFF\xFF\x00\x00\x00\x21\xF9\x04\x01\x00\x00\x00"
+    "\x00\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B",
+    43);
 const std::string kKey = "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAA\n";
 
 // `text` with its "%s" replaced by `path`.
@@ -157,6 +166,22 @@ TEST_F(PageSet, OnlyPicturesTheUserChoseOrTheStyleHoldsAreCopied)
         {"the background picture the user chose",
          [&](PageSet& t) { t.Write(t.root / "pictures" / "back.gif", kGif); }, "pictures/back.gif",
          {{"back.gif", kGif}}, {}},
+        // Judged by what they decode to, not by their first bytes.
+        {"a text after a picture's first bytes as the background picture",
+         [&](PageSet& t) { t.Write(t.root / "pictures" / "back.gif", "GIF89a<script>alert(1)</script>"); },
+         "pictures/back.gif", {},
+         {"\"%s/pictures/back.gif\" is not copied beside the pages: it does not read as a picture."}},
+        {"pictures cut short in the style's images",
+         [&](PageSet& t) {
+             t.Write(t.root / images / "cut.png", kPng.substr(0, 40));
+             t.Write(t.root / images / "cut.jpg", kJpeg.substr(0, kJpeg.size() / 2));
+             t.Write(t.root / images / "cut.gif", kGif.substr(0, 30));
+             t.Write(t.root / images / "whole.png", kPng);
+         },
+         "", {{"images/whole.png", kPng}},
+         {"\"%s/LayoutStyles/Evil/images/cut.gif\" is not copied beside the pages: it does not read as a picture.",
+          "\"%s/LayoutStyles/Evil/images/cut.jpg\" is not copied beside the pages: it does not read as a picture.",
+          "\"%s/LayoutStyles/Evil/images/cut.png\" is not copied beside the pages: it does not read as a picture."}},
         {"a background picture that is not there", [](PageSet&) {}, "pictures/gone.jpg", {},
          {"\"%s/pictures/gone.jpg\" is not copied beside the pages: it does not exist."}},
         {"a picture the template names that the style's images lack",

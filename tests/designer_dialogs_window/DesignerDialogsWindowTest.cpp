@@ -157,4 +157,43 @@ TEST_F(DesignerDialogsWindowTest, ColumnPropertiesScreenshot)
     form.Hide();
 }
 
+// A column whose name tries to leave the address: the field Add writes into the address names
+// that column (its "]" doubled), and the sample links to the column's value.
+TEST_F(DesignerDialogsWindowTest, ColumnPropertiesAddsTheTagOfAHostileName)
+{
+    const std::string name = "z]\"><img src=x onerror=alert(2011)>";
+    dbtest::TMemDataSet query;
+    query.columns = {{"ID", db::ftInteger}, {name, db::ftString, 40}};
+    query.AddRow({db::TVariant(7), db::TVariant("img/a b.png")});
+    query.Open();
+    designer::TColumnModel model;
+    model.RebuildColumnList("Reset", query);
+    designer::TFrmFormatColumn form(nullptr);
+    form.SetSampleQuery(&query);
+    form.Fill(model, 1);
+    form.Show();
+    // "Goto webpage", the field, then Add, by mouse and keys as a person would.
+    const QList<QRadioButton*> links = ui::qt::WidgetOf(*form.Get<ui::TControl>("rg_hyperlink"))->findChildren<QRadioButton*>();
+    ASSERT_EQ(links.size(), 4);
+    QTest::mouseClick(links[1], Qt::LeftButton, {}, QPoint(8, links[1]->height() / 2));
+    auto* fields = Peer<QComboBox>(form, "cb_fields");
+    ASSERT_NE(fields, nullptr);
+    fields->setFocus();
+    QTest::keyClick(fields, Qt::Key_Down);
+    QTest::keyClick(fields, Qt::Key_Down);
+    ASSERT_EQ(fields->currentIndex(), 2);
+    QWidget* add = ui::qt::WidgetOf(*form.Get<ui::TControl>("sb_insertfield"));
+    ASSERT_TRUE(add->isEnabled());
+    QTest::mouseClick(add, Qt::LeftButton, {}, add->rect().center());
+    QTest::qWait(50);
+    const std::string tag = "[Z]]\"><IMG SRC=X ONERROR=ALERT(2011)>]";
+    EXPECT_EQ(fields->currentText().toStdString(), tag);
+    EXPECT_EQ(Peer<QLineEdit>(form, "e_url")->text().toStdString(), tag);
+    EXPECT_EQ(Peer<QLineEdit>(form, "LinkRow1")->text(), "img/a%20b.png");
+    // The default picture source of a text column is the column's own tag too.
+    EXPECT_EQ(Peer<QLineEdit>(form, "e_imgsrc")->text().toStdString(), tag);
+    ASSERT_TRUE(gwtest::ShootWindow(ui::qt::WidgetOf(form), "designer", "ColumnPropertiesHostileName").Taken());
+    form.Hide();
+}
+
 }  // namespace

@@ -1,0 +1,115 @@
+// Loads local pages in the web engine (Chromium) without a screen and prints, for each page,
+// one line of JSON with what a reader of the page meets:
+//
+//   {"file": ..., "loaded": true, "dialogs": ["alert:..."], "title": ..., "handlers": ["IMG onerror"],
+//    "scripts": [...], "hrefs": [...], "srcs": [...]}
+//
+// "dialogs" are the alert, confirm and prompt calls the page's script made; "handlers" every
+// element attribute whose name starts with "on"; "scripts" the text of every script element;
+// "hrefs" and "srcs" the attribute values (as the browser read them) of the links and
+// pictures inside table cells. Pictures that fail to load have had their error events when
+// the line is written.
+//
+// Usage: gw_page_check FILE...
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+
+#include <cstdio>
+
+namespace {
+
+class TCheckedPage : public QWebEnginePage {
+public:
+    explicit TCheckedPage(QWebEngineProfile* profile) : QWebEnginePage(profile) {}
+    QJsonArray dialogs;
+
+protected:
+    void javaScriptAlert(const QUrl&, const QString& msg) override { dialogs.append("alert:" + msg); }
+    bool javaScriptConfirm(const QUrl&, const QString& msg) override
+    {
+        dialogs.append("confirm:" + msg);
+        return false;
+    }
+    bool javaScriptPrompt(const QUrl&, const QString& msg, const QString&, QString*) override
+    {
+        dialogs.append("prompt:" + msg);
+        return false;
+    }
+};
+
+const char* const kRead = R"JS(
+(() => {
+  const handlers = [];
+  for (const e of document.querySelectorAll('*'))
+    for (const a of e.attributes)
+      if (a.name.toLowerCase().startsWith('on')) handlers.push(e.tagName + ' ' + a.name);
+  return JSON.stringify({
+    title: document.title,
+    handlers: handlers,
+    scripts: [...document.scripts].map(s => s.text),
+    hrefs: [...document.querySelectorAll('td a[href]')].map(a => a.getAttribute('href')),
+    srcs: [...document.querySelectorAll('td img')].map(i => i.getAttribute('src')),
+  });
+})()
+)JS";
+
+// Runs the event loop until `done` or `ms` pass.
+template <class Connect>
+void Wait(int ms, Connect connect)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    connect(loop);
+    loop.exec();
+}
+
+QJsonObject Check(QWebEngineProfile& profile, const QString& file)
+{
+    TCheckedPage page(&profile);
+    bool loaded = false;
+    Wait(30000, [&](QEventLoop& loop) {
+        QObject::connect(&page, &QWebEnginePage::loadFinished, &loop, [&](bool ok) {
+            loaded = ok;
+            loop.quit();
+        });
+        page.load(QUrl::fromLocalFile(file));
+    });
+    // Error events of pictures that could not load come after the load itself.
+    Wait(300, [](QEventLoop&) {});
+    QJsonObject result;
+    Wait(10000, [&](QEventLoop& loop) {
+        page.runJavaScript(QString::fromUtf8(kRead), [&](const QVariant& v) {
+            result = QJsonDocument::fromJson(v.toString().toUtf8()).object();
+            loop.quit();
+        });
+    });
+    result["file"] = file;
+    result["loaded"] = loaded;
+    result["dialogs"] = page.dialogs;
+    return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QGuiApplication app(argc, argv);
+    QWebEngineProfile profile;  // off the record: nothing is kept between runs
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray line = QJsonDocument(Check(profile, QString::fromLocal8Bit(argv[i]))).toJson(QJsonDocument::Compact);
+        std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    }
+    return 0;
+}
