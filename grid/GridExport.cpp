@@ -1,10 +1,12 @@
 #include "grid/GridExport.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
+#include "grid/GridRoutines.h"
 #include "grid/PublishedDBGrid.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
@@ -267,7 +269,8 @@ TgkGridExporter::TgkGridExporter(TgkDBGrid& grid, const TgkExportOptions& option
         c.group = column.GroupName();
         c.alignment = field->Alignment();
         c.pixelWidth = grid.ColWidths(dataCol + grid.IndicatorOffset());
-        c.displayWidth = field->DisplayWidth();
+        // A stored width may be any number; the fixed-width lines are padded to it.
+        c.displayWidth = std::clamp(field->DisplayWidth(), 0, kgkMaxColumnChars);
         grid.GetControlInfo(field->FieldName(), c.controlType, c.controlParameters);
         c.text = grid.CellTextSource(dataCol);
         // Fixed width: the wider of the field and its title, with room for the quotes.
@@ -707,7 +710,7 @@ void TgkGridExporter::Run(const TgkExportSink& out, const TgkExportSink& cells, 
             int width = c.displayWidth;
             if (!Has(esoBestColFit)) {
                 const std::string part = grid_.ColumnEntryPart(c.field->FieldName(), 1);
-                width = rtl::StrToIntDef(part, width);
+                width = std::clamp(rtl::StrToIntDef(part, width), 0, kgkMaxColumnChars);
             }
             head += "F;W" + k + " " + k + " " + std::to_string(width) + "\r\n";
         }
