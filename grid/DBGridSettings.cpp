@@ -169,8 +169,12 @@ void TgkDBGrid::LoadFromIniFile()
             rtl::LogLine("TgkDBGrid::LoadFromIniFile", "column width of " + key + " (" + std::to_string(width) +
                                                            ") clamped to " + std::to_string(bounded));
         }
-        selected.Add(key + "\t" + std::to_string(bounded) +
-                     rtl::StringReplace(value.substr(firstDelimiter), delimiter, "\t", {rtl::rfReplaceAll}));
+        std::string entry = key + "\t" + std::to_string(bounded) +
+                            rtl::StringReplace(value.substr(firstDelimiter), delimiter, "\t", {rtl::rfReplaceAll});
+        // A value ending after its width holds an empty title; the entry keeps that part (with
+        // the flag a missing one reads as), which applying it to the fields requires.
+        if (entry.ends_with('\t') && std::count(entry.begin(), entry.end(), '\t') == 2) entry += "\tF";
+        selected.Add(entry);
         loaded.insert(rtl::AnsiUpperCase(key));
     }
     if (attributes.CheckNewFields()) {

@@ -308,6 +308,28 @@ TEST_F(GridSettingsTest, BrokenStoredValueEndsTheLoad)
     }
 }
 
+// A stored value that ends after its width ("12;;") has an empty title: the shown fields take
+// it as such when the records open, rather than raising at every open.
+TEST_F(GridSettingsTest, AnEntryEndingAfterItsWidthHasAnEmptyTitle)
+{
+    for (const bool useTFields : {false, true}) {
+        SCOPED_TRACE(useTFields);
+        SetUp();
+        rtl::TIniFile("grid.ini").ReplaceSection("FormMainGrid1", {{"ID", "4;;No.;;F"}, {"NAME", "12;;"}});
+        MakeData(1);
+        Enable(useTFields);
+        EXPECT_NO_THROW(ShowAndOpen());
+        EXPECT_EQ(Messages(), Lines{});
+        EXPECT_EQ(ListOf(*grid->Selected()), (Lines{"ID\t4\tNo.\tF", "NAME\t12\t\tF"}));
+        if (useTFields) {
+            EXPECT_EQ(ds->FieldByName("NAME")->DisplayWidth(), 12);
+            EXPECT_EQ(ds->FieldByName("NAME")->DisplayLabel(), "NAME");
+        }
+        grid->IniAttributes()->SetEnabled(false);
+        TearDown();
+    }
+}
+
 // An empty or missing section, or a file that cannot be read, changes nothing.
 TEST_F(GridSettingsTest, NothingToLoadChangesNothing)
 {
