@@ -778,7 +778,7 @@ namespace {
 // Puts the record, the grid row and the data set's controls back however the export ends.
 class TExportScope {
 public:
-    TExportScope(TgkDBGrid& grid, db::TDataSet& ds) : grid_(grid), ds_(ds), row_(grid.GetActiveRow())
+    TExportScope(TgkDBGrid& grid, db::TDataSet& ds) : ds_(ds), row_(grid.GetActiveRow())
     {
         ds_.DisableControls();
         bookmark_ = ds_.GetBookmark();
@@ -803,7 +803,6 @@ public:
     TExportScope& operator=(const TExportScope&) = delete;
 
 private:
-    TgkDBGrid& grid_;
     db::TDataSet& ds_;
     int row_;
     db::TBookmark bookmark_;
