@@ -101,6 +101,19 @@ public:
         for (int i = 0; i < list.Count(); ++i) lines.push_back(list.Strings(i));
         return lines;
     }
+    // The NAME column (the second) is within the widest column's pixels, and a fixed-width
+    // export of the records is a few lines of at most the widest column each.
+    void ExpectNameColumnAndExportBounded()
+    {
+        const int width = grid->ColWidths(grid->IndicatorOffset() + 1);
+        EXPECT_GE(width, 0);
+        ASSERT_LE(width, grid::kgkMaxColumnPixels);  // else the export would write gigabytes
+        grid->ExportOptions()->SetFileName(Home() + "out.txt");
+        grid->ExportOptions()->SetExportType(grid::gkgetTxt);
+        grid->ExportOptions()->SetDelimiter("");
+        grid->ExportOptions()->Save();
+        EXPECT_LE(std::filesystem::file_size(Home() + "out.txt"), 4U * (grid::kgkMaxColumnChars + 100));
+    }
     // Destroys the grid (its form stays), which saves its settings.
     void DestroyGrid()
     {
@@ -401,15 +414,7 @@ TEST_F(GridSettingsTest, HostileStoredWidthsAreClampedWithAWarning)
             } else {
                 EXPECT_EQ(log.Lines(), Lines{});
             }
-            const int width = grid->ColWidths(grid->IndicatorOffset() + 1);
-            EXPECT_GE(width, 0);
-            ASSERT_LE(width, grid::kgkMaxColumnPixels);
-            // A fixed-width export of the three records is a few lines of at most the widest column.
-            grid->ExportOptions()->SetFileName(Home() + "out.txt");
-            grid->ExportOptions()->SetExportType(grid::gkgetTxt);
-            grid->ExportOptions()->SetDelimiter("");
-            grid->ExportOptions()->Save();
-            EXPECT_LE(std::filesystem::file_size(Home() + "out.txt"), 4U * (grid::kgkMaxColumnChars + 100));
+            ExpectNameColumnAndExportBounded();
             grid->IniAttributes()->SetEnabled(false);
             TearDown();
         }
@@ -429,14 +434,7 @@ TEST_F(GridSettingsTest, HugeColumnAndFieldWidthsStayBounded)
         ShowAndOpen();
         ds->FieldByName("NAME")->SetDisplayWidth(300000000);
         grid->LayoutChanged();
-        const int width = grid->ColWidths(grid->IndicatorOffset() + 1);
-        EXPECT_GE(width, 0);
-        ASSERT_LE(width, grid::kgkMaxColumnPixels);
-        grid->ExportOptions()->SetFileName(Home() + "out.txt");
-        grid->ExportOptions()->SetExportType(grid::gkgetTxt);
-        grid->ExportOptions()->SetDelimiter("");
-        grid->ExportOptions()->Save();
-        EXPECT_LE(std::filesystem::file_size(Home() + "out.txt"), 4U * (grid::kgkMaxColumnChars + 100));
+        ExpectNameColumnAndExportBounded();
         TearDown();
     }
 }
