@@ -859,16 +859,21 @@ void TgkCustomDBGrid::DefineFieldMap()
             if (f->Visible()) d_->dataLink->AddMapping(f->FieldName());
         }
     } else {
-        int i = 0;
-        while (i < d_->selected.Count()) {
-            const std::string entry = d_->selected.Strings(i);
+        // Entries of fields the data set lacks are dropped in one pass: deleting them one by
+        // one would move the rest of a long list for each.
+        std::vector<std::string> kept;
+        for (int i = 0; i < d_->selected.Count(); ++i) {
+            std::string entry = d_->selected.Strings(i);
             const std::string name = entry.substr(0, entry.find('\t'));
-            if (d_->dataLink->Active() && ds->FindField(name) == nullptr) {
-                d_->selected.Delete(i);
-                continue;
-            }
+            if (d_->dataLink->Active() && ds->FindField(name) == nullptr) continue;
             d_->dataLink->AddMapping(name);
-            ++i;
+            kept.push_back(std::move(entry));
+        }
+        if (static_cast<int>(kept.size()) != d_->selected.Count()) {
+            d_->selected.BeginUpdate();
+            const rtl::TScopeExit update([this] { d_->selected.EndUpdate(); });
+            d_->selected.Clear();
+            for (const std::string& entry : kept) d_->selected.Add(entry);
         }
     }
     std::vector<std::unique_ptr<TgkColumn>> fresh;

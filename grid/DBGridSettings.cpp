@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_set>
 
 #include "grid/GridRoutines.h"
 #include "grid/PublishedDBGrid.h"
@@ -145,6 +146,8 @@ void TgkDBGrid::LoadFromIniFile()
     if (lines.empty()) return;
     rtl::TStringList& selected = *Selected();
     selected.Clear();
+    // The field names loaded, as gkFindSelected compares them: one look-up per design entry.
+    std::unordered_set<std::string> loaded;
     for (const std::string& line : lines) {
         const std::size_t eq = line.find('=');
         const std::string key = line.substr(0, eq);
@@ -159,13 +162,25 @@ void TgkDBGrid::LoadFromIniFile()
             if (!UseTFields()) selected.Assign(previous);
             return;
         }
-        selected.Add(key + "\t" + rtl::StringReplace(value, delimiter, "\t", {rtl::rfReplaceAll}));
+        // A width no screen shows would only cost memory and time (in the layout, in a
+        // fixed-width export): it is clamped, and the log says which entry asked for it.
+        const int bounded = std::clamp(width, 0, kgkMaxColumnChars);
+        if (bounded != width) {
+            rtl::LogLine("TgkDBGrid::LoadFromIniFile", "column width of " + key + " (" + std::to_string(width) +
+                                                           ") clamped to " + std::to_string(bounded));
+        }
+        std::string entry = key + "\t" + std::to_string(bounded) +
+                            rtl::StringReplace(value.substr(firstDelimiter), delimiter, "\t", {rtl::rfReplaceAll});
+        // A value ending after its width holds an empty title; the entry keeps that part (with
+        // the flag a missing one reads as), which applying it to the fields requires.
+        if (entry.ends_with('\t') && std::count(entry.begin(), entry.end(), '\t') == 2) entry += "\tF";
+        selected.Add(entry);
+        loaded.insert(rtl::AnsiUpperCase(key));
     }
     if (attributes.CheckNewFields()) {
         for (int i = 0; i < previous.Count(); ++i) {
-            const std::string name = FieldNameOf(previous.Strings(i));
-            int at = 0;
-            if (!gkFindSelected(&selected, name, at)) selected.Add(previous.Strings(i));
+            const std::string entry = previous.Strings(i);
+            if (loaded.count(rtl::AnsiUpperCase(FieldNameOf(entry))) == 0) selected.Add(entry);
         }
     }
     ApplySelected();

@@ -1,10 +1,12 @@
 #include "grid/GridExport.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
+#include "grid/GridRoutines.h"
 #include "grid/PublishedDBGrid.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
@@ -98,6 +100,29 @@ std::string SylkText(std::string_view text)
     for (int n = 0; n < 255 && end < flat.size(); ++n) end = rtl::Utf8NextCharStart(flat, end);
     flat.resize(end);
     return ReplaceAll(flat, ";", ";;");
+}
+
+// A title, group caption or footer (of `field`'s column; nil: text) as a sheet must read it:
+// with the leading apostrophe a text that looks like a formula gets ("~" breaks a title's line).
+std::string GuardedTitle(const db::TField* field, const std::string& text)
+{
+    return gkNeedsFormulaGuard(field, ReplaceAll(text, "~", "\n")) ? "'" + text : text;
+}
+
+// Whether the text a sheet reads out of `markup` (the tags dropped, leading blanks trimmed)
+// could start a formula; an entity could stand for any sign, so it counts as one.
+bool MarkupNeedsFormulaGuard(std::string_view markup)
+{
+    for (std::size_t i = 0; i < markup.size(); ++i) {
+        const char ch = markup[i];
+        if (ch == '<') {
+            i = std::min(markup.find('>', i), markup.size());
+            continue;
+        }
+        if (ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n') continue;
+        return ch == '&' || gkNeedsFormulaGuard(nullptr, markup.substr(i));
+    }
+    return false;
 }
 
 std::string PadTo(const std::string& text, int width, bool left)
@@ -198,13 +223,18 @@ std::string gkReplaceLineBreaks(std::string_view text, std::string_view with)
 bool gkNeedsFormulaGuard(const db::TField* field, std::string_view text)
 {
     if (text.empty() || !IsTextField(field)) return false;
-    switch (text.front()) {
+    if (text.front() == '\t' || text.front() == '\r' || text.front() == '\n') return true;
+    // Sheets that trim a cell read a formula behind leading blanks too.
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return false;
+    switch (text[first]) {
     case '=':
     case '+':
     case '-':
     case '@':
     case '\t':
-    case '\r': return true;
+    case '\r':
+    case '\n': return true;
     default: return false;
     }
 }
@@ -267,13 +297,14 @@ TgkGridExporter::TgkGridExporter(TgkDBGrid& grid, const TgkExportOptions& option
         c.group = column.GroupName();
         c.alignment = field->Alignment();
         c.pixelWidth = grid.ColWidths(dataCol + grid.IndicatorOffset());
-        c.displayWidth = field->DisplayWidth();
+        // A stored width may be any number; the fixed-width lines are padded to it.
+        c.displayWidth = std::clamp(field->DisplayWidth(), 0, kgkMaxColumnChars);
         grid.GetControlInfo(field->FieldName(), c.controlType, c.controlParameters);
         c.text = grid.CellTextSource(dataCol);
         // Fixed width: the wider of the field and its title, with room for the quotes.
         const int quotes = Has(esoDblQuoteFields) ? 2 : 0;
-        c.fixedWidth = std::max(c.displayWidth, static_cast<int>(rtl::Utf8CharCount(ReplaceAll(c.title, "~", " ")))) +
-                       quotes;
+        const std::string title = GuardedTitle(nullptr, ReplaceAll(c.title, "~", " "));
+        c.fixedWidth = std::max(c.displayWidth, static_cast<int>(rtl::Utf8CharCount(title))) + quotes;
         totalWidth_ += c.pixelWidth + 5;
         columns_.push_back(std::move(c));
     }
@@ -320,7 +351,7 @@ std::string TgkGridExporter::TextTitleLine() const
         line += delimiter.empty() ? PadTo(options_.QuoteValue("#"), 8, true) + " " : QuoteText("#") + delimiter;
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         const TgkExportColumn& c = columns_[i];
-        const std::string title = ReplaceAll(c.title, "~", " ");
+        const std::string title = GuardedTitle(nullptr, ReplaceAll(c.title, "~", " "));
         if (!delimiter.empty()) {
             line += QuoteText(title);
             if (i + 1 < columns_.size()) line += delimiter;
@@ -383,16 +414,17 @@ std::string TgkGridExporter::HtmlHead() const
     out += ">\r\n<THEAD>\r\n";
     const int span = static_cast<int>(columns_.size()) + (Has(esoShowRecordNo) ? 1 : 0);
     if (Has(esoShowHeader) && Has(esoShowTitle)) {
-        // The author's title goes in as typed.
+        // The author's title goes in as typed, but a sheet reads its text as a cell.
+        const std::string& title = options_.TitleName();
         out += "<TR " + titleStyle + " " + titleColor + ">\r\n<TH colspan=\"" + std::to_string(span) +
-               "\" scope=\"colgroup\">" + options_.TitleName() + "</TH>\r\n</TR>\r\n";
+               "\" scope=\"colgroup\">" + (MarkupNeedsFormulaGuard(title) ? "'" : "") + title + "</TH>\r\n</TR>\r\n";
     }
     if (Has(esoShowHeader)) {
         const bool two = HasGroups();
         const std::string rowSpan = two ? " RowSpan=\"2\">" : ">";
         const std::string rowOpen = "<TR " + titleStyle + " ALIGN=" + gkAlignmentWord(grid_.TitleAlignment()) + ">\r\n";
         const auto titleText = [&](const std::string& text) {
-            return gkFontStyleTags(titleFont, ReplaceAll(rtl::HtmlEscape(text), "~", "<BR>"));
+            return gkFontStyleTags(titleFont, ReplaceAll(rtl::HtmlEscape(GuardedTitle(nullptr, text)), "~", "<BR>"));
         };
         const std::string fontPart = "";  // every column shows the grid's title font
         std::string second;
@@ -432,7 +464,7 @@ std::string TgkGridExporter::HtmlHead() const
             } else {
                 out += "<TD ALIGN=" + gkAlignmentWord(c.alignment) + " " + gkFontStyleAttribute(*grid_.Font()) +
                        " BGCOLOR=#" + gkColorToHex(grid_.FooterCellColor()) + ">" +
-                       gkReplaceLineBreaks(rtl::HtmlEscape(text), "<BR>") + "</TD>\r\n";
+                       gkReplaceLineBreaks(rtl::HtmlEscape(GuardedTitle(c.field, text)), "<BR>") + "</TD>\r\n";
             }
         }
         out += "</TR>\r\n</TFOOT>\r\n";
@@ -478,6 +510,7 @@ void TgkGridExporter::AppendHtmlCellText(std::string& out, const TgkExportColumn
         out += "&nbsp";
         return;
     }
+    const std::string_view guard = gkNeedsFormulaGuard(c.field, text) ? "'" : "";
     if (c.controlType == "URL-Link" && Has(esoEmbedURL)) {
         std::string address = text;
         const std::size_t at = address.find('@');
@@ -486,12 +519,13 @@ void TgkGridExporter::AppendHtmlCellText(std::string& out, const TgkExportColumn
             address = "MailTo:" + address;
         const std::string attribute = rtl::HtmlEscape(address);
         if (rtl::IsSafeLinkAddress(attribute)) {
-            out.append("<A href=\"").append(attribute).append("\">");
+            out.append("<A href=\"").append(attribute).append("\">").append(guard);
             AppendHtmlLines(out, text);
             out += "</A>";
             return;
         }
     }
+    out.append(guard);
     AppendHtmlLines(out, text);
 }
 
@@ -707,7 +741,7 @@ void TgkGridExporter::Run(const TgkExportSink& out, const TgkExportSink& cells, 
             int width = c.displayWidth;
             if (!Has(esoBestColFit)) {
                 const std::string part = grid_.ColumnEntryPart(c.field->FieldName(), 1);
-                width = rtl::StrToIntDef(part, width);
+                width = std::clamp(rtl::StrToIntDef(part, width), 0, kgkMaxColumnChars);
             }
             head += "F;W" + k + " " + k + " " + std::to_string(width) + "\r\n";
         }
@@ -744,7 +778,7 @@ namespace {
 // Puts the record, the grid row and the data set's controls back however the export ends.
 class TExportScope {
 public:
-    TExportScope(TgkDBGrid& grid, db::TDataSet& ds) : grid_(grid), ds_(ds), row_(grid.GetActiveRow())
+    TExportScope(TgkDBGrid& grid, db::TDataSet& ds) : ds_(ds), row_(grid.GetActiveRow())
     {
         ds_.DisableControls();
         bookmark_ = ds_.GetBookmark();
@@ -769,7 +803,6 @@ public:
     TExportScope& operator=(const TExportScope&) = delete;
 
 private:
-    TgkDBGrid& grid_;
     db::TDataSet& ds_;
     int row_;
     db::TBookmark bookmark_;

@@ -8,9 +8,13 @@
 // - Every text from data or columns that goes into HTML is escaped; line breaks become
 //   "<BR>". Only addresses with a safe scheme become links.
 // - Delimited text quotes a value that needs it (delimiter, quote, CR, LF) even without
-//   quoting asked for, doubling inner quotes; text values a spreadsheet would take for a
-//   formula get a leading apostrophe; numbers, dates and Booleans never change.
-// - SYLK text cells are always quoted, hold no line break and at most 255 characters.
+//   quoting asked for, doubling inner quotes.
+// - Every cell a spreadsheet reads out of delimited, fixed-width or HTML text (the clipboard's
+//   included) that it would take for a formula gets a leading apostrophe: text values,
+//   titles, group captions, footers and the author's title; numbers, dates and Booleans
+//   never change.
+// - SYLK text cells are always quoted (a sheet never takes them for a formula), hold no line
+//   break and at most 255 characters.
 // - Output goes to the sink piece by piece; memory does not grow with the rows (SYLK cells
 //   go to a second sink first, the head needs the final counts).
 
@@ -130,8 +134,9 @@ std::string gkFontStyleOpenTags(const classes::TFont& font);
 std::string gkFontStyleCloseTags(const classes::TFont& font);
 // STYLE="font-family: name;font-size: N pt;color:#hex;" with the name escaped.
 std::string gkFontStyleAttribute(const classes::TFont& font);
-// Whether a text field's value is one a spreadsheet would read as a formula or a control: it
-// gets a leading apostrophe; other values stay as they are.
+// Whether a text field's value (`field` nil: a title or caption) is one a spreadsheet would
+// read as a formula or a control, also behind leading blanks or a line break: it gets a
+// leading apostrophe; other values stay as they are.
 bool gkNeedsFormulaGuard(const db::TField* field, std::string_view text);
 // Each CR LF, CR or LF as `with`.
 std::string gkReplaceLineBreaks(std::string_view text, std::string_view with);

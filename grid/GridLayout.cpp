@@ -26,6 +26,14 @@ std::optional<int> WholeNumber(std::string_view text)
 
 std::uint16_t Clamped16(int width) { return static_cast<std::uint16_t>(std::clamp(width, 0, 0xFFFF)); }
 
+// The pixels a column of `chars` characters of "0" asks for, bounded: the count comes from a
+// stored entry or field and may be any int.
+int ColumnPixels(int chars, int zero)
+{
+    const long long pixels = static_cast<long long>(std::clamp(chars, 0, kgkMaxColumnChars)) * zero + 4;
+    return static_cast<int>(std::min<long long>(pixels, kgkMaxColumnPixels));
+}
+
 }  // namespace
 
 int TgkGridLayout::TextHeightW(const classes::TFont& font)
@@ -83,13 +91,13 @@ TgkGridLayout::TColumnSize TgkGridLayout::ColumnSize(db::TDataSet& ds, int i, in
     TColumnSize size;
     if (g_.d_->useTFields) {
         size.Field = g_.Fields(i);
-        if (size.Field != nullptr) size.Width = zero * size.Field->DisplayWidth() + 4;
+        if (size.Field != nullptr) size.Width = ColumnPixels(size.Field->DisplayWidth(), zero);
         return size;
     }
     size.Parts = gkSplitTabs(g_.d_->selected.Strings(i));
     size.Field = ds.FindField(size.Parts[0]);
     if (size.Parts.size() > 1)
-        if (const std::optional<int> chars = WholeNumber(size.Parts[1])) size.Width = *chars * zero + 4;
+        if (const std::optional<int> chars = WholeNumber(size.Parts[1])) size.Width = ColumnPixels(*chars, zero);
     return size;
 }
 

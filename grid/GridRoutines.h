@@ -201,6 +201,13 @@ void GetColumnEntryPart(const rtl::TStrings& list, std::string_view fieldName, i
 void SetColumnEntryPart(rtl::TStrings& list, std::string_view fieldName, const std::string& value, int index,
                         int selector);
 
+// The widest column a stored width may ask for, in characters of "0" (a column entry, a
+// field's DisplayWidth) and in pixels: more than any screen shows. Settings, the layout and
+// the fixed-width export clamp to them, so that a stored number can neither overflow the
+// layout nor make an export allocate gigabytes.
+constexpr int kgkMaxColumnChars = 4096;
+constexpr int kgkMaxColumnPixels = 32767;
+
 // ---- Numbers and rectangles ----------------------------------------------------------------------
 
 inline int gkMax(int a, int b) { return a > b ? a : b; }

@@ -7,6 +7,8 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace rtl {
 
@@ -146,15 +148,32 @@ std::vector<std::string> TIniDocument::Sections() const
 
 bool TIniDocument::SectionExists(std::string_view section) const { return !Find(Trim(section)).empty(); }
 
+template <class Visit>
+void TIniDocument::ForEachFirstEntry(std::string_view section, Visit&& visit) const
+{
+    // The keys seen so far, upper-cased: one look-up per line keeps a long section linear.
+    std::unordered_set<std::string> seen;
+    for (const Section* s : Find(Trim(section))) {
+        for (const auto& line : s->lines) {
+            if (line.entry && seen.insert(UpperCase(line.key)).second) visit(line);
+        }
+    }
+}
+
 std::vector<std::string> TIniDocument::Keys(std::string_view section) const
 {
     std::vector<std::string> keys;
-    for (const Section* s : Find(Trim(section))) {
-        for (const auto& line : s->lines) {
-            if (line.entry) AddUnique(keys, line.key);
-        }
-    }
+    ForEachFirstEntry(section, [&](const Line& line) { keys.push_back(line.key); });
     return keys;
+}
+
+std::vector<std::string> TIniDocument::SectionValues(std::string_view section) const
+{
+    std::vector<std::string> lines;
+    ForEachFirstEntry(section, [&](const Line& line) {
+        lines.push_back(line.key + "=" + DecodeValue(EntryValueText(line.text)));
+    });
+    return lines;
 }
 
 std::optional<std::string> TIniDocument::Value(std::string_view section, std::string_view key) const
@@ -198,6 +217,28 @@ void TIniDocument::SetValue(std::string_view section, std::string_view key, std:
         if (it->entry) after = it + 1;
     }
     lines.insert(after, Line{name + "=" + encoded, name, true});
+}
+
+void TIniDocument::ReplaceSection(std::string_view section, const TIniEntries& entries, std::size_t* failed)
+{
+    const std::string sectionName = CheckedSectionName(section);
+    Section replaced{sectionName, true, {Line{"[" + sectionName + "]", {}, false}}};
+    // Where each key's line is, by upper-cased key: a key given again changes that line, as
+    // SetValue does, without searching the section.
+    std::unordered_map<std::string, std::size_t> at;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto& [key, value] = entries[i];
+        if (failed != nullptr) *failed = i;
+        const std::string name = CheckedKey(key);
+        if (ini::HasLineBreak(value)) throw EIniFileException("The value of \"" + name + "\" holds a line break");
+        const auto [known, added] = at.emplace(UpperCase(name), replaced.lines.size());
+        if (added)
+            replaced.lines.push_back(Line{name + "=" + EncodeValue(value), name, true});
+        else
+            replaced.lines[known->second].text = replaced.lines[known->second].key + "=" + EncodeValue(value);
+    }
+    EraseSection(sectionName);
+    sections_.push_back(std::move(replaced));
 }
 
 void TIniDocument::AddSection(std::string_view section)
@@ -331,10 +372,7 @@ std::vector<std::string> TIniFile::ReadSections() const { return Load().Sections
 
 std::vector<std::string> TIniFile::ReadSectionValues(std::string_view section) const
 {
-    const TIniDocument doc = Load();
-    std::vector<std::string> lines;
-    for (const auto& key : doc.Keys(section)) lines.push_back(key + "=" + doc.Value(section, key).value_or(""));
-    return lines;
+    return Load().SectionValues(section);
 }
 
 void TIniFile::EraseSection(std::string_view section)
@@ -344,11 +382,7 @@ void TIniFile::EraseSection(std::string_view section)
 
 void TIniFile::ReplaceSection(std::string_view section, const TIniEntries& entries)
 {
-    Modify([&](TIniDocument& doc) {
-        doc.EraseSection(section);
-        doc.AddSection(section);
-        for (const auto& [key, value] : entries) doc.SetValue(section, key, value);
-    });
+    Modify([&](TIniDocument& doc) { doc.ReplaceSection(section, entries); });
 }
 
 void TIniFile::DeleteKey(std::string_view section, std::string_view ident)

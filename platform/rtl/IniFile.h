@@ -60,10 +60,18 @@ public:
     std::vector<std::string> Keys(std::string_view section) const;
     // The value of the key, or nothing when the section or key is missing.
     std::optional<std::string> Value(std::string_view section, std::string_view key) const;
+    // "key=value" for every key of the section in file order, each key once; in time linear
+    // in the section's length.
+    std::vector<std::string> SectionValues(std::string_view section) const;
 
     // Sets the value (creating the section and the key as needed). Raises EIniFileException
     // for names or values the format cannot hold; then nothing changes.
     void SetValue(std::string_view section, std::string_view key, std::string_view value);
+    // Every section of that name replaced by one at the end holding `entries` in order (a key
+    // given again changes its first line, as SetValue does), in time linear in their count.
+    // Raises as SetValue does for the first entry the format cannot hold, which `failed`
+    // then indexes; the document is unchanged then.
+    void ReplaceSection(std::string_view section, const TIniEntries& entries, std::size_t* failed = nullptr);
     // Adds an empty section unless one of that name exists. Raises as SetValue does.
     void AddSection(std::string_view section);
     // Removes every section of that name with all its lines; true when there was one.
@@ -84,6 +92,9 @@ private:
     };
 
     std::vector<Section*> Find(std::string_view section);
+    // Calls `visit` with the first entry of each key of the section, in file order.
+    template <class Visit>
+    void ForEachFirstEntry(std::string_view section, Visit&& visit) const;
     std::vector<const Section*> Find(std::string_view section) const;
 
     std::vector<Section> sections_{Section{}};

@@ -211,6 +211,12 @@ std::vector<std::string> TRegistry::GetValueNames() const
     return doc.Keys(SectionOf(doc, currentPath_));
 }
 
+std::vector<std::string> TRegistry::GetValues() const
+{
+    const TIniDocument doc = LoadForReading(fileName_);
+    return doc.SectionValues(SectionOf(doc, currentPath_));
+}
+
 bool TRegistry::DeleteValue(std::string_view name)
 {
     std::optional<TIniDocument> doc = ini::LoadFile(fileName_);
@@ -326,6 +332,13 @@ std::vector<std::string> TRegIniFile::ReadSection(std::string_view section) cons
     return reg.GetValueNames();
 }
 
+std::vector<std::string> TRegIniFile::ReadSectionValues(std::string_view section) const
+{
+    TRegistry reg(registryFile_);
+    if (!reg.OpenKey(SectionPath(section), false)) return {};
+    return reg.GetValues();
+}
+
 std::vector<std::string> TRegIniFile::ReadSections() const
 {
     TRegistry reg(registryFile_);
@@ -357,13 +370,11 @@ void TRegIniFile::ReplaceSection(std::string_view section, const TIniEntries& en
     for (const auto& name : doc->Sections()) {
         if (IsAtOrBelow(name, path)) doc->EraseSection(name);
     }
-    doc->AddSection(kept);
-    for (const auto& [key, value] : entries) {
-        try {
-            doc->SetValue(kept, key, value);
-        } catch (const EIniFileException&) {
-            throw failed(key);
-        }
+    std::size_t bad = 0;
+    try {
+        doc->ReplaceSection(kept, entries, &bad);
+    } catch (const EIniFileException&) {
+        throw failed(bad < entries.size() ? entries[bad].first : std::string(section));
     }
     if (!Save(registryFile_, *doc)) throw failed(section);
 }

@@ -59,6 +59,8 @@ public:
     // Values of the open key.
     bool ValueExists(std::string_view name) const;
     std::vector<std::string> GetValueNames() const;
+    // "name=value" for every value of the open key, in file order, read in one pass.
+    std::vector<std::string> GetValues() const;
     // False when the value did not exist or the file could not be saved.
     bool DeleteValue(std::string_view name);
 
@@ -105,6 +107,8 @@ public:
     void WriteString(std::string_view section, std::string_view ident, std::string_view value) override;
     // The value names of the section, in file order.
     std::vector<std::string> ReadSection(std::string_view section) const override;
+    // "name=value" for every value of the section, in file order, read in one pass.
+    std::vector<std::string> ReadSectionValues(std::string_view section) const override;
     // The keys directly below the root key, in file order.
     std::vector<std::string> ReadSections() const override;
     // Deletes the section's key with everything below it.

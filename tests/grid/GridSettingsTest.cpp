@@ -2,10 +2,12 @@
 // GRIDWEAVER_HOME.
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "grid/GridRoutines.h"
 #include "grid/Intl.h"
 #include "grid/PublishedDBGrid.h"
 #include "platform/db/Fields.h"
@@ -98,6 +100,19 @@ public:
         Lines lines;
         for (int i = 0; i < list.Count(); ++i) lines.push_back(list.Strings(i));
         return lines;
+    }
+    // The NAME column (the second) is within the widest column's pixels, and a fixed-width
+    // export of the records is a few lines of at most the widest column each.
+    void ExpectNameColumnAndExportBounded()
+    {
+        const int width = grid->ColWidths(grid->IndicatorOffset() + 1);
+        EXPECT_GE(width, 0);
+        ASSERT_LE(width, grid::kgkMaxColumnPixels);  // else the export would write gigabytes
+        grid->ExportOptions()->SetFileName(Home() + "out.txt");
+        grid->ExportOptions()->SetExportType(grid::gkgetTxt);
+        grid->ExportOptions()->SetDelimiter("");
+        grid->ExportOptions()->Save();
+        EXPECT_LE(std::filesystem::file_size(Home() + "out.txt"), 4U * (grid::kgkMaxColumnChars + 100));
     }
     // Destroys the grid (its form stays), which saves its settings.
     void DestroyGrid()
@@ -306,6 +321,28 @@ TEST_F(GridSettingsTest, BrokenStoredValueEndsTheLoad)
     }
 }
 
+// A stored value that ends after its width ("12;;") has an empty title: the shown fields take
+// it as such when the records open, rather than raising at every open.
+TEST_F(GridSettingsTest, AnEntryEndingAfterItsWidthHasAnEmptyTitle)
+{
+    for (const bool useTFields : {false, true}) {
+        SCOPED_TRACE(useTFields);
+        SetUp();
+        rtl::TIniFile("grid.ini").ReplaceSection("FormMainGrid1", {{"ID", "4;;No.;;F"}, {"NAME", "12;;"}});
+        MakeData(1);
+        Enable(useTFields);
+        EXPECT_NO_THROW(ShowAndOpen());
+        EXPECT_EQ(Messages(), Lines{});
+        EXPECT_EQ(ListOf(*grid->Selected()), (Lines{"ID\t4\tNo.\tF", "NAME\t12\t\tF"}));
+        if (useTFields) {
+            EXPECT_EQ(ds->FieldByName("NAME")->DisplayWidth(), 12);
+            EXPECT_EQ(ds->FieldByName("NAME")->DisplayLabel(), "NAME");
+        }
+        grid->IniAttributes()->SetEnabled(false);
+        TearDown();
+    }
+}
+
 // An empty or missing section, or a file that cannot be read, changes nothing.
 TEST_F(GridSettingsTest, NothingToLoadChangesNothing)
 {
@@ -334,6 +371,112 @@ TEST_F(GridSettingsTest, DefaultNames)
     a.SetSectionName("Columns");
     EXPECT_EQ(a.EffectiveFileName(), "Software\\Grids");
     EXPECT_EQ(a.EffectiveSectionName(), "Columns");
+}
+
+
+// Stored widths beyond any screen are clamped, each with a log line naming its entry: the
+// grid's column and a fixed-width export stay small, and the largest int does not overflow
+// the layout.
+TEST_F(GridSettingsTest, HostileStoredWidthsAreClampedWithAWarning)
+{
+    struct Case {
+        const char* width;
+        int loaded;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"12", 12, false},
+        {"4096", grid::kgkMaxColumnChars, false},
+        {"4097", grid::kgkMaxColumnChars, true},
+        {"300000000", grid::kgkMaxColumnChars, true},
+        {"2147483647", grid::kgkMaxColumnChars, true},
+        {"-5", 0, true},
+        {"-2147483648", 0, true},
+    };
+    for (const bool useTFields : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.width) + (useTFields ? " (shown fields)" : " (column list)"));
+            SetUp();
+            rtl::TIniFile("grid.ini").ReplaceSection("FormMainGrid1", {{"ID", "4;;No.;;F"},
+                                                                       {"NAME", std::string(c.width) + ";;Name;;F"}});
+            MakeData(3);
+            Enable(useTFields);
+            rtl::TLogCapture log;
+            ShowAndOpen();
+            EXPECT_EQ(Messages(), Lines{});
+            const Lines selected = ListOf(*grid->Selected());
+            ASSERT_EQ(selected.size(), 2U);
+            EXPECT_EQ(selected[1], "NAME\t" + std::to_string(c.loaded) + "\tName\tF");
+            if (c.warned) {
+                ASSERT_EQ(log.Lines().size(), 1U);
+                EXPECT_NE(log.Lines()[0].find("NAME"), std::string::npos) << log.Lines()[0];
+                EXPECT_NE(log.Lines()[0].find(c.width), std::string::npos) << log.Lines()[0];
+            } else {
+                EXPECT_EQ(log.Lines(), Lines{});
+            }
+            ExpectNameColumnAndExportBounded();
+            grid->IniAttributes()->SetEnabled(false);
+            TearDown();
+        }
+    }
+}
+
+// Widths that do not come through the settings (a column list or a field's DisplayWidth, as a
+// project stores them) are bounded by the layout and the export all the same.
+TEST_F(GridSettingsTest, HugeColumnAndFieldWidthsStayBounded)
+{
+    for (const bool useTFields : {false, true}) {
+        SCOPED_TRACE(useTFields);
+        SetUp();
+        MakeData(3);
+        grid->SetUseTFields(useTFields);
+        if (!useTFields) grid->Selected()->SetText("ID\t4\tNo.\nNAME\t2147483647\tName\n");
+        ShowAndOpen();
+        ds->FieldByName("NAME")->SetDisplayWidth(300000000);
+        grid->LayoutChanged();
+        ExpectNameColumnAndExportBounded();
+        TearDown();
+    }
+}
+
+// A load's work grows with the entries as their count does: four times the entries take
+// about four times the processor time (six at most here; a quadratic load takes sixteen, and
+// minutes for 100,000 entries). Processor time, the best of three runs, keeps a busy machine out of it.
+TEST_F(GridSettingsTest, LoadTimeGrowsLinearlyWithTheEntries)
+{
+    for (const bool registry : {false, true}) {
+        SCOPED_TRACE(registry ? "registry" : "INI");
+        SetUp();
+        MakeData(3);
+        Enable(false, registry);
+        ShowAndOpen();
+        const auto seconds = [&](int entries) {
+            // Fields the data set lacks (dropped from the list as it is laid out), then one it has.
+            rtl::TIniEntries section;
+            for (int i = 0; i < entries; ++i)
+                section.emplace_back("F" + std::to_string(i), "10;;Field " + std::to_string(i) + ";;F");
+            section.emplace_back("NAME", "12;;Name;;F");
+            if (registry)
+                rtl::TRegIniFile("Software\\Grids").ReplaceSection("FormMainGrid1", section);
+            else
+                rtl::TIniFile("grid.ini").ReplaceSection("FormMainGrid1", section);
+            double best = 0;
+            for (int run = 0; run < 3; ++run) {
+                const std::clock_t start = std::clock();
+                grid->LoadFromIniFile();
+                const double took = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+                best = run == 0 ? took : std::min(best, took);
+                EXPECT_EQ(ListOf(*grid->Selected()), Lines{"NAME\t12\tName\tF"});
+                if (took > 5) break;  // slow enough to tell
+            }
+            return best;
+        };
+        const double quarter = seconds(25000);
+        const double whole = seconds(100000);
+        EXPECT_LT(whole, 10 * quarter + 0.05) << quarter << " s for 25,000 entries, " << whole << " s for 100,000";
+        grid->IniAttributes()->SetEnabled(false);
+        TearDown();
+    }
 }
 
 // A save the disk refuses leaves the old section whole.
