@@ -108,7 +108,10 @@ bool TdmMain::AskDatabaseLogin(std::string& user, std::string& password)
 {
     std::unique_ptr<TFrmLoginScreen> form(new TFrmLoginScreen(&ui::Application()));
     form->SetCaption("Login to database");
-    form->Get<ui::TControl>("ed_UserName")->SetText(user);
+    auto* userEdit = form->Get<ui::TWinControl>("ed_UserName");
+    userEdit->SetText(user);
+    // Typing starts in the first empty edit: the password when the user name is known.
+    form->SetActiveControl(user.empty() ? userEdit : form->Get<ui::TWinControl>("ed_Password"));
     ui::Application().ProcessMessages();
     const bool ok = form->ShowModal() == ui::mrOk;
     if (ok) {

@@ -33,7 +33,8 @@ public:
     // Returns once it is open; raises rtl::EAbort when the user cancelled. Exceptions that
     // are not the class library's pass out unchanged.
     void ConnectDatabase(const std::string& connectionString);
-    // Shows the login dialog offering `user` as the user name; true with both texts on OK.
+    // Shows the login dialog offering `user` as the user name, the focus in the first empty
+    // edit; true with both texts on OK.
     static bool AskDatabaseLogin(std::string& user, std::string& password);
 
     // True once an open has failed in the running ConnectDatabase: the next open asks.

@@ -7,6 +7,7 @@
 #include "app/DataLinkFiles.h"
 #include "platform/db/AdoConnection.h"
 #include "platform/db/DbErrors.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Dialogs.h"
@@ -94,6 +95,7 @@ TDataLinkDlg::TDataLinkDlg(classes::TComponent* owner) : TForm(owner)
     RegisterHandler("rb_SourceClick", this, &D::rb_SourceClick);
     RegisterHandler("cb_BlankPasswordClick", this, &D::cb_BlankPasswordClick);
     RegisterHandler("btn_TestClick", this, &D::btn_TestClick);
+    RegisterHandler("btn_BrowseClick", this, &D::btn_BrowseClick);
     RegisterHandler("btn_EditValueClick", this, &D::btn_EditValueClick);
     RegisterHandler("okbtnClick", this, &D::okbtnClick);
     LoadDescription("DataLinkDlg");
@@ -252,6 +254,22 @@ void TDataLinkDlg::btn_TestClick(classes::TObject*)
         return;
     }
     ui::MessageDlg("Test connection succeeded.", ui::mtInformation, {ui::mbOK});
+}
+
+void TDataLinkDlg::btn_BrowseClick(classes::TObject*)
+{
+    auto* edit = Get<ui::TEdit>("ed_ConnString");
+    auto* byString = Get<ui::TRadioButton>("rb_ConnString");
+    const std::string odbc = byString->Checked() ? edit->Text() : std::string();
+    const std::string current = db::FindParam(db::ParseOdbcString(odbc), "Database").value_or("");
+    auto* dialog = Get<ui::TOpenDialog>("od_Database");
+    dialog->SetFileName(current);
+    dialog->SetInitialDir(current.empty() ? std::string() : rtl::ExtractFilePath(current));
+    if (!dialog->Execute()) return;
+    byString->SetChecked(true);
+    Get<ui::TRadioButton>("rb_DataSource")->SetChecked(false);
+    edit->SetText(SQLiteConnectionString(odbc, dialog->FileName()));
+    UpdateSourceControls();
 }
 
 void TDataLinkDlg::btn_EditValueClick(classes::TObject*)

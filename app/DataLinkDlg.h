@@ -5,7 +5,7 @@
 //    ODBC one can connect; choosing another shows the data layer's message naming it, and OK
 //    refuses it (as it refuses no provider at all).
 //  * Connection page: a data source of the ODBC driver manager's list or an ODBC connection
-//    string; user name, password, blank-password and save-password choices; the initial
+//    string, which Browse makes a SQLite database file's (chosen in a file dialog); user name, password, blank-password and save-password choices; the initial
 //    catalogue; "Test Connection" really opens a connection on the string (with the password
 //    typed, saved or not) and says that it worked or what the driver answered.
 //  * All page: every initialisation property as a name and value; a value can be edited.
@@ -63,6 +63,7 @@ private:
     void rb_SourceClick(classes::TObject* sender);
     void cb_BlankPasswordClick(classes::TObject* sender);
     void btn_TestClick(classes::TObject* sender);
+    void btn_BrowseClick(classes::TObject* sender);
     void btn_EditValueClick(classes::TObject* sender);
     void okbtnClick(classes::TObject* sender);
 

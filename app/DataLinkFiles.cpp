@@ -157,11 +157,24 @@ void PurgeOdbcDataLinks(const TDataSourceListing& listing, const std::string& fo
 
 void PurgeOdbcDataLinks() { PurgeOdbcDataLinks(ListOdbcDataSources()); }
 
+std::string SQLiteConnectionString(const std::string& odbc, const std::string& database)
+{
+    db::TConnectionParams params = db::ParseOdbcString(odbc);
+    const std::string driver = db::FindParam(params, "DRIVER").value_or("");
+    if (rtl::UpperCase(driver).find("SQLITE") == std::string::npos) params = {{"DRIVER", "SQLite3"}};
+    if (!database.empty()) db::SetParam(params, "Database", database);
+    return db::FormatOdbcString(params);
+}
+
+std::string SQLiteLinkContent(const std::string& database)
+{
+    return db::MakeOdbcInitString(SQLiteConnectionString("", database));
+}
+
 std::string SampleLinkContent(const std::string& dataDir, int sample)
 {
-    const std::string database =
-        rtl::IncludeTrailingPathDelimiter(dataDir) + "DBSamples/Sample" + std::to_string(sample) + ".db";
-    return db::MakeOdbcInitString(db::FormatOdbcString({{"DRIVER", "SQLite3"}, {"Database", database}}));
+    return SQLiteLinkContent(rtl::IncludeTrailingPathDelimiter(dataDir) + "DBSamples/Sample" + std::to_string(sample) +
+                             ".db");
 }
 
 void CreateSampleDataLinks(const std::string& dataDir, const std::string& folder)

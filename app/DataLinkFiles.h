@@ -85,8 +85,16 @@ void SyncOdbcDataLinks();
 void PurgeOdbcDataLinks(const TDataSourceListing& listing, const std::string& folder = DataLinksDir());
 void PurgeOdbcDataLinks();
 
-// The sample links "GridweaverSample1" and "GridweaverSample2": DSN-less through the SQLite3
-// driver at `dataDir` + "/DBSamples/Sample1.db" and "Sample2.db".
+// A desktop database file is a SQLite file here, opened DSN-less through the SQLite3 ODBC
+// driver. SQLiteConnectionString answers `odbc` made to open the file `database`: the pairs
+// of a string that names a SQLite driver are kept, any other string is replaced by the
+// SQLite3 driver alone; Database becomes `database` (left as it was when that is empty).
+std::string SQLiteConnectionString(const std::string& odbc, const std::string& database);
+// The content of a link to the SQLite file `database` ("" names no file yet).
+std::string SQLiteLinkContent(const std::string& database);
+
+// The sample links "GridweaverSample1" and "GridweaverSample2": SQLite links to
+// `dataDir` + "/DBSamples/Sample1.db" and "Sample2.db".
 std::string SampleLinkContent(const std::string& dataDir, int sample);
 // Makes each sample link that is missing (and the folder when needed); silent.
 void CreateSampleDataLinks(const std::string& dataDir, const std::string& folder = DataLinksDir());

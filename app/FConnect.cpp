@@ -188,7 +188,7 @@ TFrmInputUDLFile::~TFrmInputUDLFile()
 std::string TFrmInputUDLFile::InitialString(int index)
 {
     switch (index) {
-    case 0: return "Provider=Microsoft.Jet.OLEDB.4.0; Persist Security Info=False";
+    case 0: return SQLiteLinkContent("");  // the file is chosen in the data-link dialog
     case 1: return "Provider=SQLOLEDB.1; Persist Security Info=False";
     case 2: return "Provider=MSDAORA.1; Persist Security Info=False";
     case 3: return "Provider=MSDASQL.1; Persist Security Info=False";

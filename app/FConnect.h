@@ -9,7 +9,8 @@
 //    with OK and a string) work on the list.
 //  * TFrmInputUDLFile, "New Connection": a link name (refused when empty, unusable as a file
 //    name, or taken) and a database type whose initial string the data-link dialog starts
-//    from; the link is made when that dialog ends with a string.
+//    from (the desktop database file: a SQLite link whose file that dialog asks for); the
+//    link is made when that dialog ends with a string.
 //  * TFrmADOAdmin, "ADO Administrator": the same list with the link's string shown one part a
 //    line; Add, Edit, Delete and Refresh.
 

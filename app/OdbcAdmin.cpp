@@ -49,6 +49,27 @@ std::string DataSourceFileTemplate()
            "; Database    = /home/me/data/mydata.db\n";
 }
 
+namespace {
+
+// How long the opener of the data-source file is watched for a failure.
+constexpr int kOpenerWatchMs = 1500;
+
+std::string NoAdministratorMessage(const std::string& file)
+{
+    return "The ODBC Administrator could not be started: neither ODBCManageDataSourcesQ5 nor "
+           "ODBCManageDataSourcesQ4 (unixODBC's data-source administrator) is installed, and the desktop's "
+           "opener (xdg-open) could not open the data-source file.\r\n\r\n"
+           "Your ODBC data sources are kept in the file\r\n" +
+           file +
+           "\r\n\r\nTo add one, open that file in a text editor and add a section named after the "
+           "data source, for example:\r\n\r\n"
+           "[MySQLiteData]\r\nDriver = SQLite3\r\nDatabase = /home/me/data/mydata.db\r\n\r\n"
+           "The connection dialog lists it the next time it opens. A SQLite database file needs no data "
+           "source: choose New Connection, Desktop database file, and Browse for the file.";
+}
+
+}  // namespace
+
 TOdbcAdminResult ShowOdbcAdministrator()
 {
     for (const char* name : {"ODBCManageDataSourcesQ5", "ODBCManageDataSourcesQ4"}) {
@@ -66,12 +87,10 @@ TOdbcAdminResult ShowOdbcAdministrator()
             return TOdbcAdminResult::Nothing;
         }
     }
-    if (rtl::OpenWithDesktop(file)) return TOdbcAdminResult::DataSourceFile;
-    ui::MessageDlg("The ODBC Administrator could not be started: neither ODBCManageDataSourcesQ5 nor "
-                   "ODBCManageDataSourcesQ4 (unixODBC's data-source administrator) was found, and no program "
-                   "(xdg-open) was found to open the data-source file " +
-                       file + ".",
-                   ui::mtWarning, {ui::mbOK});
+    // The opener is watched: without a program for the file it ends at once with a failure,
+    // and the user would otherwise see nothing at all.
+    if (rtl::OpenWithDesktopWatched(file, kOpenerWatchMs)) return TOdbcAdminResult::DataSourceFile;
+    ui::MessageDlg(NoAdministratorMessage(file), ui::mtWarning, {ui::mbOK});
     return TOdbcAdminResult::Nothing;
 }
 

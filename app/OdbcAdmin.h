@@ -3,7 +3,9 @@
 // (ODBCManageDataSourcesQ5, else ...Q4) is started when one is in PATH; otherwise the user's
 // data-source file (the one "odbcinst -j" names, else ~/.odbc.ini) is opened with the
 // desktop's opener, created first with a commented example when it is missing. When nothing
-// can be started the user is told so in a warning naming what is missing.
+// opens it (no opener, or one that finds no program for the file and fails) the user is told
+// so in a warning naming what is missing, where the data-source file is and how to add a
+// data source to it.
 
 #include <string>
 

@@ -8,7 +8,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -35,6 +40,45 @@ bool HasUrlScheme(const std::string& text)
     return true;
 }
 
+// Starts the executable at `path` with `args` in a process of its own that outlives this one,
+// and waits up to `watchMs` for it to end: false when it could not be started or ended within
+// that time with a failure. A go-between process watches it and leaves it running when the
+// time is up, so nothing is left here to reap.
+bool StartWatched(const std::string& path, const std::vector<std::string>& args, int watchMs)
+{
+    std::vector<std::string> words{path};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const int steps = watchMs / 10;
+    const pid_t watcher = fork();
+    if (watcher < 0) return false;
+    if (watcher == 0) {
+        // Between fork and exec only calls that are safe in a copy of a threaded process.
+        const pid_t child = fork();
+        if (child < 0) _exit(126);
+        if (child == 0) {
+            setsid();
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        for (int i = 0; i < steps; ++i) {
+            int status = 0;
+            const pid_t done = waitpid(child, &status, WNOHANG);
+            if (done == child) _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 125);
+            const timespec pause{0, 10'000'000};
+            nanosleep(&pause, nullptr);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    while (waitpid(watcher, &status, 0) < 0) {
+        if (errno != EINTR) return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 }  // namespace
 
 bool StartDetached(const std::string& program, const std::vector<std::string>& args)
@@ -52,7 +96,9 @@ bool StartDetached(const std::string& program, const std::vector<std::string>& a
     return QProcess::startDetached(QString::fromStdString(program), arguments);
 }
 
-bool OpenWithDesktop(const std::string& addressOrFile)
+bool OpenWithDesktop(const std::string& addressOrFile) { return OpenWithDesktopWatched(addressOrFile, 0); }
+
+bool OpenWithDesktopWatched(const std::string& addressOrFile, int watchMs)
 {
     if (addressOrFile.empty()) {
         return false;
@@ -70,7 +116,7 @@ bool OpenWithDesktop(const std::string& addressOrFile)
     if (opener.empty()) {
         return false;
     }
-    return StartDetached(opener, {target});
+    return watchMs > 0 ? StartWatched(opener, {target}, watchMs) : StartDetached(opener, {target});
 }
 
 std::string FindExecutable(const std::string& name)

@@ -1,7 +1,8 @@
 #pragma once
 // Starting other programs and handing files and addresses to the desktop.
-// StartDetached and OpenWithDesktop do not wait for the started program; RunAndCapture waits
-// for a short-lived one. None of them raises: failure is a false result.
+// StartDetached and OpenWithDesktop do not wait for the started program
+// (OpenWithDesktopWatched watches it for a while); RunAndCapture waits for a short-lived one.
+// None of them raises: failure is a false result.
 
 #include <string>
 #include <vector>
@@ -16,6 +17,10 @@ bool StartDetached(const std::string& program, const std::vector<std::string>& a
 // (xdg-open). A file path is made absolute first. False when the text is empty or no
 // handler could be started; whether the handler then manages to show it is not known here.
 bool OpenWithDesktop(const std::string& addressOrFile);
+// As OpenWithDesktop, with the opener watched for `watchMs` (the caller waits that long at
+// most): one that ends within it with a failure (no program found for the file) gives false
+// as well; one still running then is left to run.
+bool OpenWithDesktopWatched(const std::string& addressOrFile, int watchMs);
 
 // The full path of the executable `name` found in PATH (or `name` itself when it is a path
 // to an executable file); "" when there is none.

@@ -991,9 +991,16 @@ void TWinControl::GetChildren(const std::function<void(classes::TComponent*)>& p
 
 void TWinControl::Loaded()
 {
-    // Tab orders were read in whatever order the description gave them.
-    std::stable_sort(tabList_.begin(), tabList_.end(),
-                     [](const TWinControl* a, const TWinControl* b) { return a->readTabOrder_ < b->readTabOrder_; });
+    // Tab orders were read in whatever order the description gave them. A control whose
+    // description states none keeps its place among its siblings as they were created (a
+    // panel of edits described first comes before the buttons stated 1 and 2).
+    std::vector<std::pair<int, TWinControl*>> keyed;
+    for (std::size_t i = 0; i < tabList_.size(); ++i) {
+        const int stated = tabList_[i]->readTabOrder_;
+        keyed.emplace_back(stated >= 0 ? stated : static_cast<int>(i), tabList_[i]);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < keyed.size(); ++i) tabList_[i] = keyed[i].second;
     TControl::Loaded();
     Realign();
 }

@@ -367,7 +367,7 @@ private:
     std::vector<TControl*> controls_;
     std::vector<TWinControl*> tabList_;
     bool tabStop_ = false;
-    int readTabOrder_ = 1 << 30;  // as read, until the parent sorts its Tab cycle
+    int readTabOrder_ = -1;  // as read (-1: none stated), until the parent sorts its Tab cycle
     bool aligning_ = false;
     TRect remaining_;
 };

@@ -5,6 +5,7 @@
 
 #include "tests/app/ShellTestSupport.h"
 
+#include "app/DMain.h"
 #include "app/DataLinkDlg.h"
 #include "app/DataLinkFiles.h"
 #include "app/FConnect.h"
@@ -136,8 +137,8 @@ TEST_F(ConnectionDialogsTest, NewLinkRefusalsOthersAndRefusedProvider)
             EXPECT_EQ(form.ModalResult(), ui::mrNone) << refused;
         }
         // A provider the data layer refuses: its message, and the data-link dialog stays.
-        name->SetText("Desktop");
-        types->SetItemIndex(0);
+        name->SetText("Server");
+        types->SetItemIndex(1);
         ok->Click();
         EXPECT_EQ(form.ModalResult(), ui::mrOk);  // closes even though nothing was written
         form.SetModalResult(ui::mrNone);
@@ -150,7 +151,7 @@ TEST_F(ConnectionDialogsTest, NewLinkRefusalsOthersAndRefusedProvider)
     for (int i = 0; i < 4; ++i) dialogs_.AnswerMessage(ui::mrOk);
     dialogs_.AnswerModal([&](ui::TCustomForm& form) {
         EXPECT_EQ(form.Get<ui::TPageControl>("pc_DataLink")->ActivePage()->Name(), "ts_Connection");
-        EXPECT_EQ(form.Get<ui::TListBox>("lb_Provider")->ItemIndex(), 1);
+        EXPECT_EQ(form.Get<ui::TListBox>("lb_Provider")->ItemIndex(), 2);
         form.Get<ui::TButton>("okbtn")->Click();  // refused: the layer's message
         EXPECT_EQ(form.ModalResult(), ui::mrNone);
         return ui::mrCancel;
@@ -172,7 +173,7 @@ TEST_F(ConnectionDialogsTest, NewLinkRefusalsOthersAndRefusedProvider)
     });
     dialogs_.AnswerMessage(ui::mrOk);
     EXPECT_TRUE(app::NewDataLink());
-    EXPECT_FALSE(rtl::FileExists(Link("Desktop")));
+    EXPECT_FALSE(rtl::FileExists(Link("Server")));
     EXPECT_EQ(Read("Fresh"), init);
 
     std::vector<std::string> messages;
@@ -183,7 +184,7 @@ TEST_F(ConnectionDialogsTest, NewLinkRefusalsOthersAndRefusedProvider)
     EXPECT_NE(messages[1].find("can not be"), std::string::npos);
     EXPECT_EQ(messages[2], messages[1]);
     EXPECT_EQ(messages[3], "Connection Name already exists, please choose another name.");
-    EXPECT_NE(messages[4].find("Microsoft.Jet.OLEDB.4.0"), std::string::npos) << messages[4];
+    EXPECT_NE(messages[4].find("SQLOLEDB.1"), std::string::npos) << messages[4];
     EXPECT_EQ(messages[5], "Please select a provider.");
     EXPECT_TRUE(dialogs_.Unexpected().empty());
 }
@@ -293,6 +294,50 @@ TEST_F(ConnectionDialogsTest, WelcomeDialogEndsTheStartup)
     const app::TWelcomeAnswer answer = app::RunWelcomeDialog({"More Files..."});
     EXPECT_FALSE(answer.ok);
     EXPECT_TRUE(dialogs_.Unexpected().empty());
+}
+
+// The first and default database type: a SQLite file picked in the data-link dialog's file
+// dialog, tested, saved as a link that then opens. Cancelling the file dialog changes nothing.
+TEST_F(ConnectionDialogsTest, NewDesktopDatabaseLinkToAFilePickedInTheDialog)
+{
+    const std::string database = Path("My Data/orders.db");
+    std::filesystem::create_directories(Path("My Data"));
+    std::filesystem::copy_file(sample1_, database);
+    dialogs_.AnswerModal([&](ui::TCustomForm& form) {
+        EXPECT_EQ(form.Get<ui::TRadioGroup>("rb_dbtype")->ItemIndex(), 0);
+        form.Get<ui::TEdit>("InputUDL")->SetText("Orders");
+        form.Get<ui::TButton>("okbtn")->Click();
+        return ui::mrNone;
+    });
+    dialogs_.AnswerModal([&](ui::TCustomForm& form) {
+        EXPECT_EQ(form.Get<ui::TPageControl>("pc_DataLink")->ActivePage()->Name(), "ts_Connection");
+        EXPECT_TRUE(form.Get<ui::TRadioButton>("rb_ConnString")->Checked());
+        auto* conn = form.Get<ui::TEdit>("ed_ConnString");
+        const std::string before = conn->Text();
+        form.Get<ui::TButton>("btn_Browse")->Click();  // cancelled
+        EXPECT_EQ(conn->Text(), before);
+        form.Get<ui::TButton>("btn_Browse")->Click();
+        EXPECT_EQ(db::FindParam(db::ParseOdbcString(conn->Text()), "Database"), std::optional<std::string>(database));
+        form.Get<ui::TButton>("btn_Test")->Click();
+        form.Get<ui::TButton>("okbtn")->Click();
+        return ui::mrNone;
+    });
+    dialogs_.AnswerFile(std::nullopt);
+    dialogs_.AnswerFile(database);
+    dialogs_.AnswerMessage(ui::mrOk);
+    ASSERT_TRUE(app::NewDataLink());
+
+    const auto& asked = dialogs_.Asked();
+    ASSERT_EQ(asked.size(), 5u);
+    EXPECT_EQ(asked[2].kind, K::File);
+    EXPECT_FALSE(asked[2].file.save);
+    EXPECT_EQ(asked[3].file.title, "Select Database File");
+    EXPECT_EQ(asked[4].message.text, "Test connection succeeded.");
+    EXPECT_TRUE(dialogs_.Unexpected().empty());
+    EXPECT_EQ(Read("Orders"), SqliteInit(database));
+    app::dmMain->ConnectDatabase("FILE NAME=" + Link("Orders"));
+    EXPECT_TRUE(app::dmMain->Connection()->Connected());
+    EXPECT_EQ(dialogs_.Asked().size(), 5u);  // no login
 }
 
 TEST_F(ConnectionDialogsTest, DataLinkDialogPagesAndTestConnection)

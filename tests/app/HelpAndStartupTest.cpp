@@ -425,6 +425,48 @@ TEST_F(OdbcAdminTest, ElseOpensTheUsersDataSourceFileMadeWithAnExample)
     EXPECT_TRUE(dialogs_.Asked().empty());
 }
 
+// Without unixODBC's administrator the data-source file goes to the desktop's opener, which is
+// watched: one that fails at once (no program for the file) opened nothing, so the user is
+// told where the file is and how to add a source; one that succeeds or is still running
+// opened it.
+TEST_F(OdbcAdminTest, AnOpenerThatFailsIsNotTakenForSuccess)
+{
+    struct Case {
+        const char* what;
+        const char* opener;  // the script's body after it recorded its arguments
+        app::TOdbcAdminResult result;
+    };
+    const Case cases[] = {
+        {"no program for the file", "exit 4\n", app::TOdbcAdminResult::Nothing},
+        {"opened", "exit 0\n", app::TOdbcAdminResult::DataSourceFile},
+        {"still running", "/bin/sleep 3\n", app::TOdbcAdminResult::DataSourceFile},
+    };
+    const std::string file = Path("odbc/user.ini");
+    FakeProgram("odbcinst", "echo 'USER DATA SOURCES..: " + file + "'\n");
+    UsePath(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(Path("xdg-open.called"));
+        rtl::WriteStringToFile(Path("bin/xdg-open"), "#!/bin/sh\necho \"$1\" > \"" + Path("xdg-open.called") +
+                                                        "\"\n" + c.opener);
+        chmod(Path("bin/xdg-open").c_str(), 0755);
+        dialogs_ = ui::TScriptedDialogs();
+        if (c.result == app::TOdbcAdminResult::Nothing) dialogs_.AnswerMessage(ui::mrOk);
+        EXPECT_EQ(app::ShowOdbcAdministrator(), c.result);
+        EXPECT_EQ(Called("xdg-open"), file + "\n");
+        if (c.result != app::TOdbcAdminResult::Nothing) {
+            EXPECT_TRUE(dialogs_.Asked().empty());
+            continue;
+        }
+        ASSERT_EQ(dialogs_.Asked().size(), 1u);
+        const std::string text = dialogs_.Asked()[0].message.text;
+        EXPECT_EQ(dialogs_.Asked()[0].message.type, ui::mtWarning);
+        EXPECT_NE(text.find(file), std::string::npos) << text;
+        EXPECT_NE(text.find("Driver = SQLite3"), std::string::npos) << text;
+        EXPECT_NE(text.find("Database = "), std::string::npos) << text;
+    }
+}
+
 TEST_F(OdbcAdminTest, NothingToStartIsSaid)
 {
     const std::string file = Path("odbc/user.ini");

@@ -451,3 +451,57 @@ TEST(MdiForms, ChildrenLiveInsideTheFrame)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace ui;
+
+// Where a described form's Tab cycle and its first focus go: a windowed control whose
+// description states no TabOrder keeps its place among its siblings as they were created,
+// and a stated ActiveControl wins over the cycle.
+TEST(TabCycle, DescribedFormsFocusTheirFirstControlOnShow)
+{
+    struct Case {
+        const char* what;
+        const char* description;
+        std::vector<std::string> cycle;
+        const char* focused;
+    };
+    const std::string panel =
+        "  object Pn: TPanel\r\n"
+        "    object EdUser: TEdit\r\n      TabOrder = 0\r\n    end\r\n"
+        "    object EdPassword: TEdit\r\n      TabOrder = 1\r\n    end\r\n"
+        "  end\r\n";
+    const std::string buttons =
+        "  object BtOk: TButton\r\n    Default = True\r\n    TabOrder = 1\r\n  end\r\n"
+        "  object BtCancel: TButton\r\n    TabOrder = 2\r\n  end\r\n";
+    const std::string first = "object F: TForm\r\n" + panel + buttons + "end\r\n";
+    const std::string active = "object F: TForm\r\n  ActiveControl = EdPassword\r\n" + panel + buttons + "end\r\n";
+    const std::string stated = "object F: TForm\r\n" +
+                               std::string("  object BtCancel: TButton\r\n    TabOrder = 1\r\n  end\r\n"
+                                           "  object BtOk: TButton\r\n    TabOrder = 0\r\n  end\r\n") +
+                               "end\r\n";
+    const Case cases[] = {
+        {"a panel without a stated order, created first", first.c_str(),
+         {"EdUser", "EdPassword", "BtOk", "BtCancel"}, "EdUser"},
+        {"the description's active control", active.c_str(), {"EdUser", "EdPassword", "BtOk", "BtCancel"},
+         "EdPassword"},
+        {"stated orders against the order of creation", stated.c_str(), {"BtOk", "BtCancel"}, "BtOk"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Application().Reset();
+        TForm form(nullptr);
+        form.ReadDescription(c.description);
+        std::vector<std::string> cycle;
+        for (const TWinControl* w : form.TabOrderList()) cycle.push_back(w->Name());
+        EXPECT_EQ(cycle, c.cycle);
+        form.Show();
+        ASSERT_NE(form.ActiveControl(), nullptr);
+        EXPECT_EQ(form.ActiveControl()->Name(), c.focused);
+        form.Hide();
+    }
+    Application().Reset();
+}
+
+}  // namespace
