@@ -49,7 +49,7 @@ struct THtmlExport {
 // EnableBCD, opened, its fields in the order and with the labels the query's fields have now
 // (the grid may have moved and relabelled them). nullptr when the query shows other rows
 // than the statement answers, in another order (a filter or a sort): the pages then walk the
-// query itself.
+// query itself. A connection found lost when the statement runs is opened again, once.
 std::unique_ptr<db::TForwardQuery> OpenForwardReading(const db::TADOQuery& query);
 
 // The whole export to `fileName`: the records exported and the files not copied.

@@ -786,4 +786,59 @@ TEST_P(DesignWindowOnAFrozenServer, GivesTheMessageAndTheWindowBackAndReconnects
 INSTANTIATE_TEST_SUITE_P(Timeouts, DesignWindowOnAFrozenServer, ::testing::Values("RunTheQuery", "SavePages"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
+// On the PostgreSQL test server: the server drops the connection after the pages were saved
+// (its process ended, as a restart ends it). The next Save Pages or preview opens it again
+// and writes the whole set, with no reopened project.
+class DesignWindowAfterARestart : public DesignWindow, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(DesignWindowAfterARestart, WritesThePagesOnAReopenedConnection)
+{
+    const auto init = dbtest::PgInitString();
+    if (!init) GTEST_SKIP() << "GW_PG_PORT is not set: the PostgreSQL test server is not running";
+    conn_.Close();
+    conn_.SetConnectionString(*init);
+    try {
+        conn_.Open();
+    } catch (const rtl::Exception& e) {
+        GTEST_SKIP() << "the PostgreSQL test server does not answer: " << e.Message();
+    }
+    Open();
+    SetSql("SELECT g AS n FROM generate_series(1, 30) g");
+    w_->C<ui::TCheckBox>("cbHTMLMaxRecords")->SetChecked(true);
+    w_->C<ui::TSpinEdit>("seHTMLMaxRecords")->SetValue(10);
+    // The preview writes the window's Temp.html; Save Pages the file chosen.
+    const bool preview = GetParam() == "Preview";
+    const std::string folder = root_ + (preview ? "/Temp" : "/out");
+    const std::string base = preview ? "Temp" : "pages";
+    fs::create_directories(folder);
+    const auto write = [&] {
+        for (const auto& f : fs::directory_iterator(folder)) fs::remove(f.path());
+        if (preview) {
+            w_->RefreshPreview();
+        } else {
+            dialogs_.AnswerFile(folder + "/" + base + ".html", 1);
+            w_->SaveActionExecute(w_);
+        }
+    };
+    write();
+    ASSERT_TRUE(rtl::FileExists(folder + "/" + base + "03.html"));
+    const int pid = dbtest::BackendPid(conn_);
+    {
+        db::TADOConnection killer(nullptr);
+        killer.SetLoginPrompt(false);
+        killer.SetConnectionString(*init);
+        killer.Execute("SELECT pg_terminate_backend(" + std::to_string(pid) + ")");
+    }
+    write();
+    for (const char* page : {"01.html", "02.html", "03.html", ".html", ".css"})
+        EXPECT_TRUE(rtl::FileExists(folder + "/" + base + page)) << page;
+    EXPECT_EQ(status_, "30 records are exported!");
+    EXPECT_NE(dbtest::BackendPid(conn_), pid);
+    EXPECT_TRUE(dialogs_.Unexpected().empty());
+    EXPECT_EQ(LastWarning(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Restarts, DesignWindowAfterARestart, ::testing::Values("SavePages", "Preview"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
 }  // namespace
