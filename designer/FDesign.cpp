@@ -195,6 +195,11 @@ void TFrmDesign::FormCreate(classes::TObject*)
 
 void TFrmDesign::FormClose(classes::TObject*, ui::TCloseAction& action)
 {
+    // The status bar tells of the open design: what this one showed goes with it, and its rows
+    // read on no more (the window is freed only once the running command is done, and a login
+    // asked meanwhile lets timers run).
+    if (rowTimer_) rowTimer_->SetEnabled(false);
+    SetStatus("");
     scheme_.reset();
     action = ui::caFree;
     if (FrmDesign == this) FrmDesign = nullptr;

@@ -20,7 +20,9 @@
 // warning box and leave the query's controls enabled on every path.
 //
 // What the window needs of the program around it (folders, the status bar) comes in a
-// TDesignHost, so the window runs without the main window in tests.
+// TDesignHost, so the window runs without the main window in tests. The status bar's panel
+// holds what is true of this design (its record count, its last export); the window empties
+// it when it closes.
 
 #include <functional>
 #include <memory>
