@@ -1030,6 +1030,23 @@ TYPED_TEST(AdoSuite, AForwardReadingShowsWhatTheQueryShows)
     EXPECT_EQ(forward.CountRecords(), 3);
 }
 
+// A connection that goes while a forward reading is open on it closes the reading; nothing of
+// the connection is used once it is gone.
+TYPED_TEST(AdoSuite, AForwardReadingWhoseConnectionGoesIsClosed)
+{
+    auto own = std::make_unique<TADOConnection>(nullptr);
+    own->SetLoginPrompt(false);
+    own->SetConnectionString(this->backend_.InitString());
+    TForwardQuery forward(nullptr);
+    forward.SetConnection(own.get());
+    forward.SQL()->SetText("SELECT * FROM " + Table() + " ORDER BY id");
+    forward.Open();
+    forward.Next();
+    own.reset();
+    EXPECT_FALSE(forward.Active());
+    EXPECT_EQ(forward.Connection(), nullptr);
+}
+
 // However long the result, the reading holds two steps of rows at most (the one gone through and
 // the one read ahead); First after the first step has gone runs the statement again; the count
 // comes from the server, or where the statement cannot stand inside another, from a second
