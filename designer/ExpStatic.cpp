@@ -152,6 +152,13 @@ bool TStaticPagesWriter::Step(int atLeast, std::chrono::steady_clock::time_point
 {
     if (done_) return true;
     PagesNotReplacedOnError([&] {
+        if (allWritten_) {
+            // A step of its own: replacing a large set takes a while, and the window says so first.
+            set_.Commit();
+            report_.records = written_;
+            done_ = true;
+            return;
+        }
         // Past the records asked for, the clock is read every few records only: a record costs
         // a few microseconds.
         for (int n = 0;; ++n) {
@@ -230,15 +237,14 @@ void TStaticPagesWriter::Finish()
                           " were counted, " + (e_.query.Eof() ? std::to_string(written_) : "more") + " were read.");
     if (s.style > 1) CopyStyleImages(set_, e_.layoutStylesDir, s.styleName, s.templateText, fileName_, report_.warnings);
     CopyBackgroundImage(set_, s.backgroundImage, fileName_, report_.warnings);
-    set_.Commit();
-    report_.records = written_;
-    done_ = true;
+    allWritten_ = true;
 }
 
 TPageSetReport ExportHtmlPages(const THtmlExport& e, const std::string& fileName)
 {
     TStaticPagesWriter writer(e, fileName);
-    writer.Step(std::numeric_limits<int>::max(), std::chrono::steady_clock::time_point::max());
+    while (!writer.Step(std::numeric_limits<int>::max(), std::chrono::steady_clock::time_point::max())) {
+    }
     return writer.Report();
 }
 

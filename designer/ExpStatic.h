@@ -69,10 +69,10 @@ int KnownRecordCount(const THtmlExport& e);
 
 // The whole export written a part at a time, so that the window running it stays painted and
 // can stop it between parts. Made, it counts the records of split pages (KnownRecordCount)
-// and writes the frameset, the index and the style sheet; each
-// Step writes records on; the step that writes the last one checks the split pages' count,
-// copies the pictures and puts the set in place. Destroyed before that, it leaves the files of
-// an earlier export as they were and its temporary files go. Failures raise EPageExport as
+// and writes the frameset, the index and the style sheet; each Step writes records on; the step
+// that writes the last one checks the split pages' count and copies the pictures (AllWritten),
+// and the next puts the set in place. Destroyed before that, it leaves the files of an earlier
+// export as they were and its temporary files go. Failures raise EPageExport as
 // ExportHtmlPages's do; the writer is of no further use then. `e` must outlive it.
 class TStaticPagesWriter {
 public:
@@ -85,6 +85,8 @@ public:
     // `until` has passed; true once the set is in place.
     bool Step(int atLeast, std::chrono::steady_clock::time_point until);
     bool Done() const noexcept { return done_; }
+    // Every file is written: the next Step puts the set in place.
+    bool AllWritten() const noexcept { return allWritten_; }
     int RecordsWritten() const noexcept { return written_; }
     // The records counted before the first was written; a single page's as the query tells
     // them (-1: it cannot).
@@ -120,6 +122,7 @@ private:
     int row_ = 0;  // records on the page being written
     int written_ = 0;
     std::string block_;
+    bool allWritten_ = false;
     bool done_ = false;
     TPageSetReport report_;
 };

@@ -659,6 +659,8 @@ bool TFrmDesign::StartHtmlExport(const std::string& fileName, bool preview)
     // A small result is written here and now; a large one runs on in the event loop, and
     // meanwhile only its Cancel button and Escape reach the window.
     if (!ExportPart(kFirstPartRecords, std::chrono::milliseconds(0))) return false;
+    // A set written whole in the first part goes in place at once too.
+    if (export_ && export_->writer->AllWritten() && !ExportPart(0, std::chrono::milliseconds(0))) return false;
     if (!export_) return true;
     export_->keyFilter = ui::Application().AddKeyFilter([this](ui::TWinControl*, ui::TKey key, ui::TShiftState, bool down) {
         if (key != ui::VK_ESCAPE || !export_) return false;
@@ -684,7 +686,8 @@ bool TFrmDesign::ExportPart(int atLeast, std::chrono::milliseconds budget)
     try {
         if (!run.writer->Step(atLeast, std::chrono::steady_clock::now() + budget)) {
             const TStaticPagesWriter& w = *run.writer;
-            SetStatus(ExportProgressText(w.RecordsWritten(), w.RecordCount(), w.PagesWritten(), w.PageCount()));
+            SetStatus(w.AllWritten() ? std::string(kPagesGoInPlace)
+                                     : ExportProgressText(w.RecordsWritten(), w.RecordCount(), w.PagesWritten(), w.PageCount()));
             return true;
         }
     } catch (const rtl::EAbort&) {

@@ -65,6 +65,8 @@ inline constexpr const char* kRefreshNoticeFile = "warning_refresh.html";
 // What a stopped export leaves in the status bar.
 inline constexpr const char* kSavePagesCancelled = "Save Pages cancelled: the pages there are as they were.";
 inline constexpr const char* kPreviewCancelled = "Preview cancelled.";
+// The status bar's text while the pages written replace those there.
+inline constexpr const char* kPagesGoInPlace = "Writing pages: putting them in place";
 
 // The status bar's text while pages are written: the records and pages written of the total
 // (the records' total left out when the query cannot tell it).

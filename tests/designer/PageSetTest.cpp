@@ -270,11 +270,15 @@ TEST_F(PageSet, AnExportStoppedAfterAnyPartLeavesTheEarlierSet)
         EXPECT_EQ(writer.PageCount(), 25);
         while (!writer.Step(3, now()) && parts < 100) {
             ++parts;
+            if (writer.AllWritten()) break;
             EXPECT_EQ(writer.RecordsWritten(), 3 * parts);
             EXPECT_EQ(writer.PagesWritten(), (3 * parts - 1) / 2);
         }
+        // 3 records a part: the 17th writes the last two, the 18th puts the set in place.
+        ASSERT_EQ(parts, 17);
+        EXPECT_EQ(writer.RecordsWritten(), 50);
+        EXPECT_EQ(writer.PagesWritten(), 25);
     }
-    ASSERT_EQ(parts, 16);  // 3 records a part: the 17th writes the last two
     for (int stopAfter = 0; stopAfter <= parts; ++stopAfter) {
         SCOPED_TRACE(stopAfter);
         earlierThenLater();
@@ -289,6 +293,8 @@ TEST_F(PageSet, AnExportStoppedAfterAnyPartLeavesTheEarlierSet)
     earlierThenLater();
     const THtmlExport e{settings, model, *query, {}, styles.string()};
     TStaticPagesWriter writer(e, (out / "Sales.html").string());
+    EXPECT_FALSE(writer.Step(1000, now()));
+    EXPECT_TRUE(writer.AllWritten());
     EXPECT_TRUE(writer.Step(1000, now()));
     EXPECT_EQ(writer.Report().records, 50);
     EXPECT_EQ(TreeOf(out).size(), 27u);  // the index, 25 pages and the sheet
