@@ -669,6 +669,8 @@ bool TFrmDesign::StartHtmlExport(const std::string& fileName, bool preview)
     });
     C<ui::TPageControl>("pc_main")->SetEnabled(false);
     C<ui::TPanel>("pn_export")->SetVisible(true);
+    // The focus leaves the controls that wait: keys go to Cancel, and Escape reaches the filter.
+    C<ui::TButton>("bt_cancelexport")->SetFocus();
     if (!exportTimer_) {
         exportTimer_ = std::make_unique<ui::TTimer>(nullptr);
         exportTimer_->SetInterval(1);

@@ -436,8 +436,9 @@ void ALargeSavePagesStoppedByEscape(const std::string& home)
     ASSERT_NE(cancel, nullptr);
     EXPECT_TRUE(cancel->isVisible());
 
-    QWidget* focused = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : ui::qt::WidgetOf(*design);
-    QTest::keyClick(focused, Qt::Key_Escape);
+    // Typed where the keys go: the Cancel button has the focus.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == cancel; }, 3000));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !design->ExportRunning(); }, 5000));
     EXPECT_EQ(status->Text(), designer::kSavePagesCancelled);
     EXPECT_EQ(FilesIn(out), earlier);
