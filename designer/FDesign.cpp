@@ -612,20 +612,27 @@ void TFrmDesign::ExportDone(const TPageSetReport& report)
     }
 }
 
+bool TFrmDesign::WarnOnFailure(const std::function<void()>& work, const std::function<void()>& undo)
+{
+    try {
+        work();
+        return true;
+    } catch (const rtl::EAbort&) {
+        undo();
+        throw;
+    } catch (const std::exception& ex) {
+        undo();
+        Warn(ex.what());
+        return false;
+    }
+}
+
 bool TFrmDesign::RunExport(const std::function<TPageSetReport()>& write)
 {
     if (export_) return false;
     if (!BeginExport()) return false;
     const rtl::TScopeExit end([this] { EndExport(); });
-    try {
-        ExportDone(write());
-        return true;
-    } catch (const rtl::EAbort&) {
-        throw;
-    } catch (const std::exception& ex) {
-        Warn(ex.what());
-        return false;
-    }
+    return WarnOnFailure([&] { ExportDone(write()); }, [] {});
 }
 
 bool TFrmDesign::ExportHtmlPages(const std::string& fileName) { return StartHtmlExport(fileName, false); }
@@ -637,24 +644,20 @@ bool TFrmDesign::StartHtmlExport(const std::string& fileName, bool preview)
     auto run = std::make_unique<TExportRun>();
     run->preview = preview;
     run->fileName = fileName;
-    try {
-        run->settings = PageSettings();
-        // The grid keeps its rows for browsing; the pages read the statement once more, forward
-        // only, so that writing them holds no rows however many there are.
-        run->reading = OpenForwardReading(*Query());
-        db::TForwardQuery* reading = run->reading.get();
-        db::TDataSet& rows = reading != nullptr ? static_cast<db::TDataSet&>(*reading) : *Query();
-        run->e.reset(new THtmlExport{run->settings, columns_, rows, {}, host_.layoutStylesDir});
-        if (reading != nullptr) run->e->countRecords = [reading] { return reading->CountRecords(); };
-        run->writer = std::make_unique<TStaticPagesWriter>(*run->e, fileName);
-    } catch (const rtl::EAbort&) {
-        EndExport();
-        throw;
-    } catch (const std::exception& ex) {
-        EndExport();
-        Warn(ex.what());
-        return false;
-    }
+    const bool made = WarnOnFailure(
+        [&] {
+            run->settings = PageSettings();
+            // The grid keeps its rows for browsing; the pages read the statement once more,
+            // forward only, so that writing them holds no rows however many there are.
+            run->reading = OpenForwardReading(*Query());
+            db::TForwardQuery* reading = run->reading.get();
+            db::TDataSet& rows = reading != nullptr ? static_cast<db::TDataSet&>(*reading) : *Query();
+            run->e.reset(new THtmlExport{run->settings, columns_, rows, {}, host_.layoutStylesDir});
+            if (reading != nullptr) run->e->countRecords = [reading] { return reading->CountRecords(); };
+            run->writer = std::make_unique<TStaticPagesWriter>(*run->e, fileName);
+        },
+        [this] { EndExport(); });
+    if (!made) return false;
     export_ = std::move(run);
     // A small result is written here and now; a large one runs on in the event loop, and
     // meanwhile only its Cancel button and Escape reach the window.
@@ -685,20 +688,15 @@ bool TFrmDesign::StartHtmlExport(const std::string& fileName, bool preview)
 bool TFrmDesign::ExportPart(int atLeast, std::chrono::milliseconds budget)
 {
     TExportRun& run = *export_;
-    try {
-        if (!run.writer->Step(atLeast, std::chrono::steady_clock::now() + budget)) {
-            const TStaticPagesWriter& w = *run.writer;
-            SetStatus(w.AllWritten() ? std::string(kPagesGoInPlace)
-                                     : ExportProgressText(w.RecordsWritten(), w.RecordCount(), w.PagesWritten(), w.PageCount()));
-            return true;
-        }
-    } catch (const rtl::EAbort&) {
-        StopExport();
-        throw;
-    } catch (const std::exception& ex) {
-        StopExport();
-        Warn(ex.what());
+    bool done = false;
+    if (!WarnOnFailure([&] { done = run.writer->Step(atLeast, std::chrono::steady_clock::now() + budget); },
+                       [this] { StopExport(); }))
         return false;
+    if (!done) {
+        const TStaticPagesWriter& w = *run.writer;
+        SetStatus(w.AllWritten() ? std::string(kPagesGoInPlace)
+                                 : ExportProgressText(w.RecordsWritten(), w.RecordCount(), w.PagesWritten(), w.PageCount()));
+        return true;
     }
     const TPageSetReport report = run.writer->Report();
     const bool preview = run.preview;

@@ -276,6 +276,9 @@ private:
     bool ExportPart(int atLeast, std::chrono::milliseconds budget);
     // Ends the running export, written or not, and gives the window back.
     void StopExport();
+    // Runs `work`; on an exception runs `undo` first, then shows the exception's message in a
+    // warning box and answers false (rtl::EAbort passes on).
+    bool WarnOnFailure(const std::function<void()>& work, const std::function<void()>& undo);
     // Sends the browser control to a local page.
     void ShowInPreview(const std::string& file);
     void SetStatus(const std::string& text) const;
