@@ -1,5 +1,6 @@
 #include "designer/ExpStatic.h"
 
+#include <chrono>
 #include <filesystem>
 #include <limits>
 
@@ -11,6 +12,7 @@
 #include "platform/db/AdoDataSet.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/DbErrors.h"
 #include "platform/db/Fields.h"
 #include "platform/db/ForwardQuery.h"
 #include "platform/rtl/Colors.h"
@@ -111,83 +113,139 @@ int KnownRecordCount(const THtmlExport& e)
     return static_cast<int>(counted);
 }
 
-int WriteDataPages(rtl::TFileSetTransaction& set, const THtmlExport& e, const std::string& fileName,
-                   const std::string& base, int records)
+TStaticPagesWriter::TStaticPagesWriter(const THtmlExport& e, const std::string& fileName)
+    : e_(e), fileName_(fileName), base_(OutputBaseName(fileName)), rows_(e.columns, e.query)
 {
-    const TPageSettings& s = e.settings;
-    const int per = s.RecordsPerPage();
-    const int pages = s.split ? GetPageCount(records, per) : 1;
-    const std::string borderAttr = s.borderColor ? " BorderColor=\"" + rtl::ColorToHtml(*s.borderColor) + "\"" : "";
-    const std::string bgAttr = s.tableColor ? " BgColor=\"" + rtl::ColorToHtml(*s.tableColor) + "\"" : "";
-    TPageLinks links;
-    links.Base = base;
-    if (!s.split) links.SinglePage = fs::path(fileName).filename().string();
-    THtmlRowWriter rows(e.columns, e.query);
-    rows.TemplateOutput = e.templateOutput;
-    if (!rows.TemplateOutput && s.style > 1) {
+    const TPageSettings& s = e_.settings;
+    per_ = s.RecordsPerPage();
+    if (s.borderColor) borderAttr_ = " BorderColor=\"" + rtl::ColorToHtml(*s.borderColor) + "\"";
+    if (s.tableColor) bgAttr_ = " BgColor=\"" + rtl::ColorToHtml(*s.tableColor) + "\"";
+    links_.Base = base_;
+    if (!s.split) links_.SinglePage = fs::path(fileName_).filename().string();
+    rows_.TemplateOutput = e_.templateOutput;
+    if (!rows_.TemplateOutput && s.style > 1) {
         // The loaded style's template for the current record: headings and cell contents.
-        rows.TemplateOutput = [&] {
-            return ExpandLayoutTemplate(s.templateText, e.columns,
-                                        {[&](int i) { return rows.HeadingHtml(i); }, [&](int i) { return rows.CellContent(i); }});
+        rows_.TemplateOutput = [this] {
+            return ExpandLayoutTemplate(e_.settings.templateText, e_.columns,
+                                        {[this](int i) { return rows_.HeadingHtml(i); },
+                                         [this](int i) { return rows_.CellContent(i); }});
         };
     }
-    // The rows are written in place into one text, handed to the file in blocks.
-    constexpr std::size_t kBlock = 64 * 1024;
-    std::string block;
-    block.reserve(kBlock + kBlock / 2);
-    e.query.First();
-    int written = 0;
-    for (int p = 1; p <= pages; ++p) {
-        TPageLines page(set, s.split ? OutputFolder(fileName) + base + PageNumberText(p) + ".html" : fileName);
-        page << "<HTML>" << "<HEAD>" << kUtf8Meta << "<Title>" + HtmlEscape(s.title) + "</Title>"
-             << "<link rel=\"stylesheet\" type=\"text/css\" href=\"" + base + ".css\">" << "</HEAD>" << "<BODY>";
-        page << s.header << "<A NAME=top></A>" << BuildNavigationBar(s.headerNavigation, pages, p, true, links);
-        page << "<Table Border=\"" + std::to_string(s.border) + "\" Cellpadding=\"" + std::to_string(s.padding) +
-                    "\" Cellspacing=\"" + std::to_string(s.spacing) + "\"" + bgAttr + borderAttr + ">";
-        if (s.style == 0) {
-            rows.AppendHeaderRow(block);
-            block += "\r\n";
+    block_.reserve(kBlock + kBlock / 2);
+    PagesNotReplacedOnError([&] {
+        // Split pages name the page count before their first record; a single page counts as
+        // it writes (its total shown only where the query tells it).
+        total_ = s.split ? KnownRecordCount(e_) : e_.query.RecordCount();
+        records_ = s.split ? total_ : -1;
+        pages_ = s.split ? GetPageCount(records_, per_) : 1;
+        WriteFrameset(set_, s, fileName_, base_);
+        WriteIndexPage(set_, s, GetPageCount(records_, per_), fileName_, base_);
+        WriteStyleSheet(set_, s, fileName_, base_);
+    });
+}
+
+TStaticPagesWriter::~TStaticPagesWriter() = default;
+
+int TStaticPagesWriter::PagesWritten() const noexcept { return lines_ ? page_ - 1 : page_; }
+
+bool TStaticPagesWriter::Step(int atLeast, std::chrono::steady_clock::time_point until)
+{
+    if (done_) return true;
+    PagesNotReplacedOnError([&] {
+        if (allWritten_) {
+            // A step of its own: replacing a large set takes a while, and the window says so first.
+            set_.Commit();
+            report_.records = written_;
+            done_ = true;
+            return;
         }
-        for (int r = 0; !e.query.Eof() && (!s.split || r < per); ++r) {
-            rows.AppendRow(block, s.style, r);
-            block += "\r\n";
-            if (block.size() >= kBlock) {
-                page.Write(block);
-                block.clear();
-            }
-            e.query.Next();
-            ++written;
+        // Past the records asked for, the clock is read every few records only: a record costs
+        // a few microseconds.
+        for (int n = 0;; ++n) {
+            if (n >= atLeast && (n == atLeast || n % 64 == 0) && std::chrono::steady_clock::now() >= until) return;
+            if (!WriteRecord()) break;
         }
-        page.Write(block);
-        block.clear();
-        page << "</Table><br>" << BuildNavigationBar(s.footerNavigation, pages, p, false, links) << "<A NAME=bottom></A>"
-             << s.footer << "</BODY>" << "</HTML>";
-        page.Close();
+        Finish();
+    });
+    return done_;
+}
+
+void TStaticPagesWriter::StartPage()
+{
+    const TPageSettings& s = e_.settings;
+    ++page_;
+    lines_.emplace(set_, s.split ? OutputFolder(fileName_) + base_ + PageNumberText(page_) + ".html" : fileName_);
+    row_ = 0;
+    TPageLines& page = *lines_;
+    page << "<HTML>" << "<HEAD>" << kUtf8Meta << "<Title>" + HtmlEscape(s.title) + "</Title>"
+         << "<link rel=\"stylesheet\" type=\"text/css\" href=\"" + base_ + ".css\">" << "</HEAD>" << "<BODY>";
+    page << s.header << "<A NAME=top></A>" << BuildNavigationBar(s.headerNavigation, pages_, page_, true, links_);
+    page << "<Table Border=\"" + std::to_string(s.border) + "\" Cellpadding=\"" + std::to_string(s.padding) +
+                "\" Cellspacing=\"" + std::to_string(s.spacing) + "\"" + bgAttr_ + borderAttr_ + ">";
+    if (s.style == 0) {
+        rows_.AppendHeaderRow(block_);
+        block_ += "\r\n";
     }
-    // The page count, index and navigation were written for `records`: a query whose rows
+}
+
+void TStaticPagesWriter::EndPage()
+{
+    const TPageSettings& s = e_.settings;
+    TPageLines& page = *lines_;
+    page.Write(block_);
+    block_.clear();
+    page << "</Table><br>" << BuildNavigationBar(s.footerNavigation, pages_, page_, false, links_) << "<A NAME=bottom></A>"
+         << s.footer << "</BODY>" << "</HTML>";
+    page.Close();
+    lines_.reset();
+}
+
+bool TStaticPagesWriter::WriteRecord()
+{
+    const TPageSettings& s = e_.settings;
+    for (;;) {
+        if (page_ == 0) {
+            e_.query.First();
+            StartPage();
+        }
+        if (!e_.query.Eof() && (!s.split || row_ < per_)) {
+            // The rows are written in place into one text, handed to the file in blocks.
+            rows_.AppendRow(block_, s.style, row_);
+            block_ += "\r\n";
+            if (block_.size() >= kBlock) {
+                lines_->Write(block_);
+                block_.clear();
+            }
+            e_.query.Next();
+            ++row_;
+            ++written_;
+            return true;
+        }
+        EndPage();
+        if (page_ >= pages_) return false;
+        StartPage();
+    }
+}
+
+void TStaticPagesWriter::Finish()
+{
+    const TPageSettings& s = e_.settings;
+    // The page count, index and navigation were written for the count: a query whose rows
     // changed since it was counted would leave pages that disagree with them.
-    if (s.split && (written != records || !e.query.Eof()))
-        throw EPageExport("The query's records changed while the pages were written: " + std::to_string(records) +
-                          " were counted, " + (e.query.Eof() ? std::to_string(written) : "more") + " were read.");
-    return written;
+    if (s.split && (written_ != records_ || !e_.query.Eof()))
+        throw EPageExport("The query's records changed while the pages were written: " + std::to_string(records_) +
+                          " were counted, " + (e_.query.Eof() ? std::to_string(written_) : "more") + " were read.");
+    if (s.style > 1) CopyStyleImages(set_, e_.layoutStylesDir, s.styleName, s.templateText, fileName_, report_.warnings);
+    CopyBackgroundImage(set_, s.backgroundImage, fileName_, report_.warnings);
+    allWritten_ = true;
 }
 
 TPageSetReport ExportHtmlPages(const THtmlExport& e, const std::string& fileName)
 {
-    return WritePageSet([&](rtl::TFileSetTransaction& set, std::vector<std::string>& warnings) {
-        const TPageSettings& s = e.settings;
-        const std::string base = OutputBaseName(fileName);
-        // Split pages name the page count before their first record; a single page counts as
-        // it writes.
-        const int counted = s.split ? KnownRecordCount(e) : -1;
-        WriteFrameset(set, s, fileName, base);
-        WriteIndexPage(set, s, GetPageCount(counted, s.RecordsPerPage()), fileName, base);
-        WriteStyleSheet(set, s, fileName, base);
-        const int records = WriteDataPages(set, e, fileName, base, counted);
-        if (s.style > 1) CopyStyleImages(set, e.layoutStylesDir, s.styleName, s.templateText, fileName, warnings);
-        CopyBackgroundImage(set, s.backgroundImage, fileName, warnings);
-        return records;
-    });
+    TStaticPagesWriter writer(e, fileName);
+    while (!writer.Step(std::numeric_limits<int>::max(), std::chrono::steady_clock::time_point::max())) {
+    }
+    return writer.Report();
 }
 
 namespace {
@@ -227,7 +285,15 @@ std::unique_ptr<db::TForwardQuery> OpenForwardReading(const db::TADOQuery& query
     reading->SetConnection(ReadingConnection(query, *reading));
     reading->SetEnableBCD(query.EnableBCD());
     reading->SQL()->Assign(*query.SQL());
-    reading->Open();
+    try {
+        reading->Open();
+    } catch (const db::EADOError& e) {
+        // A link found lost as the reading starts (the server went away since the grid was
+        // filled) is opened again once: nothing has been read or written yet.
+        if (!e.ConnectionLost()) throw;
+        rtl::LogLine("The page export opens the lost connection again", e.what());
+        reading->Open();
+    }
     // Fields the statement does not answer (made in the program) are the query's alone.
     if (reading->FieldCount() != query.FieldCount()) return nullptr;
     for (int i = 0; i < query.FieldCount(); ++i) {

@@ -9,10 +9,14 @@
 // the background picture (PageSet.h): a file that cannot be created or written raises
 // EPageExport and leaves the files of an earlier export as they were.
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "designer/HtmlRows.h"
+#include "designer/PageLinks.h"
 #include "designer/PageSet.h"
 #include "designer/PageSettings.h"
 
@@ -49,7 +53,7 @@ struct THtmlExport {
 // EnableBCD, opened, its fields in the order and with the labels the query's fields have now
 // (the grid may have moved and relabelled them). nullptr when the query shows other rows
 // than the statement answers, in another order (a filter or a sort): the pages then walk the
-// query itself.
+// query itself. A connection found lost when the statement runs is opened again, once.
 std::unique_ptr<db::TForwardQuery> OpenForwardReading(const db::TADOQuery& query);
 
 // The whole export to `fileName`: the records exported and the files not copied.
@@ -62,9 +66,65 @@ void WriteIndexPage(rtl::TFileSetTransaction& set, const TPageSettings& s, int p
 void WriteStyleSheet(rtl::TFileSetTransaction& set, const TPageSettings& s, const std::string& fileName, const std::string& base);
 // The records as the split pages need them first: RecordCount, else countRecords.
 int KnownRecordCount(const THtmlExport& e);
-// The data pages, split for `records` (as KnownRecordCount answered); answers the records
-// written. Split pages whose query reads other than `records` raise EPageExport.
-int WriteDataPages(rtl::TFileSetTransaction& set, const THtmlExport& e, const std::string& fileName,
-                   const std::string& base, int records);
+
+// The whole export written a part at a time, so that the window running it stays painted and
+// can stop it between parts. Made, it counts the records of split pages (KnownRecordCount)
+// and writes the frameset, the index and the style sheet; each Step writes records on; the step
+// that writes the last one checks the split pages' count and copies the pictures (AllWritten),
+// and the next puts the set in place. Destroyed before that, it leaves the files of an earlier
+// export as they were and its temporary files go. Failures raise EPageExport as
+// ExportHtmlPages's do; the writer is of no further use then. `e` must outlive it.
+class TStaticPagesWriter {
+public:
+    TStaticPagesWriter(const THtmlExport& e, const std::string& fileName);
+    ~TStaticPagesWriter();
+    TStaticPagesWriter(const TStaticPagesWriter&) = delete;
+    TStaticPagesWriter& operator=(const TStaticPagesWriter&) = delete;
+
+    // Writes at least `atLeast` records (fewer when the last comes first), and on until
+    // `until` has passed; true once the set is in place.
+    bool Step(int atLeast, std::chrono::steady_clock::time_point until);
+    bool Done() const noexcept { return done_; }
+    // Every file is written: the next Step puts the set in place.
+    bool AllWritten() const noexcept { return allWritten_; }
+    int RecordsWritten() const noexcept { return written_; }
+    // The records counted before the first was written; a single page's as the query tells
+    // them (-1: it cannot).
+    int RecordCount() const noexcept { return total_; }
+    int PagesWritten() const noexcept;
+    int PageCount() const noexcept { return pages_; }
+    // What the export did, once Done.
+    const TPageSetReport& Report() const noexcept { return report_; }
+
+private:
+    // The next record into the pages, opening and closing pages on the way; false when no
+    // record is left and the last page is closed.
+    bool WriteRecord();
+    void StartPage();
+    void EndPage();
+    void Finish();
+
+    static constexpr std::size_t kBlock = 64 * 1024;
+    THtmlExport e_;
+    std::string fileName_;
+    std::string base_;
+    rtl::TFileSetTransaction set_;
+    THtmlRowWriter rows_;
+    TPageLinks links_;
+    std::string borderAttr_;
+    std::string bgAttr_;
+    int per_ = 1;
+    int total_ = -1;
+    int records_ = -1;  // the count the split pages were numbered for
+    int pages_ = 1;
+    int page_ = 0;  // the page being written or last written (1-based); 0 before the first
+    std::optional<TPageLines> lines_;
+    int row_ = 0;  // records on the page being written
+    int written_ = 0;
+    std::string block_;
+    bool allWritten_ = false;
+    bool done_ = false;
+    TPageSetReport report_;
+};
 
 }  // namespace designer

@@ -1,6 +1,7 @@
 #include "designer/FDesign.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "designer/ColorSchemes.h"
@@ -106,6 +107,8 @@ TFrmDesign::TFrmDesign(classes::TComponent* owner, TDesignHost host) : TForm(own
 
 TFrmDesign::~TFrmDesign()
 {
+    export_.reset();
+    exportTimer_.reset();
     rowTimer_.reset();
     columns_.SetListView(nullptr);
     if (FrmDesign == this) FrmDesign = nullptr;
@@ -116,6 +119,7 @@ void TFrmDesign::RegisterHandlers()
 #define GW_HANDLER(name) RegisterHandler(#name, this, &TFrmDesign::name)
     GW_HANDLER(FormCreate);
     GW_HANDLER(FormClose);
+    GW_HANDLER(bt_cancelexportClick);
     GW_HANDLER(pc_mainChange);
     GW_HANDLER(pc_getdataChange);
     GW_HANDLER(pc_previewChange);
@@ -195,6 +199,12 @@ void TFrmDesign::FormCreate(classes::TObject*)
 
 void TFrmDesign::FormClose(classes::TObject*, ui::TCloseAction& action)
 {
+    // The status bar tells of the open design: what this one showed goes with it, and its rows
+    // read on no more (the window is freed only once the running command is done, and a login
+    // asked meanwhile lets timers run).
+    if (export_) StopExport();
+    if (rowTimer_) rowTimer_->SetEnabled(false);
+    SetStatus("");
     scheme_.reset();
     action = ui::caFree;
     if (FrmDesign == this) FrmDesign = nullptr;
@@ -244,6 +254,8 @@ void TFrmDesign::ReadRowsTick(classes::TObject*)
     // and no count shows for a result that was not read whole. An export meanwhile (which
     // reads the statement on its own, or the rest of this result) leaves its own count in the
     // status bar.
+    // The export may be walking the query itself: the rest is read once it is done.
+    if (export_) return;
     rowTimer_->SetEnabled(false);
     db::TADOQuery* query = Query();
     if (!query->Active() || query->AllRowsRead()) return;
@@ -527,13 +539,50 @@ TPageSettings TFrmDesign::PageSettings() const
     return s;
 }
 
-bool TFrmDesign::RunExport(const std::function<TPageSetReport()>& write)
+std::string ExportProgressText(int records, int recordCount, int pages, int pageCount)
+{
+    std::string text = "Writing pages: " + std::to_string(records);
+    if (recordCount >= 0) text += " of " + std::to_string(recordCount);
+    return text + " records, " + std::to_string(pages) + " of " + std::to_string(pageCount) + " pages";
+}
+
+// An export that runs on in parts. The writer reads the export record, which reads the
+// settings and the forward reading: they go after it.
+struct TFrmDesign::TExportRun {
+    bool preview = false;
+    std::string fileName;
+    TPageSettings settings;
+    std::unique_ptr<db::TForwardQuery> reading;
+    std::unique_ptr<THtmlExport> e;
+    std::unique_ptr<TStaticPagesWriter> writer;
+    int keyFilter = 0;  // Escape, while the export runs on
+    ~TExportRun()
+    {
+        if (keyFilter != 0) ui::Application().RemoveKeyFilter(keyFilter);
+    }
+};
+
+namespace {
+
+// A part of an export that runs on: short enough for the window to answer at once.
+constexpr std::chrono::milliseconds kPartTime{40};
+
+}  // namespace
+
+bool TFrmDesign::BeginExport()
 {
     SetDataControlsDisabled(true);
-    const rtl::TScopeExit enable([this] { SetDataControlsDisabled(false); });
     // A query that does not open has shown the driver's message: nothing is written over an
     // unknown result.
-    if (!SyncAndOpenQuery()) {
+    bool opened = false;
+    try {
+        opened = SyncAndOpenQuery();
+    } catch (...) {
+        SetDataControlsDisabled(false);
+        throw;
+    }
+    if (!opened) {
+        SetDataControlsDisabled(false);
         Warn(kCanNotSavePages);
         return false;
     }
@@ -541,39 +590,147 @@ bool TFrmDesign::RunExport(const std::function<TPageSetReport()>& write)
     // row, and the grid must not follow each one.
     SetDataControlsDisabled(true);
     ui::Screen().SetCursor(ui::crHourGlass);
-    const rtl::TScopeExit cursor([] { ui::Screen().SetCursor(ui::crDefault); });
     C<ui::TAction>("BackAction")->SetEnabled(false);
     C<ui::TAction>("ForwardAction")->SetEnabled(false);
+    return true;
+}
+
+void TFrmDesign::EndExport()
+{
+    ui::Screen().SetCursor(ui::crDefault);
+    SetDataControlsDisabled(false);
+}
+
+void TFrmDesign::ExportDone(const TPageSetReport& report)
+{
+    SetStatus(std::to_string(report.records) + " records are exported!");
+    exportCountShown_ = true;
+    if (!report.warnings.empty()) {
+        std::string text;
+        for (const std::string& w : report.warnings) text += (text.empty() ? "" : "\r\n") + w;
+        Warn(text);
+    }
+}
+
+bool TFrmDesign::WarnOnFailure(const std::function<void()>& work, const std::function<void()>& undo)
+{
     try {
-        const TPageSetReport report = write();
-        SetStatus(std::to_string(report.records) + " records are exported!");
-        exportCountShown_ = true;
-        if (!report.warnings.empty()) {
-            std::string text;
-            for (const std::string& w : report.warnings) text += (text.empty() ? "" : "\r\n") + w;
-            Warn(text);
-        }
+        work();
         return true;
     } catch (const rtl::EAbort&) {
+        undo();
         throw;
     } catch (const std::exception& ex) {
+        undo();
         Warn(ex.what());
         return false;
     }
 }
 
-bool TFrmDesign::ExportHtmlPages(const std::string& fileName)
+bool TFrmDesign::RunExport(const std::function<TPageSetReport()>& write)
 {
-    return RunExport([&] {
-        const TPageSettings settings = PageSettings();
-        // The grid keeps its rows for browsing; the pages read the statement once more, forward
-        // only, so that writing them holds no rows however many there are.
-        const std::unique_ptr<db::TForwardQuery> reading = OpenForwardReading(*Query());
-        if (!reading) return designer::ExportHtmlPages({settings, columns_, *Query(), {}, host_.layoutStylesDir}, fileName);
-        THtmlExport e{settings, columns_, *reading, {}, host_.layoutStylesDir, [&] { return reading->CountRecords(); }};
-        return designer::ExportHtmlPages(e, fileName);
-    });
+    if (export_) return false;
+    if (!BeginExport()) return false;
+    const rtl::TScopeExit end([this] { EndExport(); });
+    return WarnOnFailure([&] { ExportDone(write()); }, [] {});
 }
+
+bool TFrmDesign::ExportHtmlPages(const std::string& fileName) { return StartHtmlExport(fileName, false); }
+
+bool TFrmDesign::StartHtmlExport(const std::string& fileName, bool preview)
+{
+    if (export_) return false;
+    if (!BeginExport()) return false;
+    auto run = std::make_unique<TExportRun>();
+    run->preview = preview;
+    run->fileName = fileName;
+    const bool made = WarnOnFailure(
+        [&] {
+            run->settings = PageSettings();
+            // The grid keeps its rows for browsing; the pages read the statement once more,
+            // forward only, so that writing them holds no rows however many there are.
+            run->reading = OpenForwardReading(*Query());
+            db::TForwardQuery* reading = run->reading.get();
+            db::TDataSet& rows = reading != nullptr ? static_cast<db::TDataSet&>(*reading) : *Query();
+            run->e.reset(new THtmlExport{run->settings, columns_, rows, {}, host_.layoutStylesDir});
+            if (reading != nullptr) run->e->countRecords = [reading] { return reading->CountRecords(); };
+            run->writer = std::make_unique<TStaticPagesWriter>(*run->e, fileName);
+        },
+        [this] { EndExport(); });
+    if (!made) return false;
+    export_ = std::move(run);
+    // A small result is written here and now; a large one runs on in the event loop, and
+    // meanwhile only its Cancel button and Escape reach the window.
+    if (!ExportPart(kFirstPartRecords, std::chrono::milliseconds(0))) return false;
+    // A set written whole in the first part goes in place at once too.
+    if (export_ && export_->writer->AllWritten() && !ExportPart(0, std::chrono::milliseconds(0))) return false;
+    if (!export_) return true;
+    export_->keyFilter = ui::Application().AddKeyFilter([this](ui::TWinControl*, ui::TKey key, ui::TShiftState, bool down) {
+        if (key != ui::VK_ESCAPE || !export_) return false;
+        if (down) CancelExport();
+        return true;
+    });
+    C<ui::TPageControl>("pc_main")->SetEnabled(false);
+    C<ui::TPanel>("pn_export")->SetVisible(true);
+    // The focus leaves the controls that wait: keys go to Cancel, and Escape reaches the filter.
+    C<ui::TButton>("bt_cancelexport")->SetFocus();
+    if (!exportTimer_) {
+        exportTimer_ = std::make_unique<ui::TTimer>(nullptr);
+        exportTimer_->SetInterval(1);
+        exportTimer_->OnTimer = [this](classes::TObject*) {
+            if (export_) ExportPart(1, kPartTime);
+        };
+    }
+    exportTimer_->SetEnabled(true);
+    return true;
+}
+
+bool TFrmDesign::ExportPart(int atLeast, std::chrono::milliseconds budget)
+{
+    TExportRun& run = *export_;
+    bool done = false;
+    if (!WarnOnFailure([&] { done = run.writer->Step(atLeast, std::chrono::steady_clock::now() + budget); },
+                       [this] { StopExport(); }))
+        return false;
+    if (!done) {
+        const TStaticPagesWriter& w = *run.writer;
+        SetStatus(w.AllWritten() ? std::string(kPagesGoInPlace)
+                                 : ExportProgressText(w.RecordsWritten(), w.RecordCount(), w.PagesWritten(), w.PageCount()));
+        return true;
+    }
+    const TPageSetReport report = run.writer->Report();
+    const bool preview = run.preview;
+    const std::string file = run.fileName;
+    StopExport();
+    ExportDone(report);
+    if (preview && rtl::FileExists(file)) ShowInPreview(file);
+    return true;
+}
+
+void TFrmDesign::StopExport()
+{
+    // The writer goes first: a set not written whole leaves the earlier files as they were.
+    export_.reset();
+    if (exportTimer_) exportTimer_->SetEnabled(false);
+    C<ui::TPanel>("pn_export")->SetVisible(false);
+    C<ui::TPageControl>("pc_main")->SetEnabled(true);
+    EndExport();
+}
+
+void TFrmDesign::CancelExport()
+{
+    if (!export_) return;
+    const bool preview = export_->preview;
+    StopExport();
+    if (preview) {
+        SetStatus(kPreviewCancelled);
+        ShowRefreshNotice();
+    } else {
+        SetStatus(kSavePagesCancelled);
+    }
+}
+
+void TFrmDesign::bt_cancelexportClick(classes::TObject*) { CancelExport(); }
 
 bool TFrmDesign::ExportAspPages(const std::string& fileName)
 {
@@ -593,8 +750,7 @@ bool TFrmDesign::ExportAspPages(const std::string& fileName)
 void TFrmDesign::RefreshPreview()
 {
     if (host_.tempHtmlFile.empty()) return;
-    if (ExportHtmlPages(host_.tempHtmlFile) && rtl::FileExists(host_.tempHtmlFile))
-        ShowInPreview(host_.tempHtmlFile);
+    StartHtmlExport(host_.tempHtmlFile, true);
 }
 
 void TFrmDesign::ShowRefreshNotice()
@@ -654,6 +810,7 @@ bool WritesServerPages(const std::string& fileName, int filterIndex)
 
 void TFrmDesign::SaveActionExecute(classes::TObject*)
 {
+    if (export_) return;
     auto* dialog = C<ui::TSaveDialog>("design_savedlg");
     if (!dialog->Execute()) return;
     if (WritesServerPages(dialog->FileName(), dialog->FilterIndex()))

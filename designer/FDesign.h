@@ -20,8 +20,11 @@
 // warning box and leave the query's controls enabled on every path.
 //
 // What the window needs of the program around it (folders, the status bar) comes in a
-// TDesignHost, so the window runs without the main window in tests.
+// TDesignHost, so the window runs without the main window in tests. The status bar's panel
+// holds what is true of this design (its record count, its last export); the window empties
+// it when it closes.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -59,6 +62,15 @@ inline constexpr const char* kReplaceSqlQuestion = "Do you want to replace SQL f
 inline constexpr const char* kCanNotSavePages = "Can not save pages";
 inline constexpr const char* kCanNotLoadStyle = "Can not load style.";
 inline constexpr const char* kRefreshNoticeFile = "warning_refresh.html";
+// What a stopped export leaves in the status bar.
+inline constexpr const char* kSavePagesCancelled = "Save Pages cancelled: the pages there are as they were.";
+inline constexpr const char* kPreviewCancelled = "Preview cancelled.";
+// The status bar's text while the pages written replace those there.
+inline constexpr const char* kPagesGoInPlace = "Writing pages: putting them in place";
+
+// The status bar's text while pages are written: the records and pages written of the total
+// (the records' total left out when the query cannot tell it).
+std::string ExportProgressText(int records, int recordCount, int pages, int pageCount);
 
 // The column list the grid applies: per FieldList entry, in order, with the query's field
 // of that key: display name TAB width TAB display name; the width is the field's size when
@@ -123,8 +135,19 @@ public:
     // The settings the page writers read, from the controls.
     TPageSettings PageSettings() const;
     // Static pages into `fileName`; false (after a warning) when the query does not open or
-    // a page cannot be written.
+    // a page cannot be written. A small result is written before it returns; a large one
+    // goes on in parts, a part per tick of the export timer, the window painted and its
+    // progress in the status bar meanwhile: the grid and the tabs wait, the Cancel button and
+    // Escape stop it (CancelExport). One export runs at a time: another is refused (false).
     bool ExportHtmlPages(const std::string& fileName);
+    bool ExportRunning() const noexcept { return export_ != nullptr; }
+    // Stops the running export: an earlier set of pages stays as it was, and the status bar
+    // says so (kSavePagesCancelled); a stopped preview shows the refresh notice.
+    void CancelExport();
+    ui::TTimer* ExportTimer() const noexcept { return exportTimer_.get(); }
+    // The records the first part of an export writes, before it returns: a result up to this
+    // size is written at once.
+    static constexpr int kFirstPartRecords = 20000;
     // ASP pages into `fileName`; the same failures.
     bool ExportAspPages(const std::string& fileName);
     // The preview: static pages into Temp.html, then the browser shows it.
@@ -168,6 +191,7 @@ public:
     // ---- Handlers (bound by name from the stored form) --------------------------------------
     void FormCreate(classes::TObject* sender);
     void FormClose(classes::TObject* sender, ui::TCloseAction& action);
+    void bt_cancelexportClick(classes::TObject* sender);
     void pc_mainChange(classes::TObject* sender);
     void pc_getdataChange(classes::TObject* sender);
     void pc_previewChange(classes::TObject* sender);
@@ -239,6 +263,22 @@ private:
     // record count into the status bar, a failure shown in a warning box, and the files it
     // did not copy in one warning box.
     bool RunExport(const std::function<TPageSetReport()>& write);
+    // The export's frame around the writing, in pieces for an export that runs on: Begin
+    // opens the query and disables the controls (false after "Can not save pages"), End
+    // enables them again; ExportDone shows the count and the warnings.
+    bool BeginExport();
+    void EndExport();
+    void ExportDone(const TPageSetReport& report);
+    // The static pages into `fileName`; for the preview the browser shows them once written.
+    bool StartHtmlExport(const std::string& fileName, bool preview);
+    // One part of the running export: at least `atLeast` records, and on for `budget`. Ends
+    // the export when the set is written or writing failed (false, after the warning).
+    bool ExportPart(int atLeast, std::chrono::milliseconds budget);
+    // Ends the running export, written or not, and gives the window back.
+    void StopExport();
+    // Runs `work`; on an exception runs `undo` first, then shows the exception's message in a
+    // warning box and answers false (rtl::EAbort passes on).
+    bool WarnOnFailure(const std::function<void()>& work, const std::function<void()>& undo);
     // Sends the browser control to a local page.
     void ShowInPreview(const std::string& file);
     void SetStatus(const std::string& text) const;
@@ -276,6 +316,9 @@ private:
     std::unique_ptr<ui::TTimer> rowTimer_;
     // An export's count is in the status bar: the background read ending leaves it there.
     bool exportCountShown_ = false;
+    struct TExportRun;
+    std::unique_ptr<TExportRun> export_;
+    std::unique_ptr<ui::TTimer> exportTimer_;
 };
 
 // The live design window, or nullptr.

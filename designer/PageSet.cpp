@@ -92,14 +92,8 @@ TPageSetReport WritePageSet(const TPageSetWrite& write)
 {
     rtl::TFileSetTransaction set;
     TPageSetReport report;
-    try {
-        report.records = write(set, report.warnings);
-    } catch (const rtl::EAbort&) {
-        throw;
-    } catch (const rtl::Exception& e) {
-        // The set's temporary files go with it; the earlier files were never touched.
-        throw EPageExport(e.Message() + "\r\n" + kPagesNotReplaced);
-    }
+    // The set's temporary files go with it on an error; the earlier files were never touched.
+    PagesNotReplacedOnError([&] { report.records = write(set, report.warnings); });
     set.Commit();
     return report;
 }

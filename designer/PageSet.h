@@ -55,6 +55,20 @@ private:
     rtl::TTextFileWriter& writer_;
 };
 
+// Runs `write`; an error of the class library (but EAbort) comes out as EPageExport, its
+// message followed by kPagesNotReplaced. For work on a set that is not committed yet.
+template <class Write>
+void PagesNotReplacedOnError(Write&& write)
+{
+    try {
+        write();
+    } catch (const rtl::EAbort&) {
+        throw;
+    } catch (const rtl::Exception& e) {
+        throw EPageExport(e.Message() + "\r\n" + kPagesNotReplaced);
+    }
+}
+
 // Runs `write` (which answers the records written) over a new set and commits the set.
 using TPageSetWrite = std::function<int(rtl::TFileSetTransaction& set, std::vector<std::string>& warnings)>;
 TPageSetReport WritePageSet(const TPageSetWrite& write);

@@ -251,6 +251,7 @@ void TADOConnection::SetConnectionString(const std::string& text)
     if (text == connectionString_) return;
     if (Connected()) throw EDatabaseError("Cannot perform this operation on an open connection");
     connectionString_ = text;
+    reopenOnUse_ = false;
 }
 
 std::string TADOConnection::Provider() const
@@ -277,12 +278,21 @@ void TADOConnection::SetConnected(bool connected)
 
 void TADOConnection::Open()
 {
-    if (!Connected()) DoConnect({}, {}, false);
+    if (Connected()) return;
+    if (!reopenOnUse_) {
+        DoConnect({}, {}, false);
+        return;
+    }
+    BeforeConnect(this);
+    odbc_->Connect(odbcString_);
+    AfterConnect(this);
 }
 
 void TADOConnection::Open(const std::string& userId, const std::string& password)
 {
-    if (!Connected()) DoConnect(userId, password, true);
+    if (Connected()) return;
+    reopenOnUse_ = false;
+    DoConnect(userId, password, true);
 }
 
 void TADOConnection::DoConnect(std::string userId, std::string password, bool credentialsGiven)
@@ -325,11 +335,13 @@ void TADOConnection::DoConnect(std::string userId, std::string password, bool cr
     const std::string odbcString = OleDbToOdbc(eventString, user, pwd);
     odbc_->Connect(odbcString);
     odbcString_ = odbcString;
+    reopenOnUse_ = true;
     AfterConnect(this);
 }
 
 void TADOConnection::Close()
 {
+    reopenOnUse_ = false;
     if (!Connected()) return;
     BeforeDisconnect(this);
     const std::vector<TCustomADODataSet*> sets = dataSets_;
@@ -338,23 +350,16 @@ void TADOConnection::Close()
     AfterDisconnect(this);
 }
 
-void TADOConnection::ConnectionLost() noexcept { odbc_->Disconnect(); }
-
 long long TADOConnection::Execute(const std::string& sql)
 {
     Open();
-    try {
-        const bool deferred = StepsStatements(odbcString_) && LeadsWithWith(sql);
-        return odbc_->Run([sql, deferred](TOdbcLink& link) {
-            TOdbcStatement st(link);
-            st.ExecDirect(sql);
-            if (deferred && st.ColumnCount() == 0) throw EDatabaseError(kNotRunInStepMode);
-            return static_cast<long long>(st.RowCount());
-        });
-    } catch (const EADOError& e) {
-        if (e.ConnectionLost()) ConnectionLost();
-        throw;
-    }
+    const bool deferred = StepsStatements(odbcString_) && LeadsWithWith(sql);
+    return odbc_->Run([sql, deferred](TOdbcLink& link) {
+        TOdbcStatement st(link);
+        st.ExecDirect(sql);
+        if (deferred && st.ColumnCount() == 0) throw EDatabaseError(kNotRunInStepMode);
+        return static_cast<long long>(st.RowCount());
+    });
 }
 
 void TADOConnection::RegisterDataSet(TCustomADODataSet* dataSet)
@@ -399,25 +404,22 @@ TVariant TADOConnection::PropertyValue(std::string_view name) const
 void TADOConnection::OpenSchema(TSchemaInfo schema, const std::vector<TVariant>& restrictions, TADODataSet* dataSet)
 {
     if (dataSet == nullptr) throw EDatabaseError("OpenSchema needs a data set");
-    if (!Connected()) throw EDatabaseError("Operation is not allowed when the connection is closed.");
+    // A connection closed by its user stays closed; one whose link was lost opens again.
+    if (!Connected() && !reopenOnUse_) throw EDatabaseError("Operation is not allowed when the connection is closed.");
+    Open();
     std::unique_ptr<TRecordset> rs;
-    try {
-        switch (schema) {
-        case siTables: rs = odbc_->Run([restrictions](TOdbcLink& link) { return SchemaTables(link, restrictions); }); break;
-        case siColumns:
-            rs = odbc_->Run([restrictions](TOdbcLink& link) { return SchemaColumns(link, restrictions); });
-            break;
-        case siProviderTypes:
-            rs = odbc_->Run([restrictions](TOdbcLink& link) { return SchemaProviderTypes(link, restrictions); });
-            break;
-        case siDBInfoLiterals: rs = SchemaLiterals(); break;
-        case siIndexes:
-            rs = odbc_->Run([restrictions](TOdbcLink& link) { return SchemaIndexes(link, restrictions); });
-            break;
-        }
-    } catch (const EADOError& e) {
-        if (e.ConnectionLost()) ConnectionLost();
-        throw;
+    switch (schema) {
+    case siTables: rs = odbc_->Run([restrictions](TOdbcLink& link) { return SchemaTables(link, restrictions); }); break;
+    case siColumns:
+        rs = odbc_->Run([restrictions](TOdbcLink& link) { return SchemaColumns(link, restrictions); });
+        break;
+    case siProviderTypes:
+        rs = odbc_->Run([restrictions](TOdbcLink& link) { return SchemaProviderTypes(link, restrictions); });
+        break;
+    case siDBInfoLiterals: rs = SchemaLiterals(); break;
+    case siIndexes:
+        rs = odbc_->Run([restrictions](TOdbcLink& link) { return SchemaIndexes(link, restrictions); });
+        break;
     }
     if (!rs) throw EDatabaseError("Schema rowset not supported");
     dataSet->OpenRecordset(std::move(rs));

@@ -11,6 +11,12 @@
 // ODBC connection string (ConnectionString.h); SQLDriverConnect; AfterConnect. A user name
 // or password that the login or the event supplies replaces the string's own.
 //
+// A lost link (a call on it reported the connection lost, whichever data set or component
+// made it: OdbcHandles.h) leaves the connection closed, and its next use opens it again:
+// Open then runs BeforeConnect, the ODBC string of the open that was lost (the credentials the
+// user gave at that login included; neither the login nor OnWillConnect asks again) and
+// AfterConnect. Close, a new connection string or Open with credentials starts afresh.
+//
 // Schema rowsets have the OLE DB column names:
 //   siTables         TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE, TABLE_GUID,
 //                    DESCRIPTION, TABLE_PROPID, DATE_CREATED, DATE_MODIFIED
@@ -144,8 +150,6 @@ private:
     void RegisterDataSet(TCustomADODataSet* dataSet);
     void UnregisterDataSet(TCustomADODataSet* dataSet);
     void DoConnect(std::string userId, std::string password, bool credentialsGiven);
-    // The link to the server is gone: close quietly so that the next open reconnects.
-    void ConnectionLost() noexcept;
     // Read on the connection's worker (TOdbcConnection::Run): they touch nothing of the object.
     static std::unique_ptr<TRecordset> SchemaTables(TOdbcLink& link, const std::vector<TVariant>& r);
     static std::unique_ptr<TRecordset> SchemaColumns(TOdbcLink& link, const std::vector<TVariant>& r);
@@ -158,6 +162,9 @@ private:
     bool streamedConnected_ = false;
     std::unique_ptr<TOdbcConnection> odbc_;
     std::string odbcString_;
+    // Set by an open, cleared by Close and a new string: a link lost meanwhile reopens on
+    // odbcString_.
+    bool reopenOnUse_ = false;
     std::vector<TCustomADODataSet*> dataSets_;
 };
 

@@ -130,17 +130,12 @@ std::unique_ptr<TRecordset> TCustomADODataSet::Execute()
     const std::string sql = CommandText();
     if (rtl::Trim(sql).empty()) DatabaseError("CommandText does not return a result set", this);
     connection_->Open();
-    try {
-        return connection_->OdbcConnection().Run([sql, inputs = CommandInputs(), enableBCD = enableBCD_](TOdbcLink& link) {
-            auto statement = std::make_unique<TOdbcStatement>(link);
-            statement->BindInputs(inputs);
-            statement->ExecDirect(sql);
-            return OpenRecordset(std::move(statement), enableBCD, kRowsPerRead);
-        });
-    } catch (const EADOError& e) {
-        if (e.ConnectionLost()) connection_->ConnectionLost();
-        throw;
-    }
+    return connection_->OdbcConnection().Run([sql, inputs = CommandInputs(), enableBCD = enableBCD_](TOdbcLink& link) {
+        auto statement = std::make_unique<TOdbcStatement>(link);
+        statement->BindInputs(inputs);
+        statement->ExecDirect(sql);
+        return OpenRecordset(std::move(statement), enableBCD, kRowsPerRead);
+    });
 }
 
 void TCustomADODataSet::SetRecordset(std::unique_ptr<TRecordset> recordset)
@@ -191,10 +186,6 @@ void TCustomADODataSet::ReadRows(std::size_t until) const
                 DatabaseError("The connection is closed: the rest of the rows cannot be read", this);
             left = connection_->OdbcConnection().Run(
                 [reader, more, until](TOdbcLink& link) { return ReadOnLink(link, *reader, *more, until); });
-        } catch (const EADOError& e) {
-            rs.reader.reset();
-            if (e.ConnectionLost()) connection_->ConnectionLost();
-            throw;
         } catch (...) {
             rs.reader.reset();
             throw;
@@ -238,10 +229,6 @@ bool TCustomADODataSet::TakeReadAhead() const
     try {
         if (connection_ != nullptr) connection_->OdbcConnection().Settle();
         if (ahead->error) std::rethrow_exception(ahead->error);
-    } catch (const EADOError& e) {
-        rs.reader.reset();
-        if (e.ConnectionLost() && connection_ != nullptr) connection_->ConnectionLost();
-        throw;
     } catch (...) {
         rs.reader.reset();
         throw;
@@ -316,17 +303,12 @@ void TCustomADODataSet::InternalInitFieldDefs()
         const std::string sql = DescribeText();
         if (rtl::Trim(sql).empty()) DatabaseError("CommandText does not return a result set", this);
         connection_->Open();
-        try {
-            columns = connection_->OdbcConnection().Run([sql, inputs = CommandInputs(), enableBCD = enableBCD_](TOdbcLink& link) {
-                TOdbcStatement statement(link);
-                statement.BindInputs(inputs);
-                statement.Prepare(sql);
-                return DescribeColumns(statement, enableBCD);
-            });
-        } catch (const EADOError& e) {
-            if (e.ConnectionLost()) connection_->ConnectionLost();
-            throw;
-        }
+        columns = connection_->OdbcConnection().Run([sql, inputs = CommandInputs(), enableBCD = enableBCD_](TOdbcLink& link) {
+            TOdbcStatement statement(link);
+            statement.BindInputs(inputs);
+            statement.Prepare(sql);
+            return DescribeColumns(statement, enableBCD);
+        });
     }
     for (const TRecordsetColumn& c : columns) {
         auto def = std::make_unique<TFieldDef>(c.name, c.fieldType, c.size, c.required);

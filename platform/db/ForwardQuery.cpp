@@ -92,8 +92,10 @@ void TForwardQuery::Notification(classes::TComponent* component, classes::TOpera
 {
     TDataSet::Notification(component, operation);
     if (operation == classes::opRemove && component == connection_) {
-        if (Active()) Close();
+        // The connection is being destroyed and its ODBC connection may be gone already: the
+        // statement is let go without it.
         connection_ = nullptr;
+        if (Active()) Close();
     }
 }
 

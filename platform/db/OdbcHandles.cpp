@@ -39,7 +39,7 @@ bool IsConnectionLostState(std::string_view sqlState)
            sqlState == "57P01";
 }
 
-void RaiseOdbcError(SQLSMALLINT handleType, SQLHANDLE handle, std::string_view fallback)
+void RaiseOdbcError(SQLSMALLINT handleType, SQLHANDLE handle, std::string_view fallback, TOdbcLink* link)
 {
     std::vector<TOdbcDiagRecord> records = ReadOdbcDiagRecords(&SQLGetDiagRec, handleType, handle);
     std::string message;
@@ -52,6 +52,7 @@ void RaiseOdbcError(SQLSMALLINT handleType, SQLHANDLE handle, std::string_view f
     }
     if (message.empty()) message = std::string(fallback);
     if (lost) message = "The connection to the database was lost.\n" + message;
+    if (lost && link != nullptr) link->MarkLost();
     throw EADOError(std::move(message), std::move(records), lost);
 }
 
@@ -300,18 +301,13 @@ void TOdbcConnection::RunWork(std::function<void(TOdbcLink&)> work)
     if (!link_) throw EDatabaseError("Connection is not open");
     running_ = true;
     rtl::TScopeExit done([this] { running_ = false; });
-    try {
-        RunWatched(link_, std::move(work));
-    } catch (const EADOError&) {
-        // Given up: the thread inside the driver closes this connection once it gets out.
-        if (link_->Abandoned()) link_.reset();
-        throw;
-    }
+    rtl::TScopeExit gone([this] { DropLinkIfGone(); });
+    RunWatched(link_, std::move(work));
 }
 
 bool TOdbcConnection::Start(std::function<void(TOdbcLink&)> work)
 {
-    if (!link_ || running_ || started_) return false;
+    if (!Connected() || running_ || started_) return false;
     started_ = StartJob(link_, std::move(work));
     return true;
 }
@@ -323,12 +319,15 @@ void TOdbcConnection::Settle()
     running_ = true;
     rtl::TScopeExit done([this] { running_ = false; });
     const std::shared_ptr<TJob> job = std::move(started_);
-    try {
-        WaitJob(link_, *job);
-    } catch (const EADOError&) {
-        if (link_->Abandoned()) link_.reset();
-        throw;
-    }
+    rtl::TScopeExit gone([this] { DropLinkIfGone(); });
+    WaitJob(link_, *job);
+}
+
+void TOdbcConnection::DropLinkIfGone() noexcept
+{
+    // Given up: the thread inside the driver closes the connection once it gets out. Lost:
+    // nothing more can be done on it.
+    if (link_ && (link_->Abandoned() || link_->Lost())) link_.reset();
 }
 
 bool TOdbcConnection::Working() const
@@ -418,7 +417,7 @@ TOdbcStatement::TOdbcStatement(TOdbcLink& link) : link_(link), buffer_(4096)
 {
     SQLHSTMT allocated = SQL_NULL_HSTMT;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, link.Handle(), &allocated)))
-        RaiseOdbcError(SQL_HANDLE_DBC, link.Handle(), "Cannot allocate an ODBC statement handle");
+        RaiseOdbcError(SQL_HANDLE_DBC, link.Handle(), "Cannot allocate an ODBC statement handle", &link);
     stmt_ = TOdbcOwnedHandle(TOdbcHandleKind::Statement, allocated);
     // Optional as the login timeout is (TOdbcLink).
     if (link.QueryTimeout() > 0)
@@ -435,7 +434,7 @@ TOdbcStatement::~TOdbcStatement()
 
 void TOdbcStatement::Check(SQLRETURN rc, std::string_view what)
 {
-    if (!SQL_SUCCEEDED(rc)) RaiseOdbcError(SQL_HANDLE_STMT, Handle(), what);
+    if (!SQL_SUCCEEDED(rc)) RaiseOdbcError(SQL_HANDLE_STMT, Handle(), what, &link_);
 }
 
 void TOdbcStatement::ExecDirect(const std::string& sql)
@@ -712,11 +711,12 @@ bool TOdbcStatement::GetBytes(SQLUSMALLINT column, std::string& value) { return 
 namespace {
 
 template <class T>
-bool GetFixed(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType, T& value)
+bool GetFixed(TOdbcStatement& statement, SQLUSMALLINT column, SQLSMALLINT cType, T& value)
 {
     SQLLEN indicator = 0;
-    const SQLRETURN rc = SQLGetData(stmt, column, cType, &value, sizeof value, &indicator);
-    if (!SQL_SUCCEEDED(rc)) RaiseOdbcError(SQL_HANDLE_STMT, stmt, "Cannot read a column value");
+    const SQLRETURN rc = SQLGetData(statement.Handle(), column, cType, &value, sizeof value, &indicator);
+    if (!SQL_SUCCEEDED(rc))
+        RaiseOdbcError(SQL_HANDLE_STMT, statement.Handle(), "Cannot read a column value", &statement.Connection());
     return indicator != SQL_NULL_DATA;
 }
 
@@ -725,37 +725,37 @@ bool GetFixed(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType, T& value)
 bool TOdbcStatement::GetInt64(SQLUSMALLINT column, std::int64_t& value)
 {
     SQLBIGINT v = 0;
-    const bool notNull = GetFixed(Handle(), column, SQL_C_SBIGINT, v);
+    const bool notNull = GetFixed(*this, column, SQL_C_SBIGINT, v);
     value = v;
     return notNull;
 }
 
 bool TOdbcStatement::GetDouble(SQLUSMALLINT column, double& value)
 {
-    return GetFixed(Handle(), column, SQL_C_DOUBLE, value);
+    return GetFixed(*this, column, SQL_C_DOUBLE, value);
 }
 
 bool TOdbcStatement::GetBit(SQLUSMALLINT column, bool& value)
 {
     SQLCHAR bit = 0;
-    const bool notNull = GetFixed(Handle(), column, SQL_C_BIT, bit);
+    const bool notNull = GetFixed(*this, column, SQL_C_BIT, bit);
     value = bit != 0;
     return notNull;
 }
 
 bool TOdbcStatement::GetDate(SQLUSMALLINT column, SQL_DATE_STRUCT& value)
 {
-    return GetFixed(Handle(), column, SQL_C_TYPE_DATE, value);
+    return GetFixed(*this, column, SQL_C_TYPE_DATE, value);
 }
 
 bool TOdbcStatement::GetTime(SQLUSMALLINT column, SQL_TIME_STRUCT& value)
 {
-    return GetFixed(Handle(), column, SQL_C_TYPE_TIME, value);
+    return GetFixed(*this, column, SQL_C_TYPE_TIME, value);
 }
 
 bool TOdbcStatement::GetTimestamp(SQLUSMALLINT column, SQL_TIMESTAMP_STRUCT& value)
 {
-    return GetFixed(Handle(), column, SQL_C_TYPE_TIMESTAMP, value);
+    return GetFixed(*this, column, SQL_C_TYPE_TIMESTAMP, value);
 }
 
 std::string TOdbcStatement::TextOf(SQLUSMALLINT column)

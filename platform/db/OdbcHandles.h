@@ -38,9 +38,13 @@ namespace db {
 
 // True for the SQLSTATEs that mean the link to the server is gone.
 bool IsConnectionLostState(std::string_view sqlState);
+class TOdbcLink;
+
 // Raises EADOError for a failed call: the records' messages (OdbcDiagnostics.h) one per line
-// (or `fallback` when the driver left none). A lost connection is said plainly first.
-[[noreturn]] void RaiseOdbcError(SQLSMALLINT handleType, SQLHANDLE handle, std::string_view fallback);
+// (or `fallback` when the driver left none). A lost connection is said plainly first, and
+// marks `link` (the connection the call was made on) lost.
+[[noreturn]] void RaiseOdbcError(SQLSMALLINT handleType, SQLHANDLE handle, std::string_view fallback,
+                                 TOdbcLink* link = nullptr);
 
 // The linked driver manager's calls that free handles (for TOdbcHandle).
 struct TLinkedOdbcCalls {
@@ -99,6 +103,10 @@ public:
     // The waiting thread gave the work up: its further calls fail at once.
     bool Abandoned() const noexcept { return abandoned_; }
     void Abandon() noexcept { abandoned_ = true; }
+    // A call on it reported the connection lost (RaiseOdbcError): whatever path made the call,
+    // the connection counts as closed from then on, and its next use opens a new one.
+    bool Lost() const noexcept { return lost_; }
+    void MarkLost() noexcept { lost_ = true; }
     // EADOError saying the connection was lost after `seconds` without an answer.
     [[noreturn]] static void RaiseNoAnswer(int seconds);
 
@@ -142,6 +150,7 @@ private:
     int loginTimeout_;
     std::atomic<int> queryTimeout_;
     std::atomic<bool> abandoned_{false};
+    std::atomic<bool> lost_{false};
 
     std::mutex callMutex_;
     bool callActive_ = false;
@@ -169,7 +178,9 @@ public:
     // failure (nothing stays allocated).
     void Connect(const std::string& connectionString);
     void Disconnect() noexcept;
-    bool Connected() const noexcept { return link_ != nullptr; }
+    // False once the link is lost (TOdbcLink::Lost), even while work started on it still runs;
+    // Run and Settle close a lost link once its work is over.
+    bool Connected() const noexcept { return link_ != nullptr && !link_->Lost(); }
     // The completed connection string the driver returned; empty while closed.
     const std::string& CompletedString() const noexcept;
 
@@ -218,6 +229,8 @@ private:
     static void WaitJob(const std::shared_ptr<TOdbcLink>& link, TJob& job);
     // Settle for the calls that answer nothing on failure: false when the wait failed.
     bool Settled() noexcept;
+    // After work on the link: a link given up or lost is let go.
+    void DropLinkIfGone() noexcept;
 
     std::shared_ptr<TOdbcLink> link_;
     TOdbcTimeouts timeouts_;

@@ -874,7 +874,7 @@ bool ReadBound(TRowReader& rs, TRowStore& rows, std::size_t until)
         for (std::size_t r = 0; r < fetched; ++r) {
             if (status[r] == SQL_ROW_NOROW) continue;
             if (status[r] == SQL_ROW_ERROR)
-                RaiseOdbcError(SQL_HANDLE_STMT, statement.Handle(), "Cannot fetch a row");
+                RaiseOdbcError(SQL_HANDLE_STMT, statement.Handle(), "Cannot fetch a row", &statement.Connection());
             bool positioned = block == 1;
             for (std::size_t i = 0; i < rs.columns.size(); ++i) {
                 const TRecordsetColumn& c = rs.columns[i];

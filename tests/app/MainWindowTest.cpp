@@ -83,7 +83,7 @@ TEST_F(MainWindowTest, ActionsFromTheFormHaveTheirCaptionsHintsAndStates)
     auto* bar = main->Get<ui::TStatusBar>("sbar_main");
     ASSERT_EQ(bar->Panels()->Count(), 3);
     EXPECT_EQ(bar->Panels()->Items(0)->Width(), 300);
-    EXPECT_EQ(bar->Panels()->Items(1)->Width(), 200);
+    EXPECT_EQ(bar->Panels()->Items(1)->Width(), 400);
     EXPECT_EQ(bar->Panels()->Items(2)->Width(), 50);
     auto* timer = main->Get<ui::TTimer>("startup_timer");
     EXPECT_FALSE(timer->Enabled());

@@ -904,4 +904,60 @@ TEST_F(ProjectCommandsTest, ACancelledNewProjectLeavesTheOpenProject)
     EXPECT_TRUE(design->Query()->Active());
 }
 
+// The status bar describes the open design only: an export's count and a query's count go
+// with the project that showed them, whatever takes it away.
+TEST_F(ProjectCommandsTest, TheStatusBarForgetsAProjectThatWentAway)
+{
+    // Projects to open: one whose query opens, one whose query waits for its column list
+    // (nothing opens), one on a link whose open fails, so that the login asks.
+    NewDesign("SELECT * FROM customers");
+    dialogs_.AnswerFile(Path("projects/Customers.gwp"));
+    app::FrmMain->Get<ui::TAction>("cmd_saveas")->Execute();
+    GiveUpOpenDesign();
+    ASSERT_TRUE(app::ReadUDLFile(app::DataLinkFileName("GridweaverSample1"), app::FrmMain->ConnectionString));
+    app::dmMain->ConnectDatabase("FILE NAME=" + app::DataLinkFileName("GridweaverSample1"));
+    designer::TFrmDesign* plain = app::OpenDesignWindow("GridweaverSample1");
+    plain->C<editor::TTextMemo>("mm_sql")->Lines()->SetText("SELECT * FROM customers");
+    dialogs_.AnswerFile(Path("projects/Plain.gwp"));
+    app::FrmMain->Get<ui::TAction>("cmd_saveas")->Execute();
+    ASSERT_TRUE(app::CreateUDLFile(app::DataLinkFileName("Unreachable"),
+                                   db::MakeOdbcInitString("DRIVER=SQLite3;Database=" + Path("missing/Absent.db"))));
+    plain->C<ui::TListBox>("optionlist")->Items()->Put(0, "Unreachable");
+    dialogs_.AnswerFile(Path("projects/Unreachable.gwp"));
+    app::FrmMain->Get<ui::TAction>("cmd_saveas")->Execute();
+    GiveUpOpenDesign();
+
+    struct Case {
+        const char* name;
+        std::function<void()> takeAway;
+        std::string shown;  // in the status bar afterwards
+    };
+    const Case cases[] = {
+        {"Close Project", [] { app::FrmMain->Get<ui::TAction>("cmd_close")->Execute(); }, ""},
+        {"Open Project, its query opened", [this] { EXPECT_TRUE(app::OpenProject(Path("projects/Customers.gwp"))); },
+         "30 records"},
+        {"Open Project, its query not opened", [this] { EXPECT_TRUE(app::OpenProject(Path("projects/Plain.gwp"))); }, ""},
+        {"Open Project, login cancelled",
+         [this] {
+             dialogs_.AnswerModal([](ui::TCustomForm&) { return ui::mrCancel; });
+             EXPECT_THROW(app::OpenProject(Path("projects/Unreachable.gwp")), rtl::EAbort);
+         },
+         ""},
+    };
+    auto* status = app::FrmMain->Get<ui::TStatusBar>("sbar_main")->Panels()->Items(1);
+    int saved = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewDesign();
+        dialogs_.AnswerFile(Path("pages" + std::to_string(++saved) + ".html"), 1);
+        app::FrmMain->Get<ui::TAction>("cmd_savehtml")->Execute();
+        ASSERT_NE(status->Text().find("records are exported!"), std::string::npos) << status->Text();
+        GiveUpOpenDesign();
+        c.takeAway();
+        ui::Application().DoPostedCalls();
+        EXPECT_EQ(status->Text(), c.shown);
+        EXPECT_TRUE(dialogs_.Unexpected().empty());
+    }
+}
+
 }  // namespace

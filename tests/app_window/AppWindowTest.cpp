@@ -22,10 +22,12 @@
 #include <QListView>
 #include <QTest>
 #include <QTimer>
+#include <QApplication>
 #include <QWidget>
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,8 @@
 #include "editor/TextMemo.h"
 #include "editor/TextMemoStrings.h"
 #include "platform/ui/ActnList.h"
+#include "platform/rtl/Files.h"
+#include "platform/db/ConnectionString.h"
 #include "vquery/VQuery.h"
 #include "app/Tips.h"
 #include "platform/ui/ComCtrls.h"
@@ -368,6 +372,86 @@ void DesignWindowScreenshots()
     EXPECT_EQ(answers.PendingAnswers(), 0u);
 }
 
+// Every regular file of `folder` with its content.
+std::map<std::string, std::string> FilesIn(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& f : std::filesystem::directory_iterator(folder))
+        if (f.is_regular_file()) files[f.path().string()] = rtl::ReadFileToString(f.path().string());
+    return files;
+}
+
+// A Save Pages of a million records, started from the tool bar with the mouse: the window
+// stays painted and shows its progress in the status bar; Escape, typed, stops it and the
+// pages saved before are as they were.
+void ALargeSavePagesStoppedByEscape(const std::string& home)
+{
+    gwtest::TWindowManager manager;
+    ui::TScriptedDialogs answers;
+    ui::TDialogServiceScope answering(answers);
+    const std::string database = home + "/Million.db";
+    rtl::WriteStringToFile(database, "");
+    ASSERT_TRUE(app::CreateUDLFile(app::DataLinkFileName("Million"),
+                                   db::MakeOdbcInitString("DRIVER=SQLite3;Database=" + database)));
+    app::FrmMain->ConnectionString.clear();
+    app::dmMain->ConnectDatabase("FILE NAME=" + app::DataLinkFileName("Million"));
+    app::dmMain->Connection()->Execute(
+        "CREATE TABLE million AS WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 1000000) "
+        "SELECT i AS id, 'Customer ' || i AS name, i * 0.25 AS amount FROM c");
+    designer::TFrmDesign* design = app::OpenDesignWindow("Million");
+    ASSERT_NE(design, nullptr);
+    design->C<ui::TCheckBox>("cbHTMLMaxRecords")->SetChecked(true);
+    design->C<ui::TSpinEdit>("seHTMLMaxRecords")->SetValue(1000);
+    auto* sql = design->C<editor::TTextMemo>("mm_sql");
+    auto* status = app::FrmMain->Get<ui::TStatusBar>("sbar_main")->Panels()->Items(1);
+    QWidget* savePages = ui::qt::WidgetOf(*app::FrmMain->Get<ui::TToolButton>("tb_savepages"));
+    ASSERT_NE(savePages, nullptr);
+    const std::string out = home + "/Pages";
+    std::filesystem::create_directories(out);
+
+    // The pages of 25 records, saved first.
+    sql->Lines()->SetText("SELECT * FROM million WHERE id <= 25");
+    answers.AnswerFile(out + "/Million.html", 1);
+    QTest::mouseClick(savePages, Qt::LeftButton, {}, savePages->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status->Text() == "25 records are exported!"; }, 20000)) << status->Text();
+    const auto earlier = FilesIn(out);
+    ASSERT_EQ(earlier.count(out + "/Million01.html"), 1u);
+    ASSERT_EQ(earlier.count(out + "/Million02.html"), 0u);
+
+    sql->Lines()->SetText("SELECT * FROM million");
+    answers.AnswerFile(out + "/Million.html", 1);
+    answers.AnswerMessage(ui::mrYes);  // replace the pages there
+    QTest::mouseClick(savePages, Qt::LeftButton, {}, savePages->rect().center());
+    ASSERT_TRUE(design->ExportRunning()) << status->Text();
+    const std::string first = status->Text();
+    EXPECT_EQ(first.rfind("Writing pages: ", 0), 0u) << first;
+    EXPECT_NE(first.find(" of 1000000 records, "), std::string::npos) << first;
+    // The window goes on: the progress moves while the pages are written.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status->Text() != first; }, 10000));
+    const std::string later = status->Text();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status->Text() != later; }, 10000));
+    SaveShot(*app::FrmMain, "LargeSavePagesProgress.png");
+    ASSERT_TRUE(design->ExportRunning()) << status->Text();
+    QWidget* cancel = ui::qt::WidgetOf(*design->C<ui::TButton>("bt_cancelexport"));
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_TRUE(cancel->isVisible());
+
+    // Typed where the keys go: the Cancel button has the focus.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == cancel; }, 3000));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !design->ExportRunning(); }, 5000));
+    EXPECT_EQ(status->Text(), designer::kSavePagesCancelled);
+    EXPECT_EQ(FilesIn(out), earlier);
+    EXPECT_EQ(rtl::ListDirectory(out).size(), earlier.size());  // no temporary file either
+    QTest::qWait(200);
+    SaveShot(*app::FrmMain, "LargeSavePagesCancelled.png");
+    EXPECT_FALSE(cancel->isVisible());
+    answers.AnswerMessage(ui::mrNo);
+    design->Close();
+    ui::Application().DoPostedCalls();
+    EXPECT_TRUE(answers.Unexpected().empty());
+}
+
 TEST(AppWindowTest, MainWindowTipAndHelpViewerScreenshots)
 {
     const char* display = std::getenv("DISPLAY");
@@ -431,6 +515,7 @@ TEST(AppWindowTest, MainWindowTipAndHelpViewerScreenshots)
 
     ConnectionWindowsScreenshots();
     DesignWindowScreenshots();
+    ALargeSavePagesStoppedByEscape(home.string());
 
     ui::Application().DestroyComponents();
     std::error_code ec;

@@ -24,6 +24,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Formatting.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/db/FrozenServer.h"
 
@@ -1029,6 +1030,23 @@ TYPED_TEST(AdoSuite, AForwardReadingShowsWhatTheQueryShows)
     EXPECT_EQ(forward.CountRecords(), 3);
 }
 
+// A connection that goes while a forward reading is open on it closes the reading; nothing of
+// the connection is used once it is gone.
+TYPED_TEST(AdoSuite, AForwardReadingWhoseConnectionGoesIsClosed)
+{
+    auto own = std::make_unique<TADOConnection>(nullptr);
+    own->SetLoginPrompt(false);
+    own->SetConnectionString(this->backend_.InitString());
+    TForwardQuery forward(nullptr);
+    forward.SetConnection(own.get());
+    forward.SQL()->SetText("SELECT * FROM " + Table() + " ORDER BY id");
+    forward.Open();
+    forward.Next();
+    own.reset();
+    EXPECT_FALSE(forward.Active());
+    EXPECT_EQ(forward.Connection(), nullptr);
+}
+
 // However long the result, the reading holds two steps of rows at most (the one gone through and
 // the one read ahead); First after the first step has gone runs the statement again; the count
 // comes from the server, or where the statement cannot stand inside another, from a second
@@ -1097,16 +1115,11 @@ TYPED_TEST(AdoSuite, AForwardReadingRaisesAFailedStepWhenItsRowsAreWanted)
 
 // ---- PostgreSQL only: a connection that the server drops -----------------------------------
 
-TEST(AdoPostgres, ALostConnectionSaysSoAndReconnects)
+// Ends the server process of `conn` (open), as a server restart does: the client learns of
+// it only when it next uses the connection.
+void EndBackend(const Postgres& pg, TADOConnection& conn)
 {
-    Postgres pg;
-    if (const auto reason = pg.Available()) GTEST_SKIP() << "PostgreSQL tests skipped: " << *reason;
-    TADOConnection conn(nullptr);
-    conn.SetLoginPrompt(false);
-    conn.SetConnectionString(pg.InitString());
-    conn.Open();
     const std::string pid = std::to_string(dbtest::BackendPid(conn));
-
     TADOConnection killer(nullptr);
     killer.SetLoginPrompt(false);
     killer.SetConnectionString(pg.InitString());
@@ -1115,20 +1128,103 @@ TEST(AdoPostgres, ALostConnectionSaysSoAndReconnects)
     kill.SQL()->SetText("SELECT pg_terminate_backend(" + pid + ") AS done");
     kill.Open();
     ASSERT_TRUE(kill.FieldByName("done")->AsBoolean());
+}
 
-    TADOQuery q(nullptr);
-    q.SetConnection(&conn);
-    q.SQL()->SetText("SELECT 1 AS one");
+// Every way of using the connection: run once on a dropped link, each says the connection
+// was lost and leaves it closed; run again, each opens it anew and succeeds.
+struct LostPath {
+    const char* name;
+    std::function<void(TADOConnection&)> use;
+};
+
+const LostPath kLostPaths[] = {
+    {"QueryOpens",
+     [](TADOConnection& c) {
+         TADOQuery q(nullptr);
+         q.SetConnection(&c);
+         q.SQL()->SetText("SELECT 1 AS one");
+         q.Open();
+         EXPECT_EQ(q.FieldByName("one")->AsInteger(), 1);
+     }},
+    {"ForwardQueryOpens",
+     [](TADOConnection& c) {
+         TForwardQuery q(nullptr);
+         q.SetConnection(&c);
+         q.SQL()->SetText("SELECT 1 AS one");
+         q.Open();
+         EXPECT_EQ(q.FieldByName("one")->AsInteger(), 1);
+     }},
+    {"ForwardQueryCounts",
+     [](TADOConnection& c) {
+         TForwardQuery q(nullptr);
+         q.SetConnection(&c);
+         q.SQL()->SetText("SELECT 1 AS one UNION ALL SELECT 2");
+         EXPECT_EQ(q.CountRecords(), 2);
+     }},
+    {"StatementRuns", [](TADOConnection& c) { c.Execute("SET application_name = 'gridweaver'"); }},
+    {"SchemaRowsetIsRead",
+     [](TADOConnection& c) {
+         TADODataSet ds(nullptr);
+         c.OpenSchema(siTables, {}, &ds);
+     }},
+};
+
+class AdoPostgresLost : public ::testing::TestWithParam<LostPath> {};
+
+TEST_P(AdoPostgresLost, SaysSoAndTheNextUseReconnects)
+{
+    Postgres pg;
+    if (const auto reason = pg.Available()) GTEST_SKIP() << "PostgreSQL tests skipped: " << *reason;
+    TADOConnection conn(nullptr);
+    conn.SetLoginPrompt(false);
+    conn.SetConnectionString(pg.InitString());
+    conn.Open();
+    EndBackend(pg, conn);
     try {
-        q.Open();
-        FAIL() << "opened on a dropped connection";
+        GetParam().use(conn);
+        FAIL() << "used a dropped connection";
     } catch (const EADOError& e) {
         EXPECT_TRUE(e.ConnectionLost()) << e.Message() << " [" << e.SqlState() << "]";
         EXPECT_EQ(e.Message().rfind("The connection to the database was lost.", 0), 0u) << e.Message();
     }
     EXPECT_FALSE(conn.Connected());
-    q.Open();  // the next open connects again
-    EXPECT_EQ(q.FieldByName("one")->AsInteger(), 1);
+    GetParam().use(conn);  // the next use connects again
+    EXPECT_TRUE(conn.Connected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, AdoPostgresLost, ::testing::ValuesIn(kLostPaths),
+                         [](const ::testing::TestParamInfo<LostPath>& info) { return std::string(info.param.name); });
+
+// The credentials typed at the login stay those of the connection: a reopen after a loss
+// neither asks again nor goes without them (the string holds no password).
+TEST(AdoPostgres, ALostConnectionReopensWithTheLoginsCredentials)
+{
+    Postgres pg;
+    if (const auto reason = pg.Available()) GTEST_SKIP() << "PostgreSQL tests skipped: " << *reason;
+    int asked = 0;
+    TADOConnection::SetLoginDialogProc([&asked](const std::string&, std::string& user, std::string& password) {
+        user = "gridweaver";
+        password = "gridweaver";
+        return ++asked == 1;  // a second question is cancelled
+    });
+    const rtl::TScopeExit noLogin([] { TADOConnection::SetLoginDialogProc(nullptr); });
+    TADOConnection conn(nullptr);
+    conn.SetConnectionString(pg.WithoutPassword());
+    conn.Open();
+    ASSERT_EQ(asked, 1);
+    EndBackend(pg, conn);
+    TADOQuery q(nullptr);
+    q.SetConnection(&conn);
+    q.SQL()->SetText("SELECT current_user AS who");
+    EXPECT_THROW(q.Open(), EADOError);
+    q.Open();
+    EXPECT_EQ(q.FieldByName("who")->AsString(), "gridweaver");
+    EXPECT_EQ(asked, 1);
+
+    // A closed connection starts afresh: the login asks again.
+    conn.Close();
+    EXPECT_THROW(conn.Open(), EDatabaseError);
+    EXPECT_EQ(asked, 2);
 }
 
 }  // namespace

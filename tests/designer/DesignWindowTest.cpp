@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -213,6 +214,12 @@ TEST_F(DesignWindow, ViewDataOfALargeResultShowsTheCountOnceTheRestIsRead)
     Tab("pc_getdata", 2);
     ASSERT_TRUE(w_->RowTimer()->Enabled());
     ASSERT_TRUE(w_->ExportHtmlPages(root_ + "/Temp/all.html"));
+    // The export runs on past its first part; the rows are read on once it is done.
+    for (int i = 0; i < 1000 && w_->ExportRunning(); ++i) {
+        w_->RowTimer()->Timer();
+        w_->ExportTimer()->Timer();
+    }
+    EXPECT_FALSE(w_->ExportRunning());
     EXPECT_EQ(status_, std::to_string(kRows) + " records are exported!");
     ticks = 0;
     while (w_->RowTimer()->Enabled() && ticks < 100) {
@@ -768,6 +775,107 @@ TEST_F(DesignWindow, SavePagesTakesTheKindFromATypedExtension)
     EXPECT_TRUE(dialogs_.Unexpected().empty());
 }
 
+// ---- Large exports ----------------------------------------------------------------------------
+
+// The numbers 1..n, one record each.
+std::string Numbers(int n)
+{
+    return "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < " + std::to_string(n) +
+           ") SELECT i AS n FROM c";
+}
+
+// Every regular file below `folder` with its content.
+std::map<std::string, std::string> FilesIn(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& f : fs::recursive_directory_iterator(folder))
+        if (f.is_regular_file()) files[f.path().string()] = rtl::ReadFileToString(f.path().string());
+    return files;
+}
+
+// A large export writes its first part at once and the rest a part per tick of the export
+// timer, its progress in the status bar and the window's tabs and grid waiting; Escape or the
+// Cancel button stops it wherever it is, an earlier set of pages whole and said so, a stopped
+// preview showing the refresh notice.
+TEST_F(DesignWindow, ALargeExportRunsOnInPartsAndStopsWhereverItIsCancelled)
+{
+    Open();
+    w_->C<ui::TCheckBox>("cbHTMLMaxRecords")->SetChecked(true);
+    w_->C<ui::TSpinEdit>("seHTMLMaxRecords")->SetValue(1000);
+    const std::string out = root_ + "/out";
+    fs::create_directories(out);
+    const std::string pages = out + "/pages.html";
+    SetSql(Numbers(30));
+    dialogs_.AnswerFile(pages, 1);
+    w_->SaveActionExecute(w_);
+    ASSERT_EQ(status_, "30 records are exported!");
+    ASSERT_FALSE(w_->ExportRunning());
+    const auto earlier = FilesIn(out);
+
+    enum class TStop { Escape, CancelButton };
+    struct Case {
+        const char* name;
+        bool preview;
+        int ticks;  // parts written after the first
+        TStop stop;
+    };
+    const Case cases[] = {
+        {"Save Pages stopped by Escape after the first part", false, 0, TStop::Escape},
+        {"Save Pages stopped by Cancel after three parts", false, 3, TStop::CancelButton},
+        {"the preview stopped by Escape", true, 1, TStop::Escape},
+    };
+    SetSql(Numbers(200000));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.preview) {
+            w_->RefreshPreview();
+        } else {
+            dialogs_.AnswerFile(pages, 1);
+            dialogs_.AnswerMessage(ui::mrYes);  // replace the pages there
+            w_->SaveActionExecute(w_);
+        }
+        ASSERT_TRUE(w_->ExportRunning());
+        EXPECT_EQ(status_, ExportProgressText(20000, 200000, 19, 200));
+        EXPECT_FALSE(w_->C<ui::TPageControl>("pc_main")->Enabled());
+        EXPECT_TRUE(w_->C<ui::TPanel>("pn_export")->Visible());
+        EXPECT_FALSE(w_->ExportHtmlPages(out + "/other.html"));  // one at a time
+        std::string shown = status_;
+        for (int i = 0; i < c.ticks; ++i) {
+            w_->ExportTimer()->Timer();
+            ASSERT_TRUE(w_->ExportRunning());
+            EXPECT_NE(status_, shown);
+            shown = status_;
+        }
+        if (c.stop == TStop::Escape)
+            EXPECT_TRUE(ui::Application().FilterKey(nullptr, ui::VK_ESCAPE, {}, true));
+        else
+            w_->C<ui::TButton>("bt_cancelexport")->Click();
+        EXPECT_FALSE(w_->ExportRunning());
+        EXPECT_FALSE(ui::Application().FilterKey(nullptr, ui::VK_ESCAPE, {}, true));  // no longer taken
+        EXPECT_TRUE(w_->C<ui::TPageControl>("pc_main")->Enabled());
+        EXPECT_FALSE(w_->C<ui::TPanel>("pn_export")->Visible());
+        EXPECT_EQ(FilesIn(out), earlier);
+        EXPECT_EQ(rtl::ListDirectory(out).size(), earlier.size());  // no temporary file either
+        if (c.preview) {
+            EXPECT_EQ(status_, kPreviewCancelled);
+            EXPECT_EQ(w_->PreviewPage(), host_.dataDir + "/" + kRefreshNoticeFile);
+        } else {
+            EXPECT_EQ(status_, kSavePagesCancelled);
+        }
+    }
+
+    // Run to its end, the export puts the whole set in place.
+    SetSql(Numbers(30000));
+    dialogs_.AnswerFile(pages, 1);
+    dialogs_.AnswerMessage(ui::mrYes);
+    w_->SaveActionExecute(w_);
+    for (int i = 0; i < 1000 && w_->ExportRunning(); ++i) w_->ExportTimer()->Timer();
+    EXPECT_FALSE(w_->ExportRunning());
+    EXPECT_EQ(status_, "30000 records are exported!");
+    EXPECT_TRUE(rtl::FileExists(out + "/pages30.html"));
+    EXPECT_TRUE(dialogs_.Unexpected().empty());
+}
+
 // ---- A server that stops answering -------------------------------------------------------------
 
 // On the PostgreSQL test server (skipped when GW_PG_PORT is unset or nothing answers there),
@@ -825,6 +933,61 @@ TEST_P(DesignWindowOnAFrozenServer, GivesTheMessageAndTheWindowBackAndReconnects
 }
 
 INSTANTIATE_TEST_SUITE_P(Timeouts, DesignWindowOnAFrozenServer, ::testing::Values("RunTheQuery", "SavePages"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// On the PostgreSQL test server: the server drops the connection after the pages were saved
+// (its process ended, as a restart ends it). The next Save Pages or preview opens it again
+// and writes the whole set, with no reopened project.
+class DesignWindowAfterARestart : public DesignWindow, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(DesignWindowAfterARestart, WritesThePagesOnAReopenedConnection)
+{
+    const auto init = dbtest::PgInitString();
+    if (!init) GTEST_SKIP() << "GW_PG_PORT is not set: the PostgreSQL test server is not running";
+    conn_.Close();
+    conn_.SetConnectionString(*init);
+    try {
+        conn_.Open();
+    } catch (const rtl::Exception& e) {
+        GTEST_SKIP() << "the PostgreSQL test server does not answer: " << e.Message();
+    }
+    Open();
+    SetSql("SELECT g AS n FROM generate_series(1, 30) g");
+    w_->C<ui::TCheckBox>("cbHTMLMaxRecords")->SetChecked(true);
+    w_->C<ui::TSpinEdit>("seHTMLMaxRecords")->SetValue(10);
+    // The preview writes the window's Temp.html; Save Pages the file chosen.
+    const bool preview = GetParam() == "Preview";
+    const std::string folder = root_ + (preview ? "/Temp" : "/out");
+    const std::string base = preview ? "Temp" : "pages";
+    fs::create_directories(folder);
+    const auto write = [&] {
+        for (const auto& f : fs::directory_iterator(folder)) fs::remove(f.path());
+        if (preview) {
+            w_->RefreshPreview();
+        } else {
+            dialogs_.AnswerFile(folder + "/" + base + ".html", 1);
+            w_->SaveActionExecute(w_);
+        }
+    };
+    write();
+    ASSERT_TRUE(rtl::FileExists(folder + "/" + base + "03.html"));
+    const int pid = dbtest::BackendPid(conn_);
+    {
+        db::TADOConnection killer(nullptr);
+        killer.SetLoginPrompt(false);
+        killer.SetConnectionString(*init);
+        killer.Execute("SELECT pg_terminate_backend(" + std::to_string(pid) + ")");
+    }
+    write();
+    for (const char* page : {"01.html", "02.html", "03.html", ".html", ".css"})
+        EXPECT_TRUE(rtl::FileExists(folder + "/" + base + page)) << page;
+    EXPECT_EQ(status_, "30 records are exported!");
+    EXPECT_NE(dbtest::BackendPid(conn_), pid);
+    EXPECT_TRUE(dialogs_.Unexpected().empty());
+    EXPECT_EQ(LastWarning(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Restarts, DesignWindowAfterARestart, ::testing::Values("SavePages", "Preview"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace

@@ -272,6 +272,64 @@ TEST_F(PageSet, AnExportThatFailsHalfWayLeavesTheEarlierSet)
 // A process writing a larger set is killed once the first of its files shows in the folder:
 // the earlier set's visible files are all there as they were (a kill can only leave hidden
 // temporary files).
+// An export written a part at a time and stopped after any part (the writer destroyed, as
+// Cancel does) leaves the earlier set byte for byte and no temporary file; one written to its
+// end replaces it.
+TEST_F(PageSet, AnExportStoppedAfterAnyPartLeavesTheEarlierSet)
+{
+    // The earlier set, then a later export of 50 records on 25 pages.
+    const auto earlierThenLater = [this] {
+        fs::remove_all(out);
+        fs::create_directories(out);
+        Rows(3);
+        settings.style = 2;
+        WriteEarlierSet();
+        settings.title = "Later";
+        settings.style = 0;
+        Rows(50);
+    };
+    earlierThenLater();
+    const auto before = TreeOf(out);
+    const auto now = std::chrono::steady_clock::now;
+    int parts = 0;
+    {
+        const THtmlExport e{settings, model, *query, {}, styles.string()};
+        TStaticPagesWriter writer(e, (out / "Sales.html").string());
+        EXPECT_EQ(writer.RecordCount(), 50);
+        EXPECT_EQ(writer.PageCount(), 25);
+        while (!writer.Step(3, now()) && parts < 100) {
+            ++parts;
+            if (writer.AllWritten()) break;
+            EXPECT_EQ(writer.RecordsWritten(), 3 * parts);
+            EXPECT_EQ(writer.PagesWritten(), (3 * parts - 1) / 2);
+        }
+        // 3 records a part: the 17th writes the last two, the 18th puts the set in place.
+        ASSERT_EQ(parts, 17);
+        EXPECT_EQ(writer.RecordsWritten(), 50);
+        EXPECT_EQ(writer.PagesWritten(), 25);
+    }
+    for (int stopAfter = 0; stopAfter <= parts; ++stopAfter) {
+        SCOPED_TRACE(stopAfter);
+        earlierThenLater();
+        {
+            const THtmlExport e{settings, model, *query, {}, styles.string()};
+            TStaticPagesWriter writer(e, (out / "Sales.html").string());
+            for (int part = 0; part < stopAfter; ++part) ASSERT_FALSE(writer.Step(3, now()));
+        }
+        EXPECT_EQ(TreeOf(out), before);
+        EXPECT_EQ(rtl::ListDirectory(out.string()).size(), before.size());  // no temporary file either
+    }
+    earlierThenLater();
+    const THtmlExport e{settings, model, *query, {}, styles.string()};
+    TStaticPagesWriter writer(e, (out / "Sales.html").string());
+    EXPECT_FALSE(writer.Step(1000, now()));
+    EXPECT_TRUE(writer.AllWritten());
+    EXPECT_TRUE(writer.Step(1000, now()));
+    EXPECT_EQ(writer.Report().records, 50);
+    EXPECT_EQ(TreeOf(out).size(), 27u);  // the index, 25 pages and the sheet
+    EXPECT_NE(rtl::ReadFileToString((out / "Sales25.html").string()).find("<Title>Later</Title>"), std::string::npos);
+}
+
 TEST_F(PageSet, AnExportKilledWhileWritingLeavesTheEarlierSet)
 {
     WriteEarlierSet();
