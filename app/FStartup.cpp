@@ -11,6 +11,13 @@ namespace app {
 
 TFrmStartup* FrmStartup = nullptr;
 
+namespace {
+
+// The list's frame and the room either side of an item's text.
+constexpr int kListTextMargin = 12;
+
+}  // namespace
+
 GW_IMPLEMENT_CLASS(TFrmStartup, ui::TForm) {}
 
 TFrmStartup::TFrmStartup(classes::TComponent* owner) : TForm(owner)
@@ -56,7 +63,13 @@ TWelcomeAnswer RunWelcomeDialog(const std::vector<std::string>& list)
 {
     std::unique_ptr<TFrmStartup> dialog(new TFrmStartup(&ui::Application()));
     auto* files = dialog->Get<ui::TListBox>("lb_file");
-    for (const std::string& line : list) files->Items()->Add(line);
+    // The lines shown are cut to the list's width in the middle, keeping the file names
+    // apart; the answer is the line's index, so the full paths stay with the caller.
+    ui::TCanvas& canvas = *files->Canvas();
+    canvas.SetFont(*files->Font());
+    const int room = files->ClientWidth() - kListTextMargin;
+    for (const std::string& line : list)
+        files->Items()->Add(ElidePath(line, room, [&canvas](std::string_view t) { return canvas.TextWidth(t); }));
     files->SetItemIndex(0);
     TWelcomeAnswer answer;
     answer.ok = dialog->ShowModal() == ui::mrOk;

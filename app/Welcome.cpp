@@ -8,6 +8,26 @@
 
 namespace app {
 
+std::string ElidePath(const std::string& path, int maxWidth, const std::function<int(std::string_view)>& width)
+{
+    if (width(path) <= maxWidth) return path;
+    const std::size_t name = path.rfind('/');
+    // The first folder stays ("/home/"), then the folders nearest the file.
+    const std::size_t headEnd = path.size() > 1 ? path.find('/', 1) : std::string::npos;
+    if (name != std::string::npos && headEnd != std::string::npos && headEnd < name) {
+        const std::string head = path.substr(0, headEnd + 1) + "...";
+        for (std::size_t from = path.find('/', headEnd + 1); from != std::string::npos && from <= name;
+             from = path.find('/', from + 1)) {
+            const std::string shown = head + path.substr(from);
+            if (width(shown) <= maxWidth) return shown;
+        }
+    }
+    std::string tail = name == std::string::npos || name == 0 ? path : "..." + path.substr(name);
+    if (width(tail) <= maxWidth) return tail;
+    while (!tail.empty() && width(tail + "...") > maxWidth) tail.resize(rtl::Utf8PrevCharStart(tail, tail.size()));
+    return tail + "...";
+}
+
 std::vector<std::string> WelcomeList(const std::string& historyFile, const std::string& projectsDir)
 {
     std::vector<std::string> list{kMoreFiles};

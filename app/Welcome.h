@@ -3,7 +3,9 @@
 // "More Files..." at the top, and what the welcome dialog's answer asks the main window to do.
 // The welcome dialog (FStartup.h) shows the list.
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace app {
@@ -17,6 +19,12 @@ inline constexpr const char* kMoreFiles = "More Files...";
 // file that exists but cannot be read gives no paths and is left as it is. "More Files..."
 // comes first in every case.
 std::vector<std::string> WelcomeList(const std::string& historyFile, const std::string& projectsDir);
+
+// `path` as the welcome list shows it in `maxWidth` (measured by `width`): whole when it fits,
+// else folders after the first are given up from the left for "...", so that the nearest
+// folders and the file name, which tell projects apart, stay; a file name too wide alone
+// is cut at its end with "...".
+std::string ElidePath(const std::string& path, int maxWidth, const std::function<int(std::string_view)>& width);
 
 // What the main window does with the welcome dialog's answer.
 enum class TWelcomeAction { Nothing, NewProject, OpenProject, MoreFiles };

@@ -48,6 +48,29 @@ std::string TrimSql(std::string text)
 }
 bool SameSql(const std::string& a, const std::string& b) { return TrimSql(a) == TrimSql(b); }
 
+// The characters a number's display texts take at least: a fraction's sign, "0." and every
+// significant digit of the general format; a decimal's digits, sign and point; else the
+// field's own display width.
+int NumberWidth(const db::TNumericField& field)
+{
+    int width = field.DisplayWidth();
+    if (!field.DisplayFormat().empty()) return width;
+    if (const auto* f = dynamic_cast<const db::TFloatField*>(&field); f != nullptr && !f->Currency())
+        width = std::max(width, f->Precision() + 3);
+    if (const auto* f = dynamic_cast<const db::TBCDField*>(&field); f != nullptr && f->Precision() > 0)
+        width = std::max(width, f->Precision() + 2);
+    return width;
+}
+
+// The grid's columns start at the fields' display widths: a number's starts wide enough
+// for what its display format writes, so that no digits are cut at first sight.
+void WidenNumberFields(db::TDataSet& query)
+{
+    for (int i = 0; i < query.FieldCount(); ++i)
+        if (auto* number = dynamic_cast<db::TNumericField*>(query.Fields().Fields(i)))
+            number->SetDisplayWidth(NumberWidth(*number));
+}
+
 }  // namespace
 
 std::vector<std::string> GridColumnEntries(const TColumnModel& columns, const db::TDataSet& query)
@@ -62,7 +85,9 @@ std::vector<std::string> GridColumnEntries(const TColumnModel& columns, const db
         }
         if (field == nullptr) continue;
         const int size = field->Size();
-        const int width = size >= 1 && size <= 255 ? size : 10;
+        int width = size >= 1 && size <= 255 ? size : 10;
+        // A number's size is no count of characters (a decimal's is its scale).
+        if (const auto* number = dynamic_cast<const db::TNumericField*>(field)) width = std::max(width, NumberWidth(*number));
         entries.push_back(field->DisplayName() + "\t" + std::to_string(width) + "\t" + field->DisplayName());
     }
     return entries;
@@ -313,6 +338,7 @@ bool TFrmDesign::SyncAndOpenQuery()
     if (!query->Active()) {
         try {
             query->Open();
+            WidenNumberFields(*query);
         } catch (const rtl::EAbort&) {
             throw;
         } catch (const std::exception& e) {

@@ -74,7 +74,8 @@ std::string ExportProgressText(int records, int recordCount, int pages, int page
 
 // The column list the grid applies: per FieldList entry, in order, with the query's field
 // of that key: display name TAB width TAB display name; the width is the field's size when
-// it lies in 1..255, else 10. Entries without a field are left out.
+// it lies in 1..255, else 10, and a number's at least what its display format writes. Entries without a
+// field are left out.
 std::vector<std::string> GridColumnEntries(const TColumnModel& columns, const db::TDataSet& query);
 
 // Whether Save Pages writes server (ASP) pages into `fileName`, chosen under filter

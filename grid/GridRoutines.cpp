@@ -598,6 +598,13 @@ void gkDrawControlText(ui::TCanvas& canvas, const ui::TRect& rect, int dx, int o
         flags &= ~ui::DT_WORDBREAK;
     if (options & gkdtSingleLineVCenter) flags |= ui::DT_SINGLELINE | ui::DT_VCENTER;
     if (options & gkdtEndEllipsis) flags |= ui::DT_END_ELLIPSIS;
+    if (!rightToLeft && alignment != classes::taLeftJustify) {
+        // A right-aligned or centred text wider than its room would lose its first characters
+        // (a number its leading digits): it starts at the left edge and is cut at its end.
+        ui::TRect m = r;
+        canvas.DrawText(text, m, flags | ui::DT_CALCRECT);
+        if (m.Right - m.Left > r.Right - r.Left) flags = (flags & ~(ui::DT_RIGHT | ui::DT_CENTER)) | ui::DT_LEFT;
+    }
     canvas.DrawText(text, r, flags);
     canvas.Brush()->SetStyle(ui::bsSolid);
 }

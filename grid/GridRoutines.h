@@ -238,8 +238,9 @@ bool gkIsSingleLineRect(ui::TCanvas& canvas, const ui::TRect& rect, unsigned fla
 // the right edge (right alignment) or spans the rectangle from 0 (`dx` below 3) or 2
 // (centred); its top is `dy` down and its bottom one pixel above the rectangle's. The
 // brush is made solid and fills `rect` unless gkdtKeepBackground; the text is drawn
-// transparently. On a right-to-left canvas the alignment is mirrored and the measured text
-// placed from the other edge.
+// transparently. A right-aligned or centred text wider than its room starts at the left
+// edge instead, so only its end is cut. On a right-to-left canvas the alignment is mirrored
+// and the measured text placed from the other edge.
 void gkDrawControlText(ui::TCanvas& canvas, const ui::TRect& rect, int dx, int options,
                        classes::TAlignment alignment, std::string_view text, int dy, bool rightToLeft = false);
 // An ellipsis button face: unless `noEdge` a raised edge (flat when `down` and not a paint

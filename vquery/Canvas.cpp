@@ -125,8 +125,17 @@ bool PlaceJoinLine(const TJoinEnd& source, const TJoinEnd& dest, int index, TJoi
 
 ui::TRegion JoinHitRegion(const TJoinLine& line)
 {
+    // Five pixels either side, measured at right angles to the segment: a band measured
+    // along one axis thins to nothing on a line running at 45 degrees across it.
+    constexpr double kHalfWidth = 5;
     const ui::TPoint a = line.p[1], b = line.p[2];
-    return ui::TRegion::FromPolygon({{a.X + 5, a.Y - 5}, {a.X - 5, a.Y + 5}, {b.X - 5, b.Y + 5}, {b.X + 5, b.Y - 5}});
+    const double dx = b.X - a.X, dy = b.Y - a.Y, length = std::hypot(dx, dy);
+    if (length == 0)
+        return ui::TRegion::FromPolygon(
+            {{a.X - 5, a.Y - 5}, {a.X + 5, a.Y - 5}, {a.X + 5, a.Y + 5}, {a.X - 5, a.Y + 5}});
+    const int nx = static_cast<int>(std::lround(-dy / length * kHalfWidth));
+    const int ny = static_cast<int>(std::lround(dx / length * kHalfWidth));
+    return ui::TRegion::FromPolygon({{a.X + nx, a.Y + ny}, {b.X + nx, b.Y + ny}, {b.X - nx, b.Y - ny}, {a.X - nx, a.Y - ny}});
 }
 
 void PaintBox(ui::TCanvas& canvas, int width, int height, bool selected, const std::string& caption,

@@ -81,8 +81,8 @@ struct TJoinLine {
 // bounds are always renewed.
 bool PlaceJoinLine(const TJoinEnd& source, const TJoinEnd& dest, int index, TJoinLine& line);
 
-// The quadrilateral around the middle segment P2-P3 that takes clicks on the line, in the
-// coordinates of the points.
+// The band around the middle segment P2-P3 that takes clicks on the line, five pixels either
+// side of it at right angles in every direction, in the coordinates of the points.
 ui::TRegion JoinHitRegion(const TJoinLine& line);
 
 // Paints a box's background, raised double frame and caption bar (navy when selected, gray

@@ -327,6 +327,36 @@ TEST_F(MainWindowTest, WelcomeListCases)
     EXPECT_TRUE(rtl::DirectoryExists(unreadable));
 }
 
+TEST(WelcomeListLines, PathsTooWideAreCutInTheMiddleKeepingTheFileName)
+{
+    const auto chars = [](std::string_view t) { return static_cast<int>(t.size()); };  // one unit a byte
+    const std::string sample = "/root/.local/share/gridweaver/Projects/GridweaverSample2.gwp";  // 60
+    struct Case {
+        std::string path;
+        int room;
+        std::string shown;
+    } cases[] = {
+        {sample, 60, sample},                                                     // fits
+        {sample, 59, "/root/.../share/gridweaver/Projects/GridweaverSample2.gwp"},  // one folder less
+        {sample, 40, "/root/.../Projects/GridweaverSample2.gwp"},
+        {sample, 31, "/root/.../GridweaverSample2.gwp"},
+        {sample, 30, ".../GridweaverSample2.gwp"},
+        {"/root/GridweaverSample2.gwp", 26, ".../GridweaverSample2.gwp"},
+        {sample, 12, ".../Gridw..."},                                             // the name alone too wide
+        {"GridweaverSample2.gwp", 12, "Gridweave..."},                           // no folder at all
+        {"/GridweaverSample2.gwp", 21, "/GridweaverSample2..."},
+        {"More Files...", 40, "More Files..."},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = app::ElidePath(c.path, c.room, chars);
+        EXPECT_EQ(shown, c.shown) << c.path << " in " << c.room;
+        EXPECT_LE(chars(shown), c.room) << c.path << " in " << c.room;
+    }
+    // Samples that differ only in their last characters stay apart.
+    EXPECT_NE(app::ElidePath(sample, 31, chars),
+              app::ElidePath("/root/.local/share/gridweaver/Projects/GridweaverSample3.gwp", 31, chars));
+}
+
 TEST_F(MainWindowTest, WelcomeAnswersAreDispatched)
 {
     const std::vector<std::string> list{"More Files...", "/p/Orders.gwp"};

@@ -6,6 +6,7 @@
 
 #include "tests/app/ShellTestSupport.h"
 
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
@@ -161,6 +162,21 @@ TEST_F(DesignWindowQtTest, ThePagesFillTheMaximisedAndTheRestoredSubWindow)
     EXPECT_EQ(design->WindowState(), ui::wsMaximized);
     EXPECT_EQ(PagesOnScreen(), ContentArea());
     EXPECT_EQ(ui::qt::WidgetOf(*inner)->width(), ContentArea().width() - 2 * ui::TPageControl::kBorder);
+}
+
+TEST_F(DesignWindowQtTest, CloseProjectLeavesNoFrameBehind)
+{
+    QMdiArea* area = mainWindow->findChild<QMdiArea*>();
+    ASSERT_NE(area, nullptr);
+    app::FrmMain->Get<ui::TAction>("cmd_close")->Execute();
+    QTest::qWait(50);
+    EXPECT_EQ(designer::FrmDesign, nullptr);
+    // Nothing of the design window left in the main window's area, shown or waiting.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return area->subWindowList().isEmpty(); }, 2000))
+        << area->subWindowList().size() << " sub-window(s), the first "
+        << (area->subWindowList().first()->isVisible() ? "shown" : "hidden");
+    gwtest::SaveWindowShot(mainWindow, "app_qt", "CloseProjectLeavesACleanFrame");
+    EXPECT_TRUE(dialogs_.Unexpected().empty()) << AskedTexts();
 }
 
 }  // namespace

@@ -421,6 +421,29 @@ TEST_F(DesignWindow, TheControlsStayDisabledWhileAnExportWalksTheRows)
 
 // ---- Columns -------------------------------------------------------------------------------------
 
+// A number's column starts wide enough for the texts its display format gives: a ratio's
+// fifteen digits, a price's decimals, an integer key.
+TEST_F(DesignWindow, ANumbersColumnStartsWideEnoughForItsDisplayTexts)
+{
+    conn_.Execute("CREATE TABLE ratios (id INTEGER, price NUMERIC(10,2), ratio REAL, small DOUBLE)");
+    conn_.Execute("INSERT INTO ratios VALUES (-2147483647, -12345678.90, 1.0 / 7, 1.0 / 3), (7, 2.5, 22.0 / 7, -1.0 / 7)");
+    Open();
+    SetSql("SELECT id, price, ratio, small FROM ratios");
+    Tab("pc_main", 1);
+    db::TDataSet& q = *w_->Query();
+    ASSERT_TRUE(q.Active());
+    const auto entries = GridColumnEntries(w_->Columns(), q);
+    ASSERT_EQ(entries.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        db::TField* f = q.Fields().Fields(i);
+        ASSERT_NE(dynamic_cast<db::TNumericField*>(f), nullptr) << f->FieldName() << " is read as a number, not " << f->ClassName();
+        const int width = std::stoi(entries[static_cast<std::size_t>(i)].substr(entries[static_cast<std::size_t>(i)].find('\t') + 1));
+        std::size_t widest = 0;
+        for (q.First(); !q.Eof(); q.Next()) widest = std::max(widest, f->DisplayText().size());
+        EXPECT_GE(width, static_cast<int>(widest)) << f->FieldName();
+    }
+}
+
 TEST_F(DesignWindow, ColumnsExchangeAndTheGridsListFollowsWithTheWidthRule)
 {
     Open();
@@ -428,7 +451,7 @@ TEST_F(DesignWindow, ColumnsExchangeAndTheGridsListFollowsWithTheWidthRule)
     Tab("pc_main", 1);
     const auto entries = GridColumnEntries(w_->Columns(), *w_->Query());
     ASSERT_EQ(entries.size(), 4u);
-    EXPECT_EQ(entries[0], "order_id\t10\torder_id");    // an integer: size 0
+    EXPECT_EQ(entries[0], "order_id\t11\torder_id");    // an integer: room for its sign and ten digits
     EXPECT_EQ(entries[1], "status\t12\tstatus");        // VARCHAR(12)
     EXPECT_EQ(entries[3], "order_date\t10\torder_date");
 

@@ -20,6 +20,9 @@
 #include <string>
 
 #include "designer/FDesign.h"
+#include "editor/TextMemoStrings.h"
+#include "grid/PublishedDBGrid.h"
+#include "editor/TextMemo.h"
 #include "platform/db/AdoConnection.h"
 #include "platform/db/AdoDataSet.h"
 #include "platform/db/ConnectionString.h"
@@ -185,6 +188,36 @@ TEST_F(DesignWindowInput, AClickOnASampleAsksOnceForTheElementClicked)
             EXPECT_EQ(w_->Scheme()->Color(n), n == c.part ? answer : before.Color(n)) << "colour " << n;
         answer += 0x010101;
     }
+}
+
+// Long numbers in the program's grid: each column starts wide enough for its fifteen-digit
+// ratios; a value wider still keeps its first digits and ends in a mark.
+TEST_F(DesignWindowInput, LongNumbersInTheGridKeepTheirFirstDigits)
+{
+    fs::copy_file(std::string(GW_BINARY_DIR) + "/share/Data/DBSamples/Sample1.db", root_ + "/Sample1.db");
+    conn_.SetConnectionString(db::MakeOdbcInitString("DRIVER=SQLite3;Database=" + root_ + "/Sample1.db"));
+    conn_.SetLoginPrompt(false);
+    conn_.Open();
+    conn_.Execute("CREATE TABLE ratios (id INTEGER, ratio REAL, small REAL)");
+    conn_.Execute("INSERT INTO ratios VALUES (1, 1.0 / 7, -1.0 / 7000), (2, -22.0 / 7, 1.0 / 3), (3, 123456.789, 0.5)");
+    w_->Query()->SetConnection(&conn_);
+    w_->C<ui::TPageControl>("pc_main")->SetActivePageIndex(0);
+    w_->C<ui::TPageControl>("pc_getdata")->SetActivePageIndex(TFrmDesign::pgViewSql);
+    w_->PreviousGetDataPage = TFrmDesign::pgViewSql;  // the typed query, not the builder's
+    w_->C<editor::TTextMemo>("mm_sql")->Lines()->SetText("SELECT id, ratio, small FROM ratios");
+    w_->C<ui::TPageControl>("pc_getdata")->SelectTabByUser(TFrmDesign::pgViewData);
+    Settle();
+    ASSERT_TRUE(w_->Query()->Active());
+    auto* grid = w_->C<grid::TgkDBGrid>("data_grid");
+    const gwtest::TShot shot = gwtest::ShootWindow(ui::qt::WidgetOf(*frame_), "designer", "GridLongNumbers");
+    ASSERT_TRUE(shot.Taken());
+    ui::TCanvas& canvas = *grid->Canvas();
+    canvas.SetFont(*grid->Font());
+    // Columns 2 and 3 (after the indicator and id): room for "-3.14285714285714" and the
+    // 2 pixels either side the cell writer keeps.
+    for (const int col : {2, 3})
+        EXPECT_GE(grid->ColWidths(col), canvas.TextWidth("-3.14285714285714") + 4) << "column " << col;
+    EXPECT_TRUE(dialogs_.Unexpected().empty());
 }
 
 TEST_F(DesignWindowInput, TablesDoubleClickedIntoTheQueryLandApart)

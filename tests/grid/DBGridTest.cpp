@@ -902,6 +902,31 @@ TEST_F(GridFixture, WriteTextPlacesTheTextByAlignment)
     EXPECT_EQ(lines({0, 0, 50, 40}, gkdtWordWrap | gkdtEndEllipsis), 1u);
 }
 
+// A text wider than its cell keeps its first characters whatever the alignment: cut at its
+// end, with "..." when the end ellipsis is asked for.
+TEST_F(GridFixture, WriteTextCutsATooWideTextAtItsEndOnly)
+{
+    ui::TRecordingCanvas canvas(7, 13, 3);
+    const ui::TRect cell{10, 20, 110, 36};  // 98 pixels of text room: 14 characters
+    const std::string number = "0.142857142857143";  // 17 characters
+    for (const classes::TAlignment alignment : {classes::taLeftJustify, classes::taRightJustify, classes::taCenter})
+        for (const int options : {0, gkdtEndEllipsis, gkdtWordWrap}) {
+            canvas.ClearLog();
+            grid->WriteText(canvas, cell, 2, options | gkdtKeepBackground, alignment, number, 2);
+            ASSERT_EQ(canvas.Log().size(), 1u);
+            const std::string& line = canvas.Log()[0];
+            const int x = std::stoi(line.substr(5));
+            const std::string text = line.substr(line.find('"') + 1, line.find('"', line.find('"') + 1) - line.find('"') - 1);
+            SCOPED_TRACE(std::to_string(alignment) + " options " + std::to_string(options) + ": " + line);
+            EXPECT_GE(x, cell.Left);
+            EXPECT_EQ(text.substr(0, 4), "0.14");
+            if (options == gkdtEndEllipsis) {
+                EXPECT_EQ(text.substr(text.size() - 3), "...");
+                EXPECT_LE(x + 7 * static_cast<int>(text.size()), cell.Right);
+            }
+        }
+}
+
 TEST(ColumnEntries, ReadAndWriteOnePart)
 {
     rtl::TStringList list;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "VQueryTestSupport.h"
 #include "vquery/Canvas.h"
 
@@ -114,6 +116,37 @@ TEST(JoinLineTest, HitRegionIsTheBandAroundTheMiddleSegment)
         EXPECT_TRUE(region.Contains(in)) << in.X << "," << in.Y;
     for (ui::TPoint out : {ui::TPoint{165, 53}, {165, 67}, {136, 60}, {198, 60}, {131, 60}})
         EXPECT_FALSE(region.Contains(out)) << out.X << "," << out.Y;
+}
+
+TEST(JoinLineTest, HitBandIsMeasuredAtRightAnglesToTheSegmentInEveryDirection)
+{
+    struct Case {
+        const char* name;
+        ui::TPoint from, to;
+        std::vector<ui::TPoint> in, out;  // within 3 pixels of the segment; 6 or more off it
+    };
+    const Case cases[] = {
+        {"falling 45 degrees", {100, 100}, {200, 200}, {{150, 150}, {152, 148}, {148, 152}, {102, 102}},
+         {{155, 145}, {145, 155}, {94, 94}}},
+        {"rising 45 degrees", {100, 200}, {200, 100}, {{150, 150}, {152, 152}, {148, 148}, {102, 198}},
+         {{155, 155}, {145, 145}, {94, 206}}},
+        {"rising gently", {100, 170}, {200, 130}, {{150, 150}, {151, 152}, {149, 147}}, {{152, 156}, {148, 144}}},
+        {"rising steeply", {140, 200}, {160, 100}, {{150, 150}, {153, 150}, {147, 150}}, {{157, 150}, {143, 150}}},
+        {"falling steeply", {140, 100}, {160, 200}, {{150, 150}, {153, 150}, {147, 150}}, {{157, 150}, {143, 150}}},
+        {"horizontal", {100, 150}, {200, 150}, {{150, 150}, {150, 147}, {150, 153}}, {{150, 143}, {150, 157}, {94, 150}}},
+        {"vertical", {150, 100}, {150, 200}, {{150, 150}, {147, 150}, {153, 150}}, {{143, 150}, {157, 150}, {150, 94}}},
+        {"a single point", {150, 150}, {150, 150}, {{150, 150}, {152, 148}}, {{157, 150}, {150, 143}}},
+    };
+    for (const Case& c : cases)
+        for (const bool reversed : {false, true}) {
+            // The band does not depend on which end the line starts from.
+            TJoinLine line{{{0, 0}, reversed ? c.to : c.from, reversed ? c.from : c.to, {0, 0}}, {}};
+            const ui::TRegion region = JoinHitRegion(line);
+            for (ui::TPoint p : c.in)
+                EXPECT_TRUE(region.Contains(p)) << c.name << (reversed ? " reversed " : " ") << p.X << "," << p.Y;
+            for (ui::TPoint p : c.out)
+                EXPECT_FALSE(region.Contains(p)) << c.name << (reversed ? " reversed " : " ") << p.X << "," << p.Y;
+        }
 }
 
 class JoinLinksTest : public ::testing::Test, public QueryFixture {

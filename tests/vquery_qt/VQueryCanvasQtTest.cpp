@@ -155,6 +155,27 @@ TEST_F(CanvasQtTest, ClicksInsideALineToggleItsSelectionClicksOutsideDoNot)
     EXPECT_EQ(Q().SelectedJoin(), nullptr);
 }
 
+TEST_F(CanvasQtTest, AClickSelectsALineThatRisesAtFortyFiveDegrees)
+{
+    // A's field row 60 pixels below B's, the facing edges 76 apart: the middle segment rises
+    // from (138, 150) to (198, 90).
+    a->SetBounds(10, 100, 120, 200);
+    b->SetBounds(206, 56, 120, 200);
+    TmfVQueryJoin* j = Q().AddJoin(F(a, "b_id"), F(b, "id"), "b_id = id");
+    ASSERT_NE(j, nullptr);
+    ASSERT_EQ(j->Line.p[1], (ui::TPoint{138, 150}));
+    ASSERT_EQ(j->Line.p[2], (ui::TPoint{198, 90}));
+    QWidget* layer = MouseWidget(*Q().JoinLayer());
+    ASSERT_NE(layer, nullptr);
+    // Beside the middle, a little off the line on either side.
+    for (const QPoint at : {QPoint(168, 120), QPoint(170, 122), QPoint(166, 118)}) {
+        QTest::mouseClick(layer, Qt::LeftButton, {}, at);
+        EXPECT_EQ(Q().SelectedJoin(), j) << at.x() << "," << at.y();
+        QTest::mouseClick(layer, Qt::LeftButton, {}, at);  // and off again
+        EXPECT_EQ(Q().SelectedJoin(), nullptr) << at.x() << "," << at.y();
+    }
+}
+
 TEST_F(CanvasQtTest, ScrollingAFieldListMovesItsJoinLineAtOnce)
 {
     // Enough fields for A's list to scroll, the join on the last one.

@@ -406,6 +406,13 @@ protected:
         button_->setDown(b.Down() && b.Style() != tbsCheck);
         button_->setAutoRaise(bar == nullptr || bar->Flat());
         button_->setArrowType(Qt::NoArrow);
+        // The style's disabled text is a shade off the button face and all but vanishes on
+        // the bar: a disabled caption is the system's grey text.
+        QPalette pal = button_->palette();
+        const QColor grey = ToQColor(rtl::clGrayText);
+        for (const QPalette::ColorRole role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
+            pal.setColor(QPalette::Disabled, role, grey);
+        button_->setPalette(pal);
     }
 
 private:
