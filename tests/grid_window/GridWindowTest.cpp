@@ -7,11 +7,8 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QPixmap>
-#include <QScreen>
 #include <QTest>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>

@@ -9,17 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QLineEdit>
-#include <QPixmap>
-#include <QScreen>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPalette>
 #include <QTest>
 
-#include <cstdio>
-#include <filesystem>
 #include <utility>
 
 #include "editctrls/gkCalendarPopup.h"

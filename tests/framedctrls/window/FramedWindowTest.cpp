@@ -13,10 +13,8 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
-#include <QScreen>
 #include <QTest>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <algorithm>
