@@ -11,10 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QString>
 #include <QTest>
 #include <QWidget>
 
+#include <functional>
 #include <string>
 
 namespace gwtest {
@@ -30,6 +32,29 @@ inline std::string Describe(const QWidget* widget)
     return s;
 }
 
+namespace detail {
+
+// Waits until `done`, asking the window system again every quarter of a second to make
+// `window` the active one while it is not: each window of this process asks for the
+// activation when it is mapped, and the server may grant one that asked earlier after the
+// one that asked last.
+inline bool WaitActivating(QWidget* window, const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer sinceAsked;
+    return QTest::qWaitFor(
+        [&] {
+            if (done()) return true;
+            if (QApplication::activeWindow() != window && (!sinceAsked.isValid() || sinceAsked.elapsed() >= 250)) {
+                window->activateWindow();
+                sinceAsked.start();
+            }
+            return false;
+        },
+        timeoutMs);
+}
+
+}  // namespace detail
+
 // Waits until `window`, a top-level widget, is on screen and the active window: the window
 // whose widgets take the keys.
 inline ::testing::AssertionResult ShownActive(QWidget* window, int timeoutMs = kFocusWaitMs)
@@ -37,8 +62,7 @@ inline ::testing::AssertionResult ShownActive(QWidget* window, int timeoutMs = k
     if (window == nullptr) return ::testing::AssertionFailure() << "no window";
     if (!QTest::qWaitForWindowExposed(window, timeoutMs))
         return ::testing::AssertionFailure() << Describe(window) << " is not on screen";
-    if (QApplication::activeWindow() != window) window->activateWindow();
-    if (!QTest::qWaitForWindowActive(window, timeoutMs))
+    if (!detail::WaitActivating(window, [&] { return QApplication::activeWindow() == window; }, timeoutMs))
         return ::testing::AssertionFailure() << Describe(window) << " is not the active window; "
                                              << Describe(QApplication::activeWindow()) << " is";
     return ::testing::AssertionSuccess();
@@ -53,7 +77,7 @@ inline ::testing::AssertionResult FocusArrives(QWidget* widget, int timeoutMs = 
     while (target->focusProxy() != nullptr) target = target->focusProxy();
     QWidget* window = target->window();
     if (::testing::AssertionResult active = ShownActive(window, timeoutMs); !active) return active;
-    if (!QTest::qWaitFor([&] { return QApplication::focusWidget() == target; }, timeoutMs))
+    if (!detail::WaitActivating(window, [&] { return QApplication::focusWidget() == target; }, timeoutMs))
         return ::testing::AssertionFailure() << "the focus is on " << Describe(QApplication::focusWidget()) << ", not on "
                                              << Describe(target);
     return ::testing::AssertionSuccess();

@@ -40,6 +40,9 @@ protected:
         other->SetBounds(12, 12, 200, 24);
         first.Show();
         second.Show();
+        // Both mapped: each has asked for the activation.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(ui::qt::WidgetOf(first)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(ui::qt::WidgetOf(second)));
     }
 
     ui::TForm first{nullptr}, second{nullptr};
