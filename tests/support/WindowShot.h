@@ -139,8 +139,8 @@ inline void PaintPending()
 }
 
 // Waits until `window` is on screen and the server has drawn it (`settleMs`), paints what
-// still waits, saves its picture and hands it back. A window inside another (an MDI child) is taken from its
-// top-level window.
+// still waits, saves its picture and hands it back. A window inside another (an MDI child) is
+// taken from its top-level window.
 inline TShot ShootWindow(QWidget* window, const std::string& area, const std::string& name, int settleMs = 200)
 {
     if (window == nullptr || !QTest::qWaitForWindowExposed(window)) {
@@ -169,8 +169,8 @@ inline std::filesystem::path SaveWindowShot(QWidget* window, const std::string& 
     return ShootWindow(window, area, name, settleMs).File();
 }
 
-// The part `area` of the screen (in screen coordinates) after `settleMs`, what waits to be
-// painted painted first: a window with a popup window of its own beside or over it.
+// The part `area` of the screen (in screen coordinates) after `settleMs`, once what waits
+// to be painted is painted: a window with a popup window of its own beside or over it.
 inline TShot ShootArea(const QRect& area, const std::string& where, const std::string& name, int settleMs = 200)
 {
     QTest::qWait(settleMs);
