@@ -21,11 +21,17 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/qt/QtUi.h"
+#include "tests/support/WindowInput.h"
 #include "tests/support/WindowShot.h"
 
 namespace {
 
-QImage ScreenImage() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
+// The screen as the server shows it once every waiting paint is done.
+QImage ScreenImage()
+{
+    gwtest::PaintPending();
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+}
 
 // How many pixels of the client rectangle [x1, x2) x [y1, y2) of `memo` have the colour `rgb`
 // (00BBGGRR), and how many there are.
@@ -75,7 +81,7 @@ TEST(EditorWindowTest, WrappedSqlWithASelectionAndBothScrollBars)
     form.Show();
     memo->SetFocus();
     QWidget* window = ui::qt::WidgetOf(form);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(gwtest::FocusArrives(ui::qt::WidgetOf(*memo)));
     QTest::qWait(300);
     EXPECT_TRUE(memo->ScrollBarVisible(ui::sbVertical));
     EXPECT_TRUE(memo->ScrollBarVisible(ui::sbHorizontal));

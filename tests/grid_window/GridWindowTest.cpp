@@ -7,11 +7,8 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QPixmap>
-#include <QScreen>
 #include <QTest>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -20,6 +17,8 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/qt/QtUi.h"
 #include "tests/grid/SampleQuery.h"
+#include "tests/support/WindowInput.h"
+#include "tests/support/WindowShot.h"
 
 #include "platform/rtl/Colors.h"
 
@@ -88,28 +87,19 @@ TEST(GridWindowTest, ShowsTheOrdersAndSavesAScreenshot)
     grid->ColumnByName("status").SetFooterValue("all");
     QWidget* window = ui::qt::WidgetOf(form);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(gwtest::ShownActive(window));
     grid->SetFocus();
     query.MoveBy(2);
-    QTest::qWait(300);  // let the server draw
-
-    QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = window->frameGeometry().adjusted(-4, -4, 4, 4);
-    QPixmap shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-    if (shot.isNull()) shot = window->grab();
-    const auto dir = std::filesystem::path(GW_BINARY_DIR) / "test-artifacts" / "grid";
-    std::filesystem::create_directories(dir);
-    const auto png = dir / "GridOrders.png";
-    ASSERT_TRUE(shot.save(QString::fromStdString(png.string()), "PNG"));
-    EXPECT_GT(std::filesystem::file_size(png), 0u);
-    std::printf("screenshot: %s\n", png.string().c_str());
+    const gwtest::TShot shot = gwtest::ShootArea(area, "grid", "GridOrders", 300);
+    ASSERT_TRUE(shot.Taken());
 
     // The third order is current and focused, drawn highlighted; the others on the window
     // colour, the titles and the footer on the button face.
     EXPECT_TRUE(grid->Focused());
     EXPECT_EQ(grid->Row(), 3);
     EXPECT_EQ(grid->Col(), 1);
-    const QImage image = shot.toImage();
+    const QImage& image = shot.Image();
     const QPoint origin = area.topLeft();
     EXPECT_EQ(CellBackground(image, origin, *grid, 1, 3, true), Rgb(rtl::clHighlight));
     EXPECT_EQ(CellBackground(image, origin, *grid, 1, 2, true), Rgb(rtl::clWindow));
@@ -126,7 +116,6 @@ TEST(GridWindowTest, ShowsTheOrdersAndSavesAScreenshot)
 }  // namespace
 
 #include "grid/MemoDlg.h"
-#include "tests/support/WindowShot.h"
 
 namespace {
 
@@ -190,6 +179,7 @@ TEST(GridWindowTest, TheProgramsGridOverTheOrders)
     }
     grid->ApplySelected();
     form.Show();
+    ASSERT_TRUE(gwtest::ShownActive(ui::qt::WidgetOf(form)));
     grid->SetFocus();
     query.MoveBy(4);              // the fifth order carries a note
     grid->SetSelectedIndex(2);    // order_date: the picker, if any, stays hidden
@@ -227,6 +217,7 @@ TEST(GridWindowTest, CheckBoxCellsShowTheirValue)
     grid->SetDataSource(&sample.source);
     sample.query.Open();
     form.Show();
+    ASSERT_TRUE(gwtest::ShownActive(ui::qt::WidgetOf(form)));
     grid->SetFocus();
     QWidget* window = ui::qt::WidgetOf(form);
     const std::filesystem::path png = gwtest::SaveWindowShot(window, "grid", "GridCheckBoxes", 300);
@@ -271,7 +262,7 @@ TEST(GridWindowTest, ScrollBarOfAResultStillBeingRead)
     query.Open();
     form.Show();
     QWidget* window = ui::qt::WidgetOf(form);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(gwtest::ShownActive(window));
     QScrollBar* bar = nullptr;
     for (QScrollBar* b : ui::qt::WidgetOf(*grid)->findChildren<QScrollBar*>())
         if (b->orientation() == Qt::Vertical) bar = b;
@@ -349,6 +340,7 @@ TEST(GridWindowTest, CheckBoxColumnAndPlacedEdit)
     grid->SetDataSource(&source);
     orders.Open();
     form.Show();
+    ASSERT_TRUE(gwtest::ShownActive(ui::qt::WidgetOf(form)));
     grid->SetFocus();
     QWidget* gridWidget = ui::qt::WidgetOf(*grid);
     const auto click = [&](int col, int row) {

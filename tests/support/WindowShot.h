@@ -2,12 +2,17 @@
 // Screenshots of windows on the X server: the window system's picture of a shown window, or
 // of the whole screen, saved as <build>/test-artifacts/<area>/<name>.png for people to look
 // at, and kept for the test to read back what the server drew (a colour at a known place of
-// a widget). Beside them, what the controls' widgets show: the focused widget, the visible
-// page of a page control. Header-only; the window tests include it.
+// a widget). A picture is taken only once every paint that waits has been done and handed to
+// the server, so it shows what the test set, however late the process got the processor.
+// Beside them, what the controls' widgets show: the focused widget, the visible page of a
+// page control. Header-only; the window tests include it.
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QColor>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -123,9 +128,19 @@ inline ::testing::AssertionResult DrawnAs(const QColor& seen, const QColor& like
     return DrawnAs(seen, rtl::RGB(like.red(), like.green(), like.blue()), tolerance);
 }
 
-// Waits until `window` is on screen and the server has drawn it (`settleMs`), saves its
-// picture and hands it back. A window inside another (an MDI child) is taken from its
-// top-level window.
+// Paints now what waits to be painted, in every window: the posted work that may invalidate
+// (a layout, a control's own posted message) first, then each window's pending update, whose
+// picture goes to the server before any later request of this process (a grab) is read.
+inline void PaintPending()
+{
+    for (int round = 0; round < 3; ++round) QCoreApplication::sendPostedEvents();
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible()) QCoreApplication::sendPostedEvents(top, QEvent::UpdateRequest);
+}
+
+// Waits until `window` is on screen and the server has drawn it (`settleMs`), paints what
+// still waits, saves its picture and hands it back. A window inside another (an MDI child) is
+// taken from its top-level window.
 inline TShot ShootWindow(QWidget* window, const std::string& area, const std::string& name, int settleMs = 200)
 {
     if (window == nullptr || !QTest::qWaitForWindowExposed(window)) {
@@ -133,6 +148,7 @@ inline TShot ShootWindow(QWidget* window, const std::string& area, const std::st
         return {};
     }
     QTest::qWait(settleMs);
+    PaintPending();
     // Asking for an inner window's own native window would make it one, which the top-level
     // then no longer draws.
     QWidget* top = window->window();
@@ -153,14 +169,22 @@ inline std::filesystem::path SaveWindowShot(QWidget* window, const std::string& 
     return ShootWindow(window, area, name, settleMs).File();
 }
 
+// The part `area` of the screen (in screen coordinates) after `settleMs`, once what waits
+// to be painted is painted: a window with a popup window of its own beside or over it.
+inline TShot ShootArea(const QRect& area, const std::string& where, const std::string& name, int settleMs = 200)
+{
+    QTest::qWait(settleMs);
+    PaintPending();
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    std::filesystem::path file = SaveShot(shot, where, name);
+    if (file.empty()) return {};
+    return TShot(shot.toImage(), area.topLeft(), std::move(file));
+}
+
 // The whole screen after `settleMs`: windows seen together (a dialog and the help beside it).
 inline TShot ShootScreen(const std::string& area, const std::string& name, int settleMs = 200)
 {
-    QTest::qWait(settleMs);
-    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
-    std::filesystem::path file = SaveShot(shot, area, name);
-    if (file.empty()) return {};
-    return TShot(shot.toImage(), QGuiApplication::primaryScreen()->geometry().topLeft(), std::move(file));
+    return ShootArea(QGuiApplication::primaryScreen()->geometry(), area, name, settleMs);
 }
 inline std::filesystem::path SaveScreenShot(const std::string& area, const std::string& name, int settleMs = 200)
 {

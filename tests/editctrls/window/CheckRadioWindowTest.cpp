@@ -21,6 +21,7 @@
 #include "platform/ui/qt/Peers.h"
 #include "platform/ui/qt/QtUi.h"
 #include "tests/db/MemDataSet.h"
+#include "tests/support/WindowInput.h"
 #include "tests/support/WindowShot.h"
 
 namespace {
@@ -133,7 +134,7 @@ TEST_F(CheckRadioWindow, ControlsInEveryStateAndAGridWithAnOpenDetail)
     PaidBox(form, grid);
 
     QWidget* window = ShowAndOpen(form);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(gwtest::ShownActive(window));
 
     // Driven by the mouse and the keyboard: the second box checked by a click, the group's
     // third button chosen by a click, then by the arrow key the fourth.
@@ -144,14 +145,14 @@ TEST_F(CheckRadioWindow, ControlsInEveryStateAndAGridWithAnOpenDetail)
     const ui::TRect pg = pickup->CalcGlyphRect();
     QTest::mouseClick(ui::qt::PeerOf(*pickup)->MouseWidget(), Qt::LeftButton, {}, QPoint(pg.Left + 5, pg.Top + 5));
     EXPECT_EQ(group->ItemIndex(), 2);
-    QTest::keyClick(ui::qt::WidgetOf(*pickup), Qt::Key_Down);
+    ASSERT_TRUE(gwtest::KeyClick(ui::qt::WidgetOf(*pickup), Qt::Key_Down));
     EXPECT_EQ(group->ItemIndex(), 3);
     // The grid: the second order's detail opened with Ctrl+Right.
     grid->SetFocus();
     orders.Next();
     grid->PlaceCellControl();
     QApplication::processEvents();
-    QTest::keyClick(ui::qt::WidgetOf(*grid), Qt::Key_Right, Qt::ControlModifier);
+    ASSERT_TRUE(gwtest::KeyClick(ui::qt::WidgetOf(*grid), Qt::Key_Right, Qt::ControlModifier));
     EXPECT_TRUE(expander->Expanded());
     EXPECT_TRUE(detail->Visible());
     grid->Invalidate();
@@ -219,14 +220,14 @@ TEST_F(CheckRadioWindow, CellColoursRecordTextsOpenGlyphAndBevels)
     auto* paid = PaidBox(form, grid);
 
     QWidget* window = ShowAndOpen(form);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(gwtest::ShownActive(window));
     // The second order's customer cell current, its detail opened by the button's message:
     // the grid paints the button's cells itself.
     grid->SetFocus();
     orders.Next();
     grid->PlaceCellControl();
     QApplication::processEvents();
-    QTest::keyClick(ui::qt::WidgetOf(*grid), Qt::Key_Right);
+    ASSERT_TRUE(gwtest::KeyClick(ui::qt::WidgetOf(*grid), Qt::Key_Right));
     expander->Perform(gkExpandDropDownMessage());
     ASSERT_TRUE(expander->Expanded());
     ASSERT_FALSE(expander->Visible());
@@ -250,7 +251,7 @@ TEST_F(CheckRadioWindow, CellColoursRecordTextsOpenGlyphAndBevels)
 
     // The check-box cell current in the focused grid: the handler's yellow.
     grid->SetFocus();
-    QTest::keyClick(ui::qt::WidgetOf(*grid), Qt::Key_Right);
+    ASSERT_TRUE(gwtest::KeyClick(ui::qt::WidgetOf(*grid), Qt::Key_Right));
     QApplication::processEvents();
     ASSERT_EQ(grid->PlacedControl(), paid);
     paid->Invalidate();

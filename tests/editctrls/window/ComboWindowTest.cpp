@@ -7,10 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QImage>
-#include <QPixmap>
-#include <QScreen>
 #include <QTest>
 
 #include <string>
@@ -22,6 +19,7 @@
 #include "platform/ui/PopupWindow.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/qt/QtUi.h"
+#include "tests/support/WindowInput.h"
 #include "tests/support/WindowShot.h"
 
 namespace {
@@ -91,9 +89,9 @@ TEST(ComboWindow, EditsAndCombosWithAnOpenHistoryList)
     other->SetBounds(350, 12, 110, 23);
     form.Show();
     QWidget* window = ui::qt::WidgetOf(form);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(gwtest::ShownActive(window));
     other->SetFocus();
-    QApplication::processEvents();
+    ASSERT_TRUE(gwtest::FocusArrives(ui::qt::WidgetOf(*other)));
 
     // The edits paint their own text while they have no focus; the transparent one its
     // parent's colour behind it.
@@ -103,7 +101,7 @@ TEST(ComboWindow, EditsAndCombosWithAnOpenHistoryList)
 
     recent->SetFocus();
     QApplication::processEvents();
-    QTest::keyClick(ui::qt::WidgetOf(*recent), Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(gwtest::KeyClick(ui::qt::WidgetOf(*recent), Qt::Key_Down, Qt::AltModifier));
     QApplication::processEvents();
     ASSERT_TRUE(recent->IsDroppedDown());
     EXPECT_EQ(recent->List()->Items()->Strings(0), "Rome");
@@ -114,12 +112,9 @@ TEST(ComboWindow, EditsAndCombosWithAnOpenHistoryList)
     EXPECT_TRUE(recent->Focused()) << "the combo keeps the focus";
     const QPoint comboBottom = ui::qt::WidgetOf(*recent)->mapToGlobal(QPoint(0, recent->Height()));
     EXPECT_LE(std::abs(popup->geometry().top() - comboBottom.y()), 1) << "the list opens under the combo";
-    QTest::qWait(300);
 
     const QRect area = window->frameGeometry().united(popup->geometry()).adjusted(-4, -4, 4, 4);
-    QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-    if (shot.isNull()) shot = window->grab();
-    gwtest::SaveShot(shot, "editctrls", "masked-edits-and-combos");
+    EXPECT_TRUE(gwtest::ShootArea(area, "editctrls", "masked-edits-and-combos", 300).Taken());
     recent->CloseUp(false);
 }
 

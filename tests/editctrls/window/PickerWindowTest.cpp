@@ -9,17 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QLineEdit>
-#include <QPixmap>
-#include <QScreen>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPalette>
 #include <QTest>
 
-#include <cstdio>
-#include <filesystem>
 #include <utility>
 
 #include "editctrls/gkCalendarPopup.h"
@@ -27,6 +22,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/PopupWindow.h"
 #include "platform/ui/qt/QtUi.h"
+#include "tests/support/WindowInput.h"
 #include "tests/support/WindowShot.h"
 
 namespace {
@@ -84,27 +80,24 @@ TEST(PickerWindow, TypedThroughTheWindowSystemAndShownWithItsCalendar)
     form.Show();
     QWidget* window = ui::qt::WidgetOf(form);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(gwtest::ShownActive(window));
 
     // Keys through the window system: "3", "1" into the day, Right, Up on the month.
     date->SetFocus();
     QApplication::processEvents();
     auto* edit = qobject_cast<QLineEdit*>(ui::qt::WidgetOf(*date));
     ASSERT_NE(edit, nullptr);
-    ASSERT_TRUE(edit->hasFocus());
+    ASSERT_TRUE(gwtest::FocusArrives(edit));
     date->SetCurrentPart(1);
     date->HighlightPart();
     QApplication::processEvents();
     EXPECT_EQ(edit->selectedText(), "15");
-    QTest::keyClick(edit, Qt::Key_3);
-    QTest::keyClick(edit, Qt::Key_1);
-    QTest::keyClick(edit, Qt::Key_Right);
-    QTest::keyClick(edit, Qt::Key_Up);
+    for (const Qt::Key key : {Qt::Key_3, Qt::Key_1, Qt::Key_Right, Qt::Key_Up}) ASSERT_TRUE(gwtest::KeyClick(edit, key));
     QApplication::processEvents();
     EXPECT_EQ(edit->text(), "30/06/2024");  // June has no 31st: the day is clamped
     EXPECT_EQ(date->Text(), "30/06/2024");
     EXPECT_EQ(edit->selectedText(), "06");   // the month part selected
-    QTest::keyClick(edit, Qt::Key_Plus);
+    ASSERT_TRUE(gwtest::KeyClick(edit, Qt::Key_Plus));
     QApplication::processEvents();
     EXPECT_EQ(date->Text(), "30/07/2024");
     // Only the month shows highlighted: its columns lie after the day and its separator.
@@ -127,22 +120,16 @@ TEST(PickerWindow, TypedThroughTheWindowSystemAndShownWithItsCalendar)
     QWidget* popupWidget = ui::qt::WidgetOf(*popup);
     ASSERT_NE(popupWidget, nullptr);
     EXPECT_TRUE(QTest::qWaitForWindowExposed(popupWidget));
-    QTest::qWait(300);
-    EXPECT_FALSE(popupWidget->isActiveWindow());  // the picker keeps the focus
     const QRect area = window->frameGeometry().united(popupWidget->geometry()).adjusted(-4, -4, 4, 4);
-    QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-    if (shot.isNull()) shot = window->grab();
-    const auto dir = std::filesystem::path(GW_BINARY_DIR) / "test-artifacts" / "editctrls";
-    std::filesystem::create_directories(dir);
-    const auto file = dir / "DateTimePickers.png";
-    ASSERT_TRUE(shot.save(QString::fromStdString(file.string()), "PNG"));
-    std::printf("screenshot: %s\n", file.string().c_str());
+    const gwtest::TShot shot = gwtest::ShootArea(area, "editctrls", "DateTimePickers", 300);
+    ASSERT_TRUE(shot.Taken());
+    EXPECT_FALSE(popupWidget->isActiveWindow());  // the picker keeps the focus
 
     // The calendar: 24 December selected, in the title's colour, under a title of that colour.
     TgkPopupCalendar* calendar = right->Calendar();
     EXPECT_EQ(rtl::DateOf(calendar->Date()), rtl::EncodeDate(2024, 12, 24));
     // Read from the screenshot itself, at screen points of the controls.
-    const QImage picture = shot.toImage();
+    const QImage& picture = shot.Image();
     const auto at = [&](const ui::TControl& control, int x, int y) {
         const ui::TPoint p = control.ClientToScreen({x, y});
         return picture.pixelColor(p.X - area.x(), p.Y - area.y());

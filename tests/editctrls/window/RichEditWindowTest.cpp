@@ -21,6 +21,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/qt/QtUi.h"
+#include "tests/support/WindowInput.h"
 #include "tests/support/WindowShot.h"
 
 namespace {
@@ -64,7 +65,7 @@ TEST(RichEditWindow, ShowsFormattedTextLinksAndObjectsAndTakesRealInput)
     form.Show();
     QWidget* window = ui::qt::WidgetOf(form);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(gwtest::ShownActive(window));
     auto* text = qobject_cast<QTextEdit*>(ui::qt::WidgetOf(*edit));
     ASSERT_NE(text, nullptr);
 
@@ -73,7 +74,7 @@ TEST(RichEditWindow, ShowsFormattedTextLinksAndObjectsAndTakesRealInput)
     QApplication::processEvents();
     edit->SetSel(0, 0);
     QApplication::processEvents();
-    QTest::keyClicks(text, "Hi ");
+    ASSERT_TRUE(gwtest::KeyClicks(text, "Hi "));
     EXPECT_EQ(edit->Lines()->Strings(0).rfind("Hi Plain, bold", 0), 0u) << edit->Lines()->Strings(0);
     EXPECT_EQ(edit->SelStart(), 3);
     EXPECT_GT(changes, 0);
@@ -117,7 +118,7 @@ TEST(RichEditWindow, TextTypedAtAParagraphsStartTakesItsFirstCharactersFormat)
     ui::TForm form(nullptr);
     auto* edit = RichEditOnForm(form, 420, 220, 160);
     form.Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(ui::qt::WidgetOf(form)));
+    ASSERT_TRUE(gwtest::ShownActive(ui::qt::WidgetOf(form)));
     // Loaded while the window shows, as a record's field is.
     edit->StreamIn("{\\rtf1{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\fmodern Courier New;}}"
                    "{\\colortbl ;\\red0\\green128\\blue0;}"
@@ -146,13 +147,13 @@ TEST(RichEditWindow, TextTypedAtAParagraphsStartTakesItsFirstCharactersFormat)
         QTextCursor at(text->document());
         at.setPosition(start);
         QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, text->cursorRect(at).center() + QPoint(1, 0));
-        QTest::keyClick(text, Qt::Key_Home);
+        ASSERT_TRUE(gwtest::KeyClick(text, Qt::Key_Home));
         if (c.emptied) {
-            QTest::keyClick(text, Qt::Key_End, Qt::ShiftModifier);
-            QTest::keyClick(text, Qt::Key_Delete);
+            ASSERT_TRUE(gwtest::KeyClick(text, Qt::Key_End, Qt::ShiftModifier));
+            ASSERT_TRUE(gwtest::KeyClick(text, Qt::Key_Delete));
             ASSERT_EQ(edit->Lines()->Strings(c.paragraph), "");
         }
-        QTest::keyClicks(text, c.typed);
+        ASSERT_TRUE(gwtest::KeyClicks(text, c.typed));
         ASSERT_EQ(edit->Lines()->Strings(c.paragraph).rfind(c.typed, 0), 0u) << edit->Lines()->Strings(c.paragraph);
         const ui::TRichCharState typed = edit->Document().CharsAt(start, 3);
         EXPECT_EQ(typed.bold, before.bold);
@@ -180,7 +181,7 @@ TEST(RichEditWindow, TheReplaceDialogTakesTypedTextAndReplacesInTheShownText)
     auto* edit = RichEditOnForm(form, 420, 200, 140);
     edit->StreamIn("{\\rtf1 a {\\b cat} and a cat\\par a last cat}");
     form.Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(ui::qt::WidgetOf(form)));
+    ASSERT_TRUE(gwtest::ShownActive(ui::qt::WidgetOf(form)));
 
     edit->SetSel(2, 3);
     edit->ReplaceDialog();
@@ -193,7 +194,7 @@ TEST(RichEditWindow, TheReplaceDialogTakesTypedTextAndReplacesInTheShownText)
     ASSERT_NE(replaceWith, nullptr);
     EXPECT_EQ(qobject_cast<QLineEdit*>(widget("FindText"))->text(), "cat");
     QTest::mouseClick(replaceWith, Qt::LeftButton);
-    QTest::keyClicks(replaceWith, "dog");
+    ASSERT_TRUE(gwtest::KeyClicks(replaceWith, "dog"));
     const gwtest::TShot shot = gwtest::ShootWindow(dialog, "editctrls", "rich-edit-replace");
     ASSERT_TRUE(shot.Taken());
 
@@ -202,7 +203,7 @@ TEST(RichEditWindow, TheReplaceDialogTakesTypedTextAndReplacesInTheShownText)
     EXPECT_EQ(edit->PlainTextContent(), "a dog and a dog\r\na last dog");
     EXPECT_NE(edit->SaveRtf().find("\\b dog"), std::string::npos) << edit->SaveRtf();
     QTest::mouseClick(replaceWith, Qt::LeftButton);
-    QTest::keyClick(replaceWith, Qt::Key_Escape);
+    ASSERT_TRUE(gwtest::KeyClick(replaceWith, Qt::Key_Escape));
     EXPECT_FALSE(edit->Replacer()->Showing());
     EXPECT_FALSE(dialog->isVisible());
 }
@@ -219,10 +220,11 @@ TEST(RichEditWindow, TheSelectionHidesWithoutTheFocusButShowsWhileSearching)
     other->SetParent(&form);
     other->SetBounds(10, 150, 200, 24);
     form.Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(ui::qt::WidgetOf(form)));
+    ASSERT_TRUE(gwtest::ShownActive(ui::qt::WidgetOf(form)));
     auto* text = qobject_cast<QTextEdit*>(ui::qt::WidgetOf(*edit));
     ASSERT_NE(text, nullptr);
     QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(gwtest::FocusArrives(text));
     edit->SetSel(2, 3);
     QApplication::processEvents();
     const auto shown = [&] { return text->textCursor().selectedText().toStdString(); };
@@ -231,8 +233,7 @@ TEST(RichEditWindow, TheSelectionHidesWithoutTheFocusButShowsWhileSearching)
     // The focus goes elsewhere: the window shows the caret's place only; the control keeps
     // its selection, and it shows again with the focus.
     QTest::mouseClick(ui::qt::WidgetOf(*other), Qt::LeftButton);
-    QApplication::processEvents();
-    ASSERT_TRUE(ui::qt::WidgetOf(*other)->hasFocus());
+    ASSERT_TRUE(gwtest::FocusArrives(ui::qt::WidgetOf(*other)));
     EXPECT_EQ(shown(), "");
     EXPECT_EQ(text->textCursor().position(), 5);
     EXPECT_EQ(edit->SelText(), "cat");
@@ -241,7 +242,7 @@ TEST(RichEditWindow, TheSelectionHidesWithoutTheFocusButShowsWhileSearching)
     EXPECT_EQ(shown(), "");
     EXPECT_EQ(edit->SelText(), "and");
     QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, text->cursorRect(text->textCursor()).center());
-    QApplication::processEvents();
+    ASSERT_TRUE(gwtest::FocusArrives(text));
     edit->SetSel(2, 3);
     QApplication::processEvents();
     EXPECT_EQ(shown(), "cat");
@@ -265,7 +266,7 @@ TEST(RichEditWindow, TheSelectionHidesWithoutTheFocusButShowsWhileSearching)
     QApplication::processEvents();
     EXPECT_TRUE(edit->HideSelection());
     QTest::mouseClick(ui::qt::WidgetOf(*other), Qt::LeftButton);
-    QApplication::processEvents();
+    ASSERT_TRUE(gwtest::FocusArrives(ui::qt::WidgetOf(*other)));
     EXPECT_EQ(shown(), "");
 
     // Without HideSelection the selection shows without the focus.
@@ -282,10 +283,10 @@ TEST(RichEditWindow, AnotherVersionRemakesTheWindowKeepingTextAndState)
     auto* edit = RichEditOnForm(form, 420, 200, 140);
     edit->StreamIn("{\\rtf1 a {\\b bold} word\\par next}");
     form.Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(ui::qt::WidgetOf(form)));
+    ASSERT_TRUE(gwtest::ShownActive(ui::qt::WidgetOf(form)));
     QWidget* before = ui::qt::WidgetOf(*edit);
     QTest::mouseClick(qobject_cast<QTextEdit*>(before)->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
-    QTest::keyClicks(before, "x");
+    ASSERT_TRUE(gwtest::KeyClicks(before, "x"));
     edit->SetSel(3, 4);
     QApplication::processEvents();
     const std::string rtf = edit->SaveRtf();
@@ -311,7 +312,7 @@ TEST(RichEditWindow, AnotherVersionRemakesTheWindowKeepingTextAndState)
         EXPECT_TRUE(edit->Modified());
     }
     // The new window takes typing as the old one did.
-    QTest::keyClicks(ui::qt::WidgetOf(*edit), "B");
+    ASSERT_TRUE(gwtest::KeyClicks(ui::qt::WidgetOf(*edit), "B"));
     EXPECT_EQ(edit->Lines()->Strings(0), "xa B word");
 }
 
@@ -337,9 +338,9 @@ TEST(RichEditWindow, DrawsItsFrameFocusedAndUnfocused)
     }
     form.Show();
     QWidget* window = ui::qt::WidgetOf(form);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(gwtest::ShownActive(window));
     edits[0]->SetFocus();
-    QApplication::processEvents();
+    ASSERT_TRUE(gwtest::FocusArrives(ui::qt::WidgetOf(*edits[0])));
     ASSERT_TRUE(edits[0]->Focused());
 
     const gwtest::TShot shot = gwtest::ShootWindow(window, "editctrls", "rich-edit-frame");
@@ -378,7 +379,7 @@ TEST(RichEditWindow, DrawsItsFrameFocusedAndUnfocused)
     // The scroll bar lies inside the frame: focused, every side shows whole around it.
     ASSERT_TRUE(text->verticalScrollBar()->isVisible());
     edits[1]->SetFocus();
-    QApplication::processEvents();
+    ASSERT_TRUE(gwtest::FocusArrives(ui::qt::WidgetOf(*edits[1])));
     const gwtest::TShot bar = gwtest::ShootWindow(window, "editctrls", "rich-edit-frame-scroll-bar");
     ASSERT_TRUE(bar.Taken());
     const QRect barRect(text->verticalScrollBar()->mapTo(text, QPoint(0, 0)), text->verticalScrollBar()->size());
@@ -408,9 +409,9 @@ TEST(RichEditWindow, TheMouseOverShowsTheFocusedFrame)
     edit->Frame()->MouseEnterSameAsFocus = true;
     form.Show();
     QWidget* window = ui::qt::WidgetOf(form);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(gwtest::ShownActive(window));
     other->SetFocus();
-    QApplication::processEvents();
+    ASSERT_TRUE(gwtest::FocusArrives(ui::qt::WidgetOf(*other)));
     const QWidget* text = ui::qt::WidgetOf(*edit);
     const auto topEdge = [&](const char* name) {
         const gwtest::TShot shot = gwtest::ShootWindow(window, "editctrls", name);

@@ -19,6 +19,7 @@
 #include "editctrls/gkRichPrint.h"
 #include "platform/ui/Printer.h"
 #include "platform/ui/qt/QtUi.h"
+#include "tests/support/WindowInput.h"
 #include "tests/support/WindowShot.h"
 
 namespace {
@@ -40,7 +41,7 @@ TEST(RichPrintWindow, ThePageSetupFormTakesTypedMarginsAndRefusesBadOnes)
     form.Show();
     QWidget* window = ui::qt::WidgetOf(form);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(gwtest::ShownActive(window));
     // Placed across the work area's middle, at a third of its free height.
     const ui::TRect area = ui::Screen().WorkAreaRect();
     EXPECT_NEAR(form.Left(), area.Left + (area.Width() - form.Width()) / 2, 2);
@@ -50,16 +51,16 @@ TEST(RichPrintWindow, ThePageSetupFormTakesTypedMarginsAndRefusesBadOnes)
     QWidget* rightWidget = ui::qt::WidgetOf(*right);
     ASSERT_NE(rightWidget, nullptr);
     QTest::mouseClick(rightWidget, Qt::LeftButton);
-    QTest::keyClick(rightWidget, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(rightWidget, "two");
+    ASSERT_TRUE(gwtest::KeyClick(rightWidget, Qt::Key_A, Qt::ControlModifier));
+    ASSERT_TRUE(gwtest::KeyClicks(rightWidget, "two"));
     QWidget* ok = ui::qt::WidgetOf(*form.Get<ui::TButton>("OKBtn"));
     QTest::mouseClick(ok, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(form.ModalResult(), ui::mrNone);
     EXPECT_TRUE(gwtest::HasFocus(*right));
 
-    QTest::keyClick(rightWidget, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(rightWidget, "2.5");
+    ASSERT_TRUE(gwtest::KeyClick(rightWidget, Qt::Key_A, Qt::ControlModifier));
+    ASSERT_TRUE(gwtest::KeyClicks(rightWidget, "2.5"));
     QApplication::processEvents();
     const gwtest::TShot shot = gwtest::ShootWindow(window, "editctrls", "page-setup");
     ASSERT_TRUE(shot.Taken());

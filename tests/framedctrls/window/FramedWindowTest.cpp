@@ -13,10 +13,8 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
-#include <QScreen>
 #include <QTest>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <algorithm>
@@ -28,6 +26,7 @@
 #include "framedctrls/FcEdit.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/qt/QtUi.h"
+#include "tests/support/WindowInput.h"
 #include "tests/support/WindowShot.h"
 
 namespace {
@@ -98,21 +97,17 @@ TEST(FramedWindowTest, ShowsFramedControlsAndSavesAScreenshot)
     form.Show();
     QWidget* window = ui::qt::WidgetOf(form);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(gwtest::ShownActive(window));
     password->SetFocus();
     // Before the list opens, which takes the keyboard while it is up.
     EXPECT_TRUE(QTest::qWaitFor([&] { return gwtest::HasFocus(*password); }, 2000));
     auto* open = qobject_cast<QComboBox*>(ui::qt::WidgetOf(*border));
     ASSERT_NE(open, nullptr);
     open->showPopup();
-    QTest::qWait(300);  // let the server draw
 
     // The window and the open list (a window of its own) on one picture.
-    QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = window->frameGeometry().united(open->view()->window()->geometry()).adjusted(-4, -4, 4, 4);
-    QPixmap picture = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-    if (picture.isNull()) picture = window->grab();
-    const gwtest::TShot shot(picture.toImage(), area.topLeft(), gwtest::SaveShot(picture, "framedctrls", "FramedControls"));
+    const gwtest::TShot shot = gwtest::ShootArea(area, "framedctrls", "FramedControls", 300);
     ASSERT_FALSE(shot.File().empty());
     const auto dir = shot.File().parent_path();
 
