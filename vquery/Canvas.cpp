@@ -172,7 +172,43 @@ void PaintBox(ui::TCanvas& canvas, int width, int height, bool selected, const s
     canvas.Brush()->SetStyle(ui::bsSolid);
 }
 
-ui::TRect JoinCaptionRect(const TJoinLine& line, int width, int height)
+static ui::TRect JoinCaptionRectOnLine(const TJoinLine& line, int width, int height);
+
+namespace {
+
+bool Overlap(const ui::TRect& a, const ui::TRect& b)
+{
+    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+// `place` moved up above every box it lies under (each move can bring it under another box,
+// so at most one move a box), or, where that leaves the canvas, down below them instead.
+ui::TRect ClearOfBoxes(ui::TRect place, const std::vector<ui::TRect>& boxes, int gap)
+{
+    const auto moved = [&](bool up) {
+        ui::TRect r = place;
+        for (std::size_t round = 0; round <= boxes.size(); ++round) {
+            const auto hit = std::find_if(boxes.begin(), boxes.end(), [&](const ui::TRect& b) { return Overlap(r, b); });
+            if (hit == boxes.end()) return std::optional<ui::TRect>(r);
+            const int height = r.Bottom - r.Top;
+            r.Top = up ? hit->Top - gap - height : hit->Bottom + gap;
+            r.Bottom = r.Top + height;
+        }
+        return std::optional<ui::TRect>();
+    };
+    if (const auto up = moved(true); up && up->Top >= 0) return *up;
+    if (const auto down = moved(false)) return *down;
+    return place;
+}
+
+}  // namespace
+
+ui::TRect JoinCaptionRect(const TJoinLine& line, int width, int height, const std::vector<ui::TRect>& boxes)
+{
+    return ClearOfBoxes(JoinCaptionRectOnLine(line, width, height), boxes, 3);
+}
+
+ui::TRect JoinCaptionRectOnLine(const TJoinLine& line, int width, int height)
 {
     // A pixel of room beyond the text and the two-pixel pen of a selected line.
     constexpr int kGap = 3;
@@ -218,7 +254,7 @@ ui::TRect JoinCaptionRect(const TJoinLine& line, int width, int height)
 }
 
 void PaintJoinLine(ui::TCanvas& canvas, const TJoinLine& line, ui::TPoint origin, bool selected, rtl::TColor color,
-                   rtl::TColor selColor, const std::string& caption)
+                   rtl::TColor selColor, const std::string& caption, const std::vector<ui::TRect>& boxes)
 {
     canvas.Pen()->SetColor(selected ? selColor : color);
     canvas.Pen()->SetWidth(selected ? 2 : 1);
@@ -228,7 +264,7 @@ void PaintJoinLine(ui::TCanvas& canvas, const TJoinLine& line, ui::TPoint origin
     canvas.Pen()->SetWidth(1);
     if (caption.empty()) return;
     const ui::TSize size = canvas.TextExtent(caption);
-    const ui::TRect place = JoinCaptionRect(line, size.cx, size.cy);
+    const ui::TRect place = JoinCaptionRect(line, size.cx, size.cy, boxes);
     canvas.Brush()->SetStyle(ui::bsClear);
     canvas.TextOut(place.Left - origin.X, place.Top - origin.Y, caption);
     canvas.Brush()->SetStyle(ui::bsSolid);

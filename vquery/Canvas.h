@@ -92,13 +92,15 @@ void PaintBox(ui::TCanvas& canvas, int width, int height, bool selected, const s
 
 // Where a caption of `width` x `height` goes on the line (in the line's coordinates): at the
 // middle of P2-P3 and clear of the whole line, above a middle segment that runs more across
-// than down, right of one that runs more down than across.
-ui::TRect JoinCaptionRect(const TJoinLine& line, int width, int height);
+// than down, right of one that runs more down than across. Where that place lies under one of
+// the `boxes` (which paint over the line), the caption moves up above them, or below them
+// when there is no room above, so that it stays readable.
+ui::TRect JoinCaptionRect(const TJoinLine& line, int width, int height, const std::vector<ui::TRect>& boxes = {});
 
 // Paints a join line shifted by -origin (the link control's position on the canvas): pen
 // width 2 in `selColor` when selected, else width 1 in `color`; `caption` (when not empty)
-// in its JoinCaptionRect.
+// in its JoinCaptionRect clear of `boxes`.
 void PaintJoinLine(ui::TCanvas& canvas, const TJoinLine& line, ui::TPoint origin, bool selected, rtl::TColor color,
-                   rtl::TColor selColor, const std::string& caption);
+                   rtl::TColor selColor, const std::string& caption, const std::vector<ui::TRect>& boxes = {});
 
 }  // namespace vquery

@@ -527,11 +527,14 @@ TmfVQueryJoinLayer::TmfVQueryJoinLayer(TmfVQuery* query) : TCustomControl(query)
 
 void TmfVQueryJoinLayer::Paint()
 {
+    // The boxes paint over the layer: captions keep clear of them.
+    std::vector<ui::TRect> boxes;
+    for (int i = 0; i < query_->GetTableCount(); ++i) boxes.push_back(query_->GetTable(i)->BoundsRect());
     for (int i = 0; i < query_->GetJoinCount(); ++i) {
         const TmfVQueryJoin& j = *query_->GetJoin(i);
         if (j.SourceField == nullptr || j.DestField == nullptr) continue;
         PaintJoinLine(*Canvas(), j.Line, {Left(), Top()}, j.Selected, j.Color, j.SelColor,
-                      query_->ShowJoinCaptions ? j.GetDisplayText() : std::string());
+                      query_->ShowJoinCaptions ? j.GetDisplayText() : std::string(), boxes);
     }
 }
 

@@ -310,6 +310,46 @@ TEST_F(CanvasQtTest, AJoinCaptionIsNotStruckThroughByItsLine)
     }
 }
 
+// Boxes placed close together (as a double click in the table list places them) leave no room
+// beside a short middle segment: the caption goes above the boxes, never under one of them.
+TEST_F(CanvasQtTest, AJoinCaptionBetweenCloseBoxesStaysInSight)
+{
+    TmfVQueryJoin* j = Q().AddJoin(F(a, "note"), F(b, "id"), "note = id");
+    ASSERT_NE(j, nullptr);
+    a->SetBounds(10, 100, 120, 200);
+    const ui::TRect cases[] = {
+        {160, 100, 280, 300},  // side by side, 30 pixels apart
+        {160, 140, 280, 340},  // the line rising
+        {160, 60, 280, 260},   // the line falling
+        {30, 10, 150, 90},     // stacked, the other box above
+        {10, 320, 130, 520},   // stacked, close below
+        {80, 150, 200, 350},   // overlapping
+    };
+    for (const ui::TRect& box : cases) {
+        SCOPED_TRACE(std::to_string(box.Left) + "," + std::to_string(box.Top));
+        b->SetBounds(box.Left, box.Top, box.Width(), box.Height());
+        Q().UpdateJoinLinks();
+        const std::vector<ui::TRect> boxes{a->BoundsRect(), b->BoundsRect()};
+        ui::TBitmap bmp(600, 600);
+        const ui::TSize size = bmp.Canvas()->TextExtent(j->GetDisplayText());
+        const ui::TRect place = JoinCaptionRect(j->Line, size.cx, size.cy, boxes);
+        for (const ui::TRect& r : boxes) {
+            const bool under = place.Left < r.Right && r.Left < place.Right && place.Top < r.Bottom && r.Top < place.Bottom;
+            EXPECT_FALSE(under) << "caption " << place.Left << "," << place.Top << " under a box at " << r.Left << ","
+                                << r.Top;
+        }
+        EXPECT_GE(place.Top, 0) << "on the canvas";
+        // Painted where it was placed.
+        bmp.Fill(rtl::clWhite);
+        bmp.Canvas()->Font()->SetColor(rtl::clBlack);
+        PaintJoinLine(*bmp.Canvas(), j->Line, {0, 0}, false, rtl::clWhite, rtl::clWhite, j->GetDisplayText(), boxes);
+        int dark = 0;
+        for (int y = place.Top; y < place.Bottom; ++y)
+            for (int x = place.Left; x < place.Right; ++x) dark += bmp.Pixel(x, y) == rtl::clBlack;
+        EXPECT_GT(dark, 0) << "the caption is painted in its place";
+    }
+}
+
 }  // namespace
 
 namespace {
