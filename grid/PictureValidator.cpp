@@ -185,12 +185,17 @@ TPicResult TgkPictureValidator::Iteration(int termCh)
     if (count != 0) {
         for (std::int64_t pass = 0; pass < count; ++pass) {
             i_ = k;
+            const int before = j_;
             r = Process(newTerm);
             if (!IsComplete(r)) {
                 // Every pass is required: an empty one is still to come.
                 if (r == prEmpty) r = PIs(i_, '[') ? prComplete : prIncomplete;
                 return r;
             }
+            // A pass that took nothing leaves the same text to the next one, which would
+            // answer the same: the rest of the count ends here (nested counts would
+            // otherwise multiply).
+            if (j_ == before) break;
         }
     } else {
         for (;;) {
