@@ -56,6 +56,11 @@ TEST(PictureValidator, MatchResultsAndStoredText)
         {"*2{*#}-", "12-", false, prComplete, "12-"},
         {"*2{#,a}", "1a", false, prComplete, "1a"},
         {"*2{#,a}", "1", false, prIncomplete, "1"},
+        // A blank standing for a literal that a repetition before it would take: the
+        // answer is that of the text it makes.
+        {"*15*#7", " ", false, prIncomplete, "7"},
+        {"*#7", " ", true, prIncomplete, "7"},
+        {"*#-#", "12 ", false, prIncomplete, "12-"},
     };
     for (const Case& c : cases) {
         TgkPictureValidator v(c.picture, c.autoFill);
@@ -63,6 +68,31 @@ TEST(PictureValidator, MatchResultsAndStoredText)
         std::string input = c.input;
         EXPECT_EQ(v.Picture(input, c.autoFill), c.result) << c.picture << " / " << c.input;
         EXPECT_EQ(input, c.stored) << c.picture << " / " << c.input;
+    }
+}
+
+// What Picture answers complete, IsValid accepts as it was stored, and a second Picture
+// leaves it as it is.
+TEST(PictureValidator, PictureAndIsValidGiveOneAnswer)
+{
+    const std::vector<const char*> pictures = {
+        "*15*#7", "*#7", "*3*#-#", "###-####", "{Yes,No}", "*{#,a}b", "[#]-#", "*2[*#;*]#", "&*?", "{*#,*a}1",
+    };
+    const std::vector<const char*> inputs = {
+        " ", "7", "77", "1 ", "12 ", "555 ", "555-1234", "y ", "a", "1b", "1*", "-1", "aB", "a1", "Yes",
+    };
+    for (const char* picture : pictures) {
+        for (const char* input : inputs) {
+            for (const bool fill : {false, true}) {
+                TgkPictureValidator v(picture, fill);
+                std::string stored = input;
+                if (v.Picture(stored, fill) != prComplete) continue;
+                EXPECT_TRUE(v.IsValid(stored)) << picture << " / " << input << " -> " << stored;
+                std::string again = stored;
+                EXPECT_EQ(v.Picture(again, false), prComplete) << picture << " / " << stored;
+                EXPECT_EQ(again, stored) << picture << " / " << stored;
+            }
+        }
     }
 }
 
