@@ -1,6 +1,7 @@
 #include "editctrls/gkHistoryList.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "grid/GridRoutines.h"
 #include "grid/Intl.h"
@@ -106,11 +107,13 @@ void TgkHistoryList::LoadInto(rtl::TStrings& target)
         }
         touched_ = true;
     }
+    // What the list holds, looked up in constant time: histories of many thousand entries
+    // load into lists as long.
+    std::unordered_set<std::string> held;
+    for (int j = 0; j < target.Count(); ++j) held.insert(target.Strings(j));
     for (int i = 0; i < items_.Count(); ++i) {
-        const std::string item = items_.Strings(i);
-        bool found = false;
-        for (int j = 0; j < target.Count() && !found; ++j) found = target.Strings(j) == item;
-        if (!found) target.Add(item);
+        std::string item = items_.Strings(i);
+        if (held.insert(item).second) target.Add(item);
     }
 }
 
@@ -130,8 +133,9 @@ void TgkHistoryList::LoadFromIni()
 {
     items_.Clear();
     const rtl::TIniFile ini(FileName());
-    for (const std::string& key : ini.ReadSection(section_)) {
-        const std::string value = ini.ReadString(section_, key, "");
+    // One read of the file for the whole section ("key=value"; a key holds no "=").
+    for (const std::string& line : ini.ReadSectionValues(section_)) {
+        std::string value = line.substr(line.find('=') + 1);
         if (!HasLineBreak(value)) items_.Add(value);
     }
 }
@@ -149,8 +153,12 @@ void TgkHistoryList::Save()
 
 void TgkHistoryList::SaveToRegistry()
 {
-    if (maxSize_ > 0)
-        while (items_.Count() > maxSize_) items_.Delete(0);
+    if (maxSize_ > 0 && items_.Count() > maxSize_) {
+        // The newest kept in one step: deleting the oldest one by one moves the rest each time.
+        rtl::TStringList newest;
+        for (int i = items_.Count() - maxSize_; i < items_.Count(); ++i) newest.Add(items_.Strings(i));
+        items_.Assign(newest);
+    }
     const std::string data = items_.Text();
     rtl::TRegistry reg;
     if (!reg.OpenKey(FileName(), true))
@@ -163,10 +171,16 @@ void TgkHistoryList::SaveToIni()
 {
     const int count = items_.Count();
     const int first = maxSize_ > 0 ? std::max(0, count - maxSize_) : 0;
+    rtl::TIniEntries entries;
+    entries.reserve(static_cast<std::size_t>(count - first));
+    for (int i = first; i < count; ++i) entries.emplace_back(rtl::IntToStr(i), items_.Strings(i));
     rtl::TIniFile ini(FileName());
     ini.Update([&](rtl::TIniDocument& doc) {
-        doc.EraseSection(section_);
-        for (int i = first; i < count; ++i) doc.SetValue(section_, rtl::IntToStr(i), items_.Strings(i));
+        // No entries leave no section, not an empty one.
+        if (entries.empty())
+            doc.EraseSection(section_);
+        else
+            doc.ReplaceSection(section_, entries);
     });
 }
 

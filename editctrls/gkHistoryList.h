@@ -16,6 +16,7 @@
 //   whole file at once: a failure leaves it as it was.
 // - An entry holding a line break is never kept (the stored forms split at line breaks);
 //   a stored history that cannot be read loads nothing.
+// - Loading and saving take time linear in the number of entries and of the target's.
 
 #include <string>
 

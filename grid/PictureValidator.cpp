@@ -185,12 +185,17 @@ TPicResult TgkPictureValidator::Iteration(int termCh)
     if (count != 0) {
         for (std::int64_t pass = 0; pass < count; ++pass) {
             i_ = k;
+            const int before = j_;
             r = Process(newTerm);
             if (!IsComplete(r)) {
                 // Every pass is required: an empty one is still to come.
                 if (r == prEmpty) r = PIs(i_, '[') ? prComplete : prIncomplete;
                 return r;
             }
+            // A pass that took nothing leaves the same text to the next one, which would
+            // answer the same: the rest of the count ends here (nested counts would
+            // otherwise multiply).
+            if (j_ == before) break;
         }
     } else {
         for (;;) {
@@ -304,6 +309,7 @@ bool TgkPictureValidator::ScanLiteral(const std::string& ch)
         // A blank typed last where the picture wants a literal becomes that literal.
         const bool last = j_ == static_cast<int>(input_.size()) - 1;
         if (ch != " " || !last) return false;
+        blankTaken_ = true;
     }
     Consume(literal);
     return true;
@@ -373,6 +379,26 @@ TPicResult TgkPictureValidator::Process(int termCh)
     return r == prComplete && incomp ? prAmbiguous : r;
 }
 
+TPicResult TgkPictureValidator::MatchOnce()
+{
+    i_ = 0;
+    j_ = 0;
+    blankTaken_ = false;
+    TPicResult r = Process(static_cast<int>(pic_.size()));
+    if (r != prError && r != prSyntax && j_ < static_cast<int>(input_.size())) r = prError;
+    return r;
+}
+
+TPicResult TgkPictureValidator::Match()
+{
+    const TPicResult r = MatchOnce();
+    // A blank that stood for a literal left that literal in the text, and a repetition
+    // before it may read the literal otherwise (*#7 takes the 7 as a digit): the answer is
+    // the one the text as stored gets, so that what is complete here is valid later. The
+    // second run meets no blank at the end, so takes none.
+    return blankTaken_ ? MatchOnce() : r;
+}
+
 TPicResult TgkPictureValidator::Picture(std::string& input, bool autoFill)
 {
     if (!SyntaxCheck()) return prSyntax;
@@ -380,10 +406,7 @@ TPicResult TgkPictureValidator::Picture(std::string& input, bool autoFill)
     const std::string kept = input;
     input_ = SplitChars(input);
     const int n = static_cast<int>(pic_.size());
-    i_ = 0;
-    j_ = 0;
-    TPicResult r = Process(n);
-    if (r != prError && r != prSyntax && j_ < static_cast<int>(input_.size())) r = prError;
+    TPicResult r = Match();
     if (r == prIncomplete && autoFill) {
         bool reprocess = false;
         while (i_ < n && !IsSpecial(P(i_))) {
@@ -393,11 +416,8 @@ TPicResult TgkPictureValidator::Picture(std::string& input, bool autoFill)
             ++i_;
             reprocess = true;
         }
-        i_ = 0;
-        j_ = 0;
         if (reprocess) {
-            r = Process(n);
-            if (r != prError && r != prSyntax && j_ < static_cast<int>(input_.size())) r = prError;
+            r = Match();
             if (r == prError) {
                 input = kept;
                 return prIncomplete;

@@ -14,7 +14,11 @@
 // - A picture with a syntax error (empty, ending in ";" or in an unescaped "*", unbalanced
 //   brackets, a repetition count beyond 32 bits) answers prSyntax to every Picture call and
 //   sets Status to 1; an empty text answers prEmpty for any valid picture.
-// - Matching never loops: a repetition without a count stops when a pass takes no input.
+// - Matching never loops and its work is bounded by the lengths of the picture and the
+//   text: a repetition, with a count or without, ends at a pass that takes no input.
+// - One answer: a text Picture answers complete for, in the form Picture stores it, is
+//   valid (IsValid) and complete again unchanged. A blank that stands for a literal is
+//   judged as that literal.
 
 #include <string>
 #include <string_view>
@@ -45,6 +49,9 @@ public:
 private:
     using TChars = std::vector<std::string>;
     bool SyntaxCheck() const;
+    // The whole picture against the whole text, from the start.
+    TPicResult Match();
+    TPicResult MatchOnce();
     TPicResult Process(int termCh);
     TPicResult Scan(int termCh);
     bool ScanClass(char pc, const std::string& ch);
@@ -68,6 +75,8 @@ private:
     TChars input_;
     int i_ = 0;
     int j_ = 0;
+    // A blank typed last was taken for a literal in this run.
+    bool blankTaken_ = false;
 };
 
 }  // namespace grid

@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -74,6 +75,14 @@ TEST_F(HistoryListTest, MaxSizeKeepsTheNewestInBothStores)
         EXPECT_EQ(ini.Items().Count(), 5) << "the INI save leaves the list whole";
     }
     EXPECT_EQ(rtl::ReadFileToString(Path("h.ini")), "[Recent]\n2=c\n3=d\n4=e\n");
+    {
+        rtl::WriteStringToFile(Path("empty.ini"), "[Recent]\n0=a\n[Other]\n0=b\n");
+        TgkHistoryList empty;
+        empty.SetSection("Recent");
+        empty.SetFileName(Path("empty.ini"));
+        empty.Save();
+        EXPECT_EQ(rtl::ReadFileToString(Path("empty.ini")), "[Other]\n0=b\n") << "no entries, no section";
+    }
 
     TgkHistoryList reg;
     reg.SetStorageType(stRegistry);
@@ -209,6 +218,82 @@ TEST_F(HistoryListTest, AnUnwritableFileIsReportedNeverThrownAndKept)
     });
     EXPECT_EQ(report, "raised|Unable to write to " + file);
     EXPECT_EQ(rtl::ReadFileToString(file), "[Recent]\n0=old\n");
+}
+
+// What a load makes of a stored history and of the combo's list it fills: stored order kept,
+// the first of a key's entries (letter case aside) read, an entry the list holds already
+// (letter case counting) not added twice, while the history keeps every stored entry.
+TEST_F(HistoryListTest, LoadingKeepsOrderAndAddsOnlyWhatTheListLacks)
+{
+    struct Case {
+        const char* stored;  // the INI file
+        const char* list;    // the combo's list before, as comma text
+        const char* items;   // the history afterwards
+        const char* after;   // the combo's list afterwards
+    };
+    const Case cases[] = {
+        {"[Recent]\n0=a\n1=b\n2=c\n", "", "a,b,c", "a,b,c"},
+        {"[Recent]\n0=a\n1=b\n2=a\n3=b\n", "", "a,b,a,b", "a,b"},
+        {"[Recent]\n0=a\n1=B\n2=c\n", "b,c", "a,B,c", "b,c,a,B"},
+        {"[Recent]\n5=x\nK=y\nk=z\n0=w\n", "", "x,y,w", "x,y,w"},
+        {"[Recent]\n0=a\n[Other]\n9=o\n[recent]\n1=b\n0=c\n", "", "a,b", "a,b"},
+        {"[Recent]\n0=\n1=\" two \"\n2=\n", "", ",\" two \",", ",\" two \""},
+        {"[Other]\n0=a\n", "q", "", "q"},
+    };
+    for (const Case& c : cases) {
+        rtl::WriteStringToFile(Path("h.ini"), c.stored);
+        TgkHistoryList h;
+        h.SetSection("Recent");
+        h.SetFileName(Path("h.ini"));
+        rtl::TStringList list;
+        list.SetCommaText(c.list);
+        h.LoadInto(list);
+        EXPECT_EQ(h.Items().CommaText(), c.items) << c.stored;
+        EXPECT_EQ(list.CommaText(), c.after) << c.stored;
+    }
+}
+
+// A history of 40,000 entries (with repeats) loads into the combo's list, saves and loads
+// back in a moment in both stores; loads and saves used to take minutes. The bound is
+// generous for slow machines and sanitizers.
+TEST_F(HistoryListTest, ALargeHistoryLoadsAndSavesInLinearTime)
+{
+    constexpr int kEntries = 40000;
+    std::string ini = "[Recent]\n";
+    std::string binary;
+    for (int i = 0; i < kEntries; ++i) {
+        const std::string entry = "entry " + std::to_string(i % (kEntries / 2));
+        ini += std::to_string(i) + "=" + entry + "\n";
+        binary += entry + "\r\n";
+    }
+    rtl::WriteStringToFile(Path("h.ini"), ini);
+    {
+        rtl::TRegistry reg(Path("registry.ini"));
+        ASSERT_TRUE(reg.OpenKey("Software\\H", true));
+        reg.WriteBinaryData("Recent", binary.data(), static_cast<int>(binary.size()));
+    }
+    for (TgkStorageType type : {stIniFile, stRegistry}) {
+        const auto start = std::chrono::steady_clock::now();
+        TgkHistoryList h;
+        h.SetStorageType(type);
+        h.SetSection("Recent");
+        h.SetFileName(type == stIniFile ? Path("h.ini") : "Software\\H");
+        rtl::TStringList list;
+        h.LoadInto(list);
+        EXPECT_EQ(h.Items().Count(), kEntries) << type;
+        EXPECT_EQ(list.Count(), kEntries / 2) << type;
+        h.Add("entry 0");
+        h.SetMaxSize(kEntries - 1);
+        h.Save();
+        TgkHistoryList back;
+        back.Assign(h);
+        rtl::TStringList again;
+        back.LoadInto(again);
+        EXPECT_EQ(back.Items().Count(), kEntries - 1) << type;
+        EXPECT_EQ(back.Items().Strings(kEntries - 2), "entry 0") << type;
+        EXPECT_EQ(back.Items().Strings(0), "entry 2") << type << ": the oldest dropped";
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << type;
+    }
 }
 
 TEST_F(HistoryListTest, AnUnreadableRegistryValueLoadsNothing)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,17 @@ TEST(PictureValidator, MatchResultsAndStoredText)
         {";*#", "*5", false, prComplete, "*5"},                  // an escaped "*" is a literal
         {"#;##", "1#2", false, prComplete, "1#2"},
         {"##", "", false, prEmpty, ""},
+        // Counted repetitions whose later passes take nothing.
+        {"*3[#]x", "1x", false, prComplete, "1x"},
+        {"*3[#]x", "x", false, prComplete, "x"},
+        {"*2{*#}-", "12-", false, prComplete, "12-"},
+        {"*2{#,a}", "1a", false, prComplete, "1a"},
+        {"*2{#,a}", "1", false, prIncomplete, "1"},
+        // A blank standing for a literal that a repetition before it would take: the
+        // answer is that of the text it makes.
+        {"*15*#7", " ", false, prIncomplete, "7"},
+        {"*#7", " ", true, prIncomplete, "7"},
+        {"*#-#", "12 ", false, prIncomplete, "12-"},
     };
     for (const Case& c : cases) {
         TgkPictureValidator v(c.picture, c.autoFill);
@@ -56,6 +68,67 @@ TEST(PictureValidator, MatchResultsAndStoredText)
         std::string input = c.input;
         EXPECT_EQ(v.Picture(input, c.autoFill), c.result) << c.picture << " / " << c.input;
         EXPECT_EQ(input, c.stored) << c.picture << " / " << c.input;
+    }
+}
+
+// What Picture answers complete, IsValid accepts as it was stored, and a second Picture
+// leaves it as it is.
+TEST(PictureValidator, PictureAndIsValidGiveOneAnswer)
+{
+    const std::vector<const char*> pictures = {
+        "*15*#7", "*#7", "*3*#-#", "###-####", "{Yes,No}", "*{#,a}b", "[#]-#", "*2[*#;*]#", "&*?", "{*#,*a}1",
+    };
+    const std::vector<const char*> inputs = {
+        " ", "7", "77", "1 ", "12 ", "555 ", "555-1234", "y ", "a", "1b", "1*", "-1", "aB", "a1", "Yes",
+    };
+    for (const char* picture : pictures) {
+        for (const char* input : inputs) {
+            for (const bool fill : {false, true}) {
+                TgkPictureValidator v(picture, fill);
+                std::string stored = input;
+                if (v.Picture(stored, fill) != prComplete) continue;
+                EXPECT_TRUE(v.IsValid(stored)) << picture << " / " << input << " -> " << stored;
+                std::string again = stored;
+                EXPECT_EQ(v.Picture(again, false), prComplete) << picture << " / " << stored;
+                EXPECT_EQ(again, stored) << picture << " / " << stored;
+            }
+        }
+    }
+}
+
+// Masks whose nested or huge counts used to run every pass, each taking nothing: a check
+// costs what the mask and the text are long, so each case takes microseconds (the bound is
+// generous for slow machines and sanitizers).
+TEST(PictureValidator, HostileRepetitionsAreCheckedInBoundedTime)
+{
+    std::string deep;
+    for (int i = 0; i < 30; ++i) deep += "*10";
+    struct Hostile {
+        std::string picture;
+        const char* input;
+        TPicResult result;
+    };
+    const std::vector<Hostile> cases = {
+        {"*10*10*10*10*10*10*10[x]", "y", prError},
+        {"*10*10*10*10*10*10*10[x]", "x", prIncomplete},  // a count asks for all its passes
+        {"*100000000{[x]}", "y", prError},
+        {"*100000000{[x]}z", "z", prComplete},
+        {"*2147483647{[x]}", "x", prIncomplete},
+        {deep + "[x]", "xy", prError},
+        {deep + "[x]z", "z", prComplete},
+        {deep + "{*#}z", "12z", prComplete},
+    };
+    for (const Hostile& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        TgkPictureValidator v(c.picture, true);
+        ASSERT_EQ(v.Status(), 0) << c.picture;
+        std::string input = c.input;
+        EXPECT_EQ(v.Picture(input, false), c.result) << c.picture << " / " << c.input;
+        input = c.input;
+        v.Picture(input, true);
+        v.IsValid(c.input);
+        const auto took = std::chrono::steady_clock::now() - start;
+        ASSERT_LT(took, std::chrono::seconds(1)) << c.picture << " / " << c.input;
     }
 }
 
