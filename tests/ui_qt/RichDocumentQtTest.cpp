@@ -157,8 +157,9 @@ TEST_F(RichDocumentQt, CharacterChangesMapOntoTheModelsTables)
     TRichCharChange clear;
     clear.background = std::optional<std::uint32_t>();
     doc->ApplyChars(0, doc->Length(), clear);
-    for (const rtf::Run& r : doc->Save().paragraphs[0].runs) EXPECT_EQ(r.format.highlight, 0) << r.text;
-    EXPECT_EQ(doc->Save().paragraphs[0].runs.back().format.font, 1);  // only the background went
+    const rtf::Document cleared = doc->Save();
+    for (const rtf::Run& r : cleared.paragraphs[0].runs) EXPECT_EQ(r.format.highlight, 0) << r.text;
+    EXPECT_EQ(cleared.paragraphs[0].runs.back().format.font, 1);  // only the background went
 }
 
 TEST_F(RichDocumentQt, ParagraphChangesTouchEveryParagraphOfTheRange)
