@@ -13,7 +13,8 @@
 // fonts, allocator), then times three steps, wall clock and processor time each: reading the
 // RTF into the model, filling the shown control's document from the model, and the first
 // painting after it (the window's next turn of its event loop). Printed per count and step:
-// median (min to max), and the median fill time per paragraph.
+// median (min to max), and the median fill time per paragraph; on a busy machine the
+// processor time is the steadier figure.
 
 #include "BenchSupport.h"
 
@@ -148,10 +149,15 @@ int main(int argc, char** argv)
         for (const Sample& s : results[m])
             if (s.ok) ok.push_back(s);
         if (ok.empty()) continue;
-        std::vector<double> fills;
-        for (const Sample& s : ok) fills.push_back(s.t.fill.wall);
-        std::printf("  %8ld paragraphs (%zu bytes), fill %.2f us a paragraph\n", counts[m], Paragraphs(counts[m]).size(),
-                    bench::Median(fills) * 1e6 / static_cast<double>(counts[m]));
+        std::vector<double> wall, cpu;
+        for (const Sample& s : ok) {
+            wall.push_back(s.t.fill.wall);
+            cpu.push_back(s.t.fill.cpu);
+        }
+        const double perParagraph = 1e6 / static_cast<double>(counts[m]);
+        std::printf("  %8ld paragraphs (%zu bytes), fill a paragraph: wall %.2f us, processor %.2f us\n", counts[m],
+                    Paragraphs(counts[m]).size(), bench::Median(wall) * perParagraph,
+                    bench::Median(cpu) * perParagraph);
         PrintStep("read", ok, &TSteps::read);
         PrintStep("fill", ok, &TSteps::fill);
         PrintStep("paint", ok, &TSteps::paint);
