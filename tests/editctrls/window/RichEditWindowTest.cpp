@@ -302,7 +302,9 @@ TEST(RichEditWindow, AFocusedEditFollowsTheRecordsOfAStringField)
         ASSERT_NE(text, nullptr);
         QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
         QApplication::processEvents();
-        if (fromMemo) EXPECT_EQ(text->toPlainText().toStdString(), "notes on one");
+        if (fromMemo) {
+            EXPECT_EQ(text->toPlainText().toStdString(), "notes on one");
+        }
         edit->SetDataField("Title");
         QApplication::processEvents();
         for (const char* title : {"one", "two", "three"}) {
