@@ -157,6 +157,11 @@ void TgkDBRichEdit::SetAutoDisplay(bool on)
 
 void TgkDBRichEdit::DataChange()
 {
+    // What the field shows is no edit of the user's: a shown window reports the text it is
+    // given as changed, and taken as typing that would put the record into edit state (and,
+    // the edit state changing the data again, load the text a second time inside the first).
+    const bool wasLoading = std::exchange(loading_, true);
+    rtl::TScopeExit done([&] { loading_ = wasLoading; });
     db::TField* field = Field();
     if (field == nullptr) {
         SetPlainTextContent(grid::gkIsDesigning(this) ? Name() : std::string());
@@ -256,8 +261,8 @@ void TgkDBRichEdit::LoadMemo()
     db::TField* field = Field();
     if (field == nullptr || loaded_ || !field->IsBlob()) return;
     loaded_ = true;
-    loading_ = true;
-    rtl::TScopeExit done([&] { loading_ = false; });
+    const bool wasLoading = std::exchange(loading_, true);
+    rtl::TScopeExit done([&] { loading_ = wasLoading; });
     OnLoading(this);
     LoadFromField(*field);
     if (field->AsString().empty()) {

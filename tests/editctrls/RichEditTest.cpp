@@ -724,6 +724,63 @@ TEST_F(DBRichEditTest, EditingWritesRtfToABlobAndTextToAString)
     EXPECT_EQ(ds->FieldByName("Title")->AsString(), "one!");
 }
 
+// Shown, the window's own document changes with every record: that change is no edit of the
+// user's, so the record stays unedited, and the window follows each record (and each field the
+// control is bound to in turn).
+TEST_F(DBRichEditTest, AShownEditFollowsTheRecordsOfAStringFieldWithoutEditingThem)
+{
+    edit->SetBounds(0, 0, 300, 120);
+    form->Show();
+    struct Case {
+        const char* name;
+        std::vector<std::string> fields;  // bound in this order
+    } const cases[] = {
+        {"string field", {"Title"}},
+        {"memo, then string field", {"Notes", "Title"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ds->First();
+        for (const std::string& field : c.fields) Bind(field);
+        for (const char* title : {"one", "two", "three"}) {
+            EXPECT_EQ(edit->PlainTextContent(), title);
+            EXPECT_EQ(ds->State(), db::dsBrowse);
+            EXPECT_FALSE(edit->Modified());
+            ds->Next();
+        }
+        ds->First();
+        EXPECT_EQ(edit->PlainTextContent(), "one");
+        EXPECT_EQ(ds->State(), db::dsBrowse);
+    }
+}
+
+// The program may replace the whole text while the window reports a key's change: the window
+// goes on with the text and caret it was given.
+TEST_F(RichEditTest, TheTextReplacedWhileTheWindowReportsAChangeIsShown)
+{
+    edit->SetBounds(0, 0, 300, 120);
+    form->Show();
+    QWidget* window = ui::qt::WidgetOf(*edit);
+    ASSERT_NE(window, nullptr);
+    auto* text = window->findChild<QTextEdit*>();
+    if (text == nullptr) text = qobject_cast<QTextEdit*>(window);
+    ASSERT_NE(text, nullptr);
+    text->setFocus();
+    bool replacing = false;
+    edit->OnChange = [&](classes::TObject*) {
+        if (std::exchange(replacing, true)) return;
+        std::string upper = edit->PlainTextContent();
+        for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        edit->SetPlainTextContent(upper + "!");
+        edit->SetSel(static_cast<int>(upper.size()), 0);
+        replacing = false;
+    };
+    QTest::keyClicks(text, "ab");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edit->PlainTextContent(), "AB!!");
+    EXPECT_EQ(text->toPlainText(), "AB!!");
+}
+
 TEST_F(DBRichEditTest, AnEditsRememberedTextIsForgottenWhenTheEditEnds)
 {
     ds->AddRow({db::TVariant(std::string("{\\rtf1 first {\\b record}}")), db::TVariant(std::string("four"))});

@@ -4,12 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
+#include <QTextDocument>
+
+#include <algorithm>
+
 #include <fstream>
 #include <sstream>
 
 #include "platform/ui/Backend.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/RichDocument.h"
+#include "platform/ui/RichEdit.h"
 #include "platform/ui/qt/QtUi.h"
+#include "platform/ui/qt/RichDocument.h"
 
 namespace {
 
@@ -45,6 +54,41 @@ TEST_F(RichDocumentQt, ModelsOfTheFixturesComeOutAsTheyWentIn)
         EXPECT_EQ(saved, model) << rtf::WriteRtf(saved);
         EXPECT_EQ(doc->Text(), model.PlainText());
         EXPECT_EQ(doc->ParagraphCount(), static_cast<int>(model.paragraphs.size()));
+    }
+}
+
+// Paragraphs of one format and runs of one character format go in together; what comes out,
+// and what text typed at each paragraph's start looks like (its first character's format; an
+// empty paragraph: the format the text before it ended in), is as if each went in alone.
+TEST_F(RichDocumentQt, ParagraphsAndRunsOfOneFormatGoInAsIfEachWentInAlone)
+{
+    const char* const texts[] = {
+        "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Times New Roman;}}\\f0\\fs20 one\\par two\\par\\par\\b three\\par\\par"
+        "\\b0\\f1\\fs28 four\\par\\qc five\\par six\\par\\pard\\par\\i seven\\i0  eight\\par}",
+        "{\\rtf1\\par\\par first text\\par\\par}",
+        "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0 a {\\object\\objemb{\\*\\objdata 0105}}\\par\\par b {\\b bold}\\par\\par}",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        const rtf::Document model = rtf::ReadRtf(text);
+        doc->Load(model);
+        EXPECT_EQ(doc->Save(), model) << rtf::WriteRtf(doc->Save());
+        const rtf::CharFormat* typed = nullptr;
+        for (std::size_t p = 0; p < model.paragraphs.size(); ++p) {
+            SCOPED_TRACE(p);
+            const rtf::Paragraph& para = model.paragraphs[p];
+            if (!para.runs.empty()) typed = &para.runs.front().format;
+            if (typed != nullptr) {
+                const TRichCharState at = doc->CharsAt(doc->ParagraphStart(static_cast<int>(p)), 0);
+                EXPECT_EQ(at.bold, typed->bold);
+                EXPECT_EQ(at.italic, typed->italic);
+                EXPECT_EQ(at.halfPoints, typed->halfPoints);
+                if (typed->font >= 0) {
+                    EXPECT_EQ(at.fontName, model.fonts.at(static_cast<std::size_t>(typed->font)).name);
+                }
+            }
+            if (!para.runs.empty()) typed = &para.runs.back().format;
+        }
     }
 }
 
@@ -113,8 +157,9 @@ TEST_F(RichDocumentQt, CharacterChangesMapOntoTheModelsTables)
     TRichCharChange clear;
     clear.background = std::optional<std::uint32_t>();
     doc->ApplyChars(0, doc->Length(), clear);
-    for (const rtf::Run& r : doc->Save().paragraphs[0].runs) EXPECT_EQ(r.format.highlight, 0) << r.text;
-    EXPECT_EQ(doc->Save().paragraphs[0].runs.back().format.font, 1);  // only the background went
+    const rtf::Document cleared = doc->Save();
+    for (const rtf::Run& r : cleared.paragraphs[0].runs) EXPECT_EQ(r.format.highlight, 0) << r.text;
+    EXPECT_EQ(cleared.paragraphs[0].runs.back().format.font, 1);  // only the background went
 }
 
 TEST_F(RichDocumentQt, ParagraphChangesTouchEveryParagraphOfTheRange)
@@ -173,6 +218,45 @@ TEST_F(RichDocumentQt, ParagraphsReadWhole)
     EXPECT_EQ(doc->Paragraph(1), longLine);
     EXPECT_EQ(doc->Paragraph(3), "");
     EXPECT_EQ(doc->ParagraphStart(3), doc->Length() + 1);
+}
+
+// A long text goes into a shown window at once; the window lays it out a slice at a time as
+// its events allow, not all of it before it takes the next one.
+TEST_F(RichDocumentQt, AShownWindowLaysOutALongTextAfterLoadingItASliceAtATime)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 400, 300);
+    auto* edit = new TCustomRichEdit(&form);
+    edit->SetParent(&form);
+    edit->SetAlign(alClient);
+    form.Show();
+    QCoreApplication::processEvents();
+    QTextDocument& shown = dynamic_cast<qt::TQtRichDocument&>(edit->Document()).Document();
+    constexpr int kParagraphs = 20000;
+    std::string pars = "{\\rtf1\\ansi ";
+    for (int i = 1; i < kParagraphs; ++i) pars += "\\par";
+    struct Case {
+        const char* name;
+        rtf::Document model;
+    } const cases[] = {
+        {"line breaks", rtf::PlainTextDocument(std::string(kParagraphs - 1, '\n'))},
+        {"paragraphs of RTF", rtf::ReadRtf(pars + "}")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The height the window's layout reaches before the load returns: all of the text's,
+        // when the window laid it out whole before its next event.
+        double heightDuringLoad = 0;
+        const QMetaObject::Connection watch = QObject::connect(
+            shown.documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
+            [&](const QSizeF& size) { heightDuringLoad = std::max(heightDuringLoad, size.height()); });
+        edit->Document().Load(c.model);
+        QObject::disconnect(watch);
+        ASSERT_EQ(shown.blockCount(), kParagraphs);
+        const double whole = shown.documentLayout()->documentSize().height();
+        EXPECT_GT(whole, kParagraphs);  // a pixel a line at the least
+        EXPECT_LT(heightDuringLoad, whole / 2);
+    }
 }
 
 }  // namespace

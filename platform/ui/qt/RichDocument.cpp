@@ -291,16 +291,31 @@ void TQtRichDocument::Load(const rtf::Document& document)
 {
     const bool undo = doc_.isUndoRedoEnabled();
     doc_.setUndoRedoEnabled(false);
+    // Emptied and filled in one edit, the document is new as a whole to the window showing it:
+    // the window then lays it out a slice at a time between its events, not all of it before
+    // the next one.
+    QTextCursor whole(&doc_);
+    whole.beginEditBlock();
     doc_.clear();
     doc_.addResource(QTextDocument::ImageResource, QUrl(kObjectBox), ObjectBoxImage());
+    // Clearing made a new root frame without the margins.
+    SetMargins(margins_[0], margins_[1], margins_[2], margins_[3]);
     fonts_ = document.fonts;
     colors_ = document.colors;
     Insert(0, document, true);
-    // Clearing made a new root frame without the margins.
-    SetMargins(margins_[0], margins_[1], margins_[2], margins_[3]);
+    whole.endEditBlock();
     doc_.setUndoRedoEnabled(undo);
     doc_.setModified(false);
 }
+
+namespace {
+
+bool SameFormat(const rtf::CharFormat* a, const rtf::CharFormat* b)
+{
+    return a == b || (a != nullptr && b != nullptr && *a == *b);
+}
+
+}  // namespace
 
 int TQtRichDocument::Insert(int at, const rtf::Document& document, bool firstIntoCurrent)
 {
@@ -309,29 +324,55 @@ int TQtRichDocument::Insert(int at, const rtf::Document& document, bool firstInt
     c.beginEditBlock();
     QTextList* list = nullptr;
     // What text typed into an emptied paragraph looks like: its first character's format
-    // (an empty paragraph: the format the text before it ended in).
+    // (an empty paragraph: the format the text before it ended in; none: the cursor's).
     const rtf::CharFormat* mark = nullptr;
+    // The format the cursor's paragraph was given here, if it was.
+    const rtf::ParaFormat* given = nullptr;
+    // Text not inserted yet, all of one character format (none: the cursor's). A paragraph
+    // formatted as the one before it goes in as a paragraph end within that text, so a text
+    // of many paragraphs in few formats takes a few insertions, not several calls a paragraph.
+    QString pending;
+    const rtf::CharFormat* pendingFormat = nullptr;
+    const auto flush = [&] {
+        if (pending.isEmpty()) return;
+        c.insertText(pending, pendingFormat != nullptr ? ToQt(*pendingFormat, document.fonts, document.colors)
+                                                        : c.charFormat());
+        pending.clear();
+    };
+    const auto add = [&](const QString& text, const rtf::CharFormat* format) {
+        if (!SameFormat(format, pendingFormat)) flush();
+        pendingFormat = format;
+        pending += text;
+    };
     for (std::size_t i = 0; i < document.paragraphs.size(); ++i) {
         const rtf::Paragraph& para = document.paragraphs[i];
-        if (i > 0) c.insertBlock();
         if (!para.runs.empty()) mark = &para.runs.front().format;
-        if (i > 0 || firstIntoCurrent) {
+        if (i > 0 && given != nullptr && *given == para.format && !para.format.bullet) {
+            // The new paragraph takes the format of the one it breaks from, and `mark` as the
+            // format of its characters.
+            add(QString(QChar::ParagraphSeparator), mark);
+        } else if (i > 0 || firstIntoCurrent) {
+            flush();
+            if (i > 0) c.insertBlock();
             SetParagraph(c, para.format, list);
+            given = &para.format;
             if (mark != nullptr) c.setBlockCharFormat(ToQt(*mark, document.fonts, document.colors));
         }
         if (!para.runs.empty()) mark = &para.runs.back().format;
         for (const rtf::Run& run : para.runs) {
             if (!run.object.empty()) {
+                flush();
                 QTextImageFormat image;
                 image.merge(ToQt(run.format, document.fonts, document.colors));
                 image.setName(kObjectBox);
                 image.setProperty(kObjectBytes, QByteArray(run.object.data(), static_cast<qsizetype>(run.object.size())));
                 c.insertImage(image);
             } else {
-                c.insertText(DocumentText(run.text), ToQt(run.format, document.fonts, document.colors));
+                add(DocumentText(run.text), &run.format);
             }
         }
     }
+    flush();
     c.endEditBlock();
     return c.position();
 }

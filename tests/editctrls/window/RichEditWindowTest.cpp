@@ -20,7 +20,9 @@
 #include "platform/ui/FindDialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/db/DataSet.h"
 #include "platform/ui/qt/QtUi.h"
+#include "tests/db/MemDataSet.h"
 #include "tests/support/WindowInput.h"
 #include "tests/support/WindowShot.h"
 
@@ -273,6 +275,53 @@ TEST(RichEditWindow, TheSelectionHidesWithoutTheFocusButShowsWhileSearching)
     edit->SetHideSelection(false);
     QApplication::processEvents();
     EXPECT_EQ(shown(), "dog");
+}
+
+// Bound to a string field and holding the focus, the edit shows each record the data set moves
+// to (and the field's text after a memo's, bound anew) without putting the record into edit.
+TEST(RichEditWindow, AFocusedEditFollowsTheRecordsOfAStringField)
+{
+    if (!gwtest::UseXServer()) GTEST_SKIP() << "no X server (DISPLAY is not set)";
+    RegisterRichEditClasses();
+    dbtest::TMemDataSet data;
+    data.columns = {{"Notes", db::ftBlob}, {"Title", db::ftString, 40}};
+    for (const char* title : {"one", "two", "three"})
+        data.AddRow({db::TVariant(std::string("{\\rtf1 notes on {\\b ") + title + "}}"), db::TVariant(std::string(title))});
+    db::TDataSource source(nullptr);
+    source.SetDataSet(&data);
+    data.Open();
+    for (const bool fromMemo : {false, true}) {
+        SCOPED_TRACE(fromMemo ? "memo, then string field" : "string field");
+        ui::TForm form(nullptr);
+        auto* edit = RichEditOnForm(form, 320, 160, 100);
+        edit->SetDataSource(&source);
+        data.First();
+        if (fromMemo) edit->SetDataField("Notes");
+        form.Show();
+        ASSERT_TRUE(gwtest::ShownActive(ui::qt::WidgetOf(form)));
+        auto* text = qobject_cast<QTextEdit*>(ui::qt::WidgetOf(*edit));
+        ASSERT_NE(text, nullptr);
+        QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_TRUE(gwtest::FocusArrives(text));
+        if (fromMemo) {
+            EXPECT_EQ(text->toPlainText().toStdString(), "notes on one");
+        }
+        edit->SetDataField("Title");
+        QApplication::processEvents();
+        for (const char* title : {"one", "two", "three"}) {
+            EXPECT_EQ(text->toPlainText().toStdString(), title);
+            EXPECT_EQ(data.State(), db::dsBrowse);
+            data.Next();
+            QApplication::processEvents();
+        }
+        data.Prior();
+        QApplication::processEvents();
+        const gwtest::TShot shot = gwtest::ShootWindow(ui::qt::WidgetOf(form), "editctrls",
+                                                       fromMemo ? "rich-edit-rebound-string" : "rich-edit-string-field");
+        ASSERT_TRUE(shot.Taken());
+        EXPECT_EQ(text->toPlainText().toStdString(), "two");
+        EXPECT_EQ(data.State(), db::dsBrowse);
+    }
 }
 
 TEST(RichEditWindow, AnotherVersionRemakesTheWindowKeepingTextAndState)
