@@ -56,6 +56,7 @@
 #include "platform/ui/WebBrowser.h"
 #include "platform/ui/qt/QtUi.h"
 #include "platform/ui/testing/TestDialogs.h"
+#include "tests/support/WindowInput.h"
 #include "tests/support/WindowManager.h"
 #include "tests/support/WindowShot.h"
 #include "platform/ui/qt/web/QtWeb.h"
@@ -436,9 +437,9 @@ void ALargeSavePagesStoppedByEscape(const std::string& home)
     ASSERT_NE(cancel, nullptr);
     EXPECT_TRUE(cancel->isVisible());
 
-    // Typed where the keys go: the Cancel button has the focus.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == cancel; }, 3000));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    // Typed where the keys go: the Cancel button has the focus once the main window is the
+    // active one (another window of this test may have been granted the activation last).
+    ASSERT_TRUE(gwtest::KeyClick(cancel, Qt::Key_Escape));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !design->ExportRunning(); }, 5000));
     EXPECT_EQ(status->Text(), designer::kSavePagesCancelled);
     EXPECT_EQ(FilesIn(out), earlier);
