@@ -129,16 +129,6 @@ bool DeleteFile(const std::string& path)
     return ::unlink(path.c_str()) == 0;
 }
 
-bool CopyFile(const std::string& from, const std::string& to, bool overwrite)
-{
-    if (!FileExists(from) || to.empty()) {
-        return false;
-    }
-    std::error_code ec;
-    const auto options = overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none;
-    return fs::copy_file(from, to, options, ec) && !ec;
-}
-
 bool MatchesMask(std::string_view name, std::string_view mask)
 {
     if (mask == "*" || mask == "*.*") {

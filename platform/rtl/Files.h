@@ -40,9 +40,6 @@ bool ForceDirectories(const std::string& path);
 bool CreateDir(const std::string& path);
 // Deletes a file (never a folder).
 bool DeleteFile(const std::string& path);
-// Copies a file's content. With `overwrite` false an existing target makes it fail and
-// stay unchanged.
-bool CopyFile(const std::string& from, const std::string& to, bool overwrite);
 
 // ---- Listing -----------------------------------------------------------------------------
 

@@ -165,26 +165,6 @@ TEST_F(FilesTest, ExistsCreateDeleteAndRemove)
     EXPECT_FALSE(rtl::DeleteFile(Path("file")));
 }
 
-TEST_F(FilesTest, CopyHonoursOverwriteFlag)
-{
-    rtl::WriteStringToFile(Path("from"), "new content");
-    rtl::WriteStringToFile(Path("to"), "user content");
-
-    EXPECT_FALSE(rtl::CopyFile(Path("from"), Path("to"), false));
-    EXPECT_EQ(rtl::ReadFileToString(Path("to")), "user content");
-    EXPECT_TRUE(rtl::CopyFile(Path("from"), Path("to"), true));
-    EXPECT_EQ(rtl::ReadFileToString(Path("to")), "new content");
-    EXPECT_TRUE(rtl::CopyFile(Path("from"), Path("fresh"), false));
-    EXPECT_EQ(rtl::ReadFileToString(Path("fresh")), "new content");
-
-    EXPECT_FALSE(rtl::CopyFile(Path("missing"), Path("x"), true));
-    EXPECT_FALSE(rtl::CopyFile(tmp_.path().toStdString(), Path("x"), true));
-    EXPECT_FALSE(rtl::FileExists(Path("x")));
-    // Copying a file onto itself must not empty it.
-    EXPECT_FALSE(rtl::CopyFile(Path("from"), Path("from"), true));
-    EXPECT_EQ(rtl::ReadFileToString(Path("from")), "new content");
-}
-
 TEST_F(FilesTest, WholeFileReadAndWrite)
 {
     const std::string bytes("line 1\r\nline 2\0with nul\xFF", 24);
