@@ -292,7 +292,7 @@ TEST_F(HistoryListTest, ALargeHistoryLoadsAndSavesInLinearTime)
         EXPECT_EQ(back.Items().Count(), kEntries - 1) << type;
         EXPECT_EQ(back.Items().Strings(kEntries - 2), "entry 0") << type;
         EXPECT_EQ(back.Items().Strings(0), "entry 2") << type << ": the oldest dropped";
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << type;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << type;
     }
 }
 

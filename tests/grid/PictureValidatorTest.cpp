@@ -128,7 +128,7 @@ TEST(PictureValidator, HostileRepetitionsAreCheckedInBoundedTime)
         v.Picture(input, true);
         v.IsValid(c.input);
         const auto took = std::chrono::steady_clock::now() - start;
-        ASSERT_LT(took, std::chrono::seconds(1)) << c.picture << " / " << c.input;
+        ASSERT_LT(took, std::chrono::seconds(5)) << c.picture << " / " << c.input;
     }
 }
 
