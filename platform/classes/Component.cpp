@@ -8,8 +8,8 @@ namespace classes {
 
 GW_IMPLEMENT_CLASS(TComponent, TPersistent)
 {
-    p.String("Name", &TComponent::Name, &TComponent::SetName).Stored([](const TComponent&) { return false; });
-    p.Integer("Tag", &TComponent::Tag, &TComponent::SetTag, 0);
+    p.String("Name", &TComponent::Name, &TComponent::SetName).Stored([](const TComponent&) { return false; }).Core();
+    p.Integer("Tag", &TComponent::Tag, &TComponent::SetTag, 0).Core();
 }
 
 bool IsValidIdent(std::string_view name)

@@ -8,6 +8,7 @@
 #include "platform/classes/Collection.h"
 #include "platform/classes/Filer.h"
 #include "platform/rtl/Colors.h"
+#include "platform/rtl/Log.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
@@ -348,9 +349,19 @@ private:
         ReadBody(*c, node);
     }
 
-    void Unknown(const std::string& path, int line)
+    void Unknown(const TPersistent& object, const std::string& path, int line)
     {
-        if (options_.strict) throw EReadError("Property " + path + " does not exist", line);
+        // A name the class declares but does not publish is told apart: the description is
+        // older or newer than the class, not misspelt.
+        const std::string_view head = std::string_view(path).substr(0, path.find('.'));
+        const bool hidden = object.ClassInfo().HidesProperty(head);
+        if (options_.strict)
+            throw EReadError(hidden ? object.ClassName() + " does not publish " + path : "Property " + path + " does not exist",
+                             line);
+        const std::string what = "line " + std::to_string(line) + ": " + object.ClassName() +
+                                 (hidden ? " does not publish " : " has no property ") + path;
+        rtl::LogLine("component reader", what + "; skipped");
+        if (options_.skipped != nullptr) options_.skipped->push_back(what);
     }
 
     void ReadProperty(TPersistent& object, std::string_view path, const std::string& fullPath,
@@ -366,12 +377,12 @@ private:
             }
             ReadingFiler filer(head, value, line);
             AtLine(line, [&] { object.DefineProperties(filer); });
-            if (!filer.Handled()) Unknown(fullPath, line);
+            if (!filer.Handled()) Unknown(object, fullPath, line);
             return;
         }
         const std::string_view rest = path.substr(dot + 1);
         if (prop == nullptr) {
-            Unknown(fullPath, line);
+            Unknown(object, fullPath, line);
             return;
         }
         const TPropValue sub = prop->Get(object);
@@ -400,7 +411,7 @@ private:
         default:
             break;
         }
-        Unknown(fullPath, line);
+        Unknown(object, fullPath, line);
     }
 
     [[noreturn]] static void Invalid(const TPropInfo& prop, int line)
@@ -490,6 +501,8 @@ private:
             if (value.kind != Kind::Ident) Invalid(prop, line);
             if (rtl::SameText(value.text, "nil")) {
                 v = TEventValue{};
+            } else if (!options_.bindEvents) {
+                return;
             } else {
                 const std::any* handler = FindHandler(value.text);
                 if (handler == nullptr) throw EReadError("Event handler " + value.text + " not found", line);

@@ -5,7 +5,8 @@
 // marked AlwaysStored), in publish order, sub-objects dotted, then the defined properties,
 // then, when asked, the components GetChildren lists, nested.
 //
-// Reading into an existing component sets only the properties the text names. Nested
+// Reading into an existing component sets only the properties the text names; a name its
+// class does not publish is reported (TReadOptions). Nested
 // objects are created by class name (owned by the component read, placed on the object
 // they are nested in) or, when the component already owns one of that name and class,
 // read into it. Events are bound to the handler of that name registered on the component
@@ -26,7 +27,15 @@ namespace classes {
 struct TReadOptions {
     // A property line naming a property the component does not have: skipped (false), or
     // an EReadError (true: the descriptions built into the program, where it is a slip).
+    // A skipped line is never silent: it goes to the log, and into `skipped` when given.
     bool strict = false;
+    // Event lines bound to their handlers (true), or only checked to name an event of the
+    // component (false: a description checked against its classes without the form that
+    // handles its events).
+    bool bindEvents = true;
+    // Each line skipped, as "line <n>: <class> has no property <path>" ("does not publish"
+    // for a property the class declares but does not publish).
+    std::vector<std::string>* skipped = nullptr;
 };
 
 struct TWriteOptions {

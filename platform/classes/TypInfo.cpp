@@ -1,5 +1,8 @@
 #include "platform/classes/TypInfo.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "platform/classes/Component.h"
 #include "platform/classes/Persistent.h"
 #include "platform/rtl/SysUtils.h"
@@ -56,7 +59,10 @@ bool TPropInfo::IsStored(const TPersistent& instance) const { return !stored_ ||
 
 TClassInfo::TClassInfo(std::string name, const TClassInfo* parent) : name_(std::move(name)), parent_(parent)
 {
-    if (parent_ != nullptr) all_ = parent_->all_;
+    if (parent_ != nullptr) {
+        all_ = parent_->all_;
+        hidden_ = parent_->hidden_;
+    }
 }
 
 bool TClassInfo::InheritsFrom(std::string_view className) const
@@ -71,6 +77,41 @@ const TPropInfo* TClassInfo::FindProperty(std::string_view name) const
     for (const TPropInfo* p : all_)
         if (rtl::SameText(p->Name(), name)) return p;
     return nullptr;
+}
+
+bool TClassInfo::HidesProperty(std::string_view name) const
+{
+    if (FindProperty(name) != nullptr) return false;
+    return std::any_of(hidden_.begin(), hidden_.end(), [&](const TPropInfo* p) { return rtl::SameText(p->Name(), name); });
+}
+
+void TClassInfo::PublishOnly(const std::vector<std::string_view>& names)
+{
+    // Whatever the class can see by name: what it publishes now, then what its ancestry
+    // declared without publishing (a name published again replaces the declared one).
+    std::vector<const TPropInfo*> known = all_;
+    for (const TPropInfo* h : hidden_)
+        if (std::none_of(known.begin(), known.end(), [&](const TPropInfo* k) { return rtl::SameText(k->Name(), h->Name()); }))
+            known.push_back(h);
+    const auto find = [&](std::string_view name) -> const TPropInfo* {
+        for (const TPropInfo* k : known)
+            if (rtl::SameText(k->Name(), name)) return k;
+        return nullptr;
+    };
+    std::vector<const TPropInfo*> published;
+    for (const TPropInfo* k : all_)
+        if (k->IsCore()) published.push_back(k);
+    for (std::string_view name : names) {
+        const TPropInfo* p = find(name);
+        if (p == nullptr) throw std::logic_error(name_ + " publishes " + std::string(name) + ", which it does not declare");
+        if (std::find(published.begin(), published.end(), p) != published.end())
+            throw std::logic_error(name_ + " publishes " + std::string(name) + " twice");
+        published.push_back(p);
+    }
+    hidden_.clear();
+    for (const TPropInfo* k : known)
+        if (std::find(published.begin(), published.end(), k) == published.end()) hidden_.push_back(k);
+    all_ = std::move(published);
 }
 
 TComponent* TClassInfo::CreateComponent(TComponent* owner) const
@@ -97,6 +138,7 @@ TPropInfo& TClassInfo::AddProperty(std::unique_ptr<TPropInfo> prop)
         }
     }
     if (!replaced) all_.push_back(&added);
+    std::erase_if(hidden_, [&](const TPropInfo* h) { return rtl::SameText(h->Name(), added.Name()); });
     own_.push_back(std::move(prop));
     return added;
 }

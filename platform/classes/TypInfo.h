@@ -17,10 +17,22 @@
 // written) and an optional stored rule; AlwaysStored() writes it even when it equals the
 // default (design content that must survive over a form's own value). A subclass that
 // publishes a name its ancestor published replaces that property in place.
+//
+// A published class of the libraries publishes exactly its own list, in its own order, not
+// everything its ancestors happened to publish:
+//
+//     p.PublishOnly({"Caption", "Color", "OnClick"});
+//
+// keeps the core properties every component and control publishes (Name, Tag, the bounds,
+// Hint, HelpContext: those marked Core()) in front and then exactly the names given, taken
+// from what the class or an ancestor published or declared; every other property of the
+// ancestry stays declared (a descendant can publish it again by name) but is no longer
+// published, so the text form neither writes nor reads it.
 
 #include <any>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -164,6 +176,8 @@ public:
     // The stored rule alone (true when there is none).
     bool IsStored(const TPersistent& instance) const;
     bool AlwaysStored() const noexcept { return alwaysStored_; }
+    // Published by every class that has it (TClassInfo::PublishOnly keeps it).
+    bool IsCore() const noexcept { return core_; }
 
 private:
     template <class T>
@@ -179,6 +193,7 @@ private:
     std::optional<TPropValue> default_;
     StoredRule stored_;
     bool alwaysStored_ = false;
+    bool core_ = false;
 };
 
 // Refines the property just published.
@@ -207,6 +222,12 @@ public:
         prop_.alwaysStored_ = true;
         return *this;
     }
+    // Published by every descendant, whatever list it publishes (PublishOnly).
+    TPropBuilder& Core()
+    {
+        prop_.core_ = true;
+        return *this;
+    }
 
 private:
     TPropInfo& prop_;
@@ -232,10 +253,14 @@ public:
     // ("TCustomGrid" for any grid).
     bool InheritsFrom(std::string_view className) const;
 
-    // Every published property, inherited ones first, each in publish order.
+    // Every published property, inherited ones first, each in publish order (or the core
+    // properties, then the list of the nearest class that restricted it: PublishOnly).
     const std::vector<const TPropInfo*>& Properties() const noexcept { return all_; }
     // By name, letter case ignored; nullptr when the class publishes none of that name.
     const TPropInfo* FindProperty(std::string_view name) const;
+    // True when the class or an ancestor declared a property of that name that the class
+    // does not publish.
+    bool HidesProperty(std::string_view name) const;
 
     bool CanCreateComponent() const noexcept { return componentFactory_ != nullptr; }
     // A new component of this class (EClassNotFound when the class is abstract or no
@@ -248,6 +273,9 @@ public:
 private:
     TClassInfo(std::string name, const TClassInfo* parent);
     TPropInfo& AddProperty(std::unique_ptr<TPropInfo> prop);
+    // std::logic_error for a name the ancestry never declared or a name given twice: a
+    // slip in the class's own code, found the first time the class is used.
+    void PublishOnly(const std::vector<std::string_view>& names);
     template <class T>
     friend class TPublisher;
 
@@ -255,6 +283,8 @@ private:
     const TClassInfo* parent_;
     std::vector<std::unique_ptr<TPropInfo>> own_;
     std::vector<const TPropInfo*> all_;
+    // Declared by the class or an ancestor, not published here.
+    std::vector<const TPropInfo*> hidden_;
     ComponentFactory componentFactory_ = nullptr;
     ItemFactory itemFactory_ = nullptr;
 };
@@ -502,6 +532,14 @@ public:
                 }
             });
         return TPropBuilder<T>(p);
+    }
+
+    // From here on the class publishes its core properties and then exactly `names`, in
+    // that order (see the note at the top of this header). Call it after the class's own
+    // properties are published.
+    void PublishOnly(std::initializer_list<std::string_view> names)
+    {
+        info_.PublishOnly(std::vector<std::string_view>(names));
     }
 
     // A reference to another component of class C (or a descendant), written as its name.

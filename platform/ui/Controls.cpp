@@ -227,10 +227,10 @@ TCustomForm* GetParentForm(const TControl* control)
 
 GW_IMPLEMENT_CLASS(TControl, classes::TComponent)
 {
-    p.Integer("Left", &TControl::Left, &TControl::SetLeft);
-    p.Integer("Top", &TControl::Top, &TControl::SetTop);
-    p.Integer("Width", &TControl::Width, &TControl::SetWidth);
-    p.Integer("Height", &TControl::Height, &TControl::SetHeight);
+    p.Integer("Left", &TControl::Left, &TControl::SetLeft).Core();
+    p.Integer("Top", &TControl::Top, &TControl::SetTop).Core();
+    p.Integer("Width", &TControl::Width, &TControl::SetWidth).Core();
+    p.Integer("Height", &TControl::Height, &TControl::SetHeight).Core();
     p.Enumeration("Align", AlignInfo(), &TControl::Align, &TControl::SetAlign, alNone);
     p.Set("Anchors", AnchorInfo(), &TControl::Anchors, &TControl::SetAnchors, TAnchors{akLeft, akTop});
     p.Boolean("Enabled", &TControl::Enabled, &TControl::SetEnabled, true);
@@ -241,12 +241,18 @@ GW_IMPLEMENT_CLASS(TControl, classes::TComponent)
         return !c.ParentColor();
     });
     p.Boolean("ParentColor", &TControl::ParentColor, &TControl::SetParentColor, false);
-    p.String("Hint", &TControl::Hint, &TControl::SetHint);
-    p.Boolean("ShowHint", [](const TControl& c) { return c.showHint_; }, &TControl::SetShowHint, false);
+    p.String("Hint", &TControl::Hint, &TControl::SetHint).Core();
+    // Like Color: a hint setting taken from the parent is the parent's to store, and what the
+    // control shows then is the parent's.
+    p.Boolean(
+         "ShowHint",
+         [](const TControl& c) { return c.parentShowHint_ && c.parent_ != nullptr ? c.parent_->ShowHint() : c.showHint_; },
+         &TControl::SetShowHint, false)
+        .Stored([](const TControl& c) { return !c.ParentShowHint(); });
     p.Boolean("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint, true);
     p.Component<TPopupMenu>("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu);
     p.Component<TBasicAction>("Action", &TControl::Action, &TControl::SetAction);
-    p.Integer("HelpContext", &TControl::HelpContext, &TControl::SetHelpContext);
+    p.Integer("HelpContext", &TControl::HelpContext, &TControl::SetHelpContext).Core();
     p.Boolean("Visible", &TControl::Visible, &TControl::SetVisible, true);
     p.Event("OnClick", &TControl::OnClick);
     p.Event("OnDblClick", &TControl::OnDblClick);
@@ -254,10 +260,14 @@ GW_IMPLEMENT_CLASS(TControl, classes::TComponent)
     p.Event("OnMouseUp", &TControl::OnMouseUp);
     p.Event("OnMouseMove", &TControl::OnMouseMove);
     p.Enumeration("DragMode", DragModeInfo(), &TControl::DragMode, &TControl::SetDragMode, dmManual);
+    p.Integer("DragCursor", &TControl::DragCursor, &TControl::SetDragCursor, crDrag);
     p.Event("OnDragOver", &TControl::OnDragOver);
     p.Event("OnDragDrop", &TControl::OnDragDrop);
     p.Event("OnStartDrag", &TControl::OnStartDrag);
     p.Event("OnEndDrag", &TControl::OnEndDrag);
+    p.Event("OnContextPopup", &TControl::OnContextPopup);
+    p.Event("OnStartDock", &TControl::OnStartDock);
+    p.Event("OnEndDock", &TControl::OnEndDock);
 }
 
 TControl::TControl(classes::TComponent* owner) : TComponent(owner)
@@ -526,6 +536,9 @@ void TControl::MouseMove(TShiftState shift, int x, int y) { OnMouseMove(this, sh
 
 void TControl::ContextPopup(int x, int y)
 {
+    bool handled = false;
+    OnContextPopup(this, TPoint{x, y}, handled);
+    if (handled) return;
     for (const TControl* c = this; c != nullptr; c = c->parent_) {
         if (c->popupMenu_ != nullptr && c->popupMenu_->AutoPopup()) {
             const TPoint p = ClientToScreen({x, y});

@@ -51,6 +51,12 @@ using TDragOverEvent = classes::TEvent<classes::TObject*, classes::TObject*, int
 using TDragDropEvent = classes::TEvent<classes::TObject*, classes::TObject*, int, int>;
 using TEndDragEvent = classes::TEvent<classes::TObject*, classes::TObject*, int, int>;
 using TStartDragEvent = classes::TEvent<classes::TObject*, classes::TObject*&>;
+// The context menu asked for at a client point; Handled true keeps the popup menu away.
+using TContextPopupEvent = classes::TEvent<classes::TObject*, TPoint, bool&>;
+// Dragging to dock: the window layer docks nothing, so these are kept for stored forms and
+// never fire (the same signatures as their drag counterparts).
+using TStartDockEvent = classes::TEvent<classes::TObject*, classes::TObject*&>;
+using TEndDockEvent = classes::TEvent<classes::TObject*, classes::TObject*, int, int>;
 
 class TControl : public classes::TComponent, public IActionClient, public IMessageTarget {
     GW_CLASS(TControl)
@@ -157,7 +163,8 @@ public:
     virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
     virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
     virtual void MouseMove(TShiftState shift, int x, int y);
-    // The context menu asked for at client point (x, y): shows the popup menu.
+    // The context menu asked for at client point (x, y): OnContextPopup, then, unless it
+    // handled the request, the popup menu.
     virtual void ContextPopup(int x, int y);
 
     TNotifyEvent OnClick;
@@ -219,6 +226,9 @@ public:
     TDragDropEvent OnDragDrop;
     TStartDragEvent OnStartDrag;
     TEndDragEvent OnEndDrag;
+    TContextPopupEvent OnContextPopup;
+    TStartDockEvent OnStartDock;
+    TEndDockEvent OnEndDock;
 
     // ---- Window ---------------------------------------------------------------------------
     IControlPeer* Peer() const noexcept { return peer_.get(); }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/classes/ClassRegistry.h"
+#include "platform/classes/Streaming.h"
+#include "platform/rtl/Log.h"
 #include "platform/classes/TypInfo.h"
 #include "tests/classes/TestComponents.h"
 
@@ -19,6 +21,39 @@ GW_IMPLEMENT_CLASS(TTestPanel, TTestControl)
 {
     p.Color("Color", &TTestPanel::Color, &TTestPanel::SetColor, rtl::clWhite);
     p.Event("OnClick", &TTestPanel::OnClick);  // an ancestor's event, published again
+}
+
+// Publishes a short list of its own, in its own order: the rest of its ancestry's
+// properties stay declared but are no longer published.
+class TTestNarrow : public TTestControl {
+    GW_CLASS(TTestNarrow)
+
+public:
+    using TTestControl::TTestControl;
+};
+
+GW_IMPLEMENT_CLASS(TTestNarrow, TTestControl)
+{
+    p.PublishOnly({"Value", "Caption", "OnClick"});
+}
+
+// Publishes again, by name, what its parent hid, and one property of its own.
+class TTestWide : public TTestNarrow {
+    GW_CLASS(TTestWide)
+
+public:
+    using TTestNarrow::TTestNarrow;
+    int Extra() const { return extra_; }
+    void SetExtra(int v) { extra_ = v; }
+
+private:
+    int extra_ = 0;
+};
+
+GW_IMPLEMENT_CLASS(TTestWide, TTestNarrow)
+{
+    p.Integer("Extra", &TTestWide::Extra, &TTestWide::SetExtra);
+    p.PublishOnly({"Caption", "Font", "Extra", "Color", "Value"});
 }
 
 std::vector<std::string> Names(const TClassInfo& info)
@@ -41,6 +76,60 @@ TEST(TypInfo, PropertiesAreInPublishOrderInheritedFirst)
     EXPECT_TRUE(SamePropValue(*color->Default(), TPropValue(std::int64_t{rtl::clWhite})));
     EXPECT_TRUE(SamePropValue(*TTestControl::StaticClassInfo().FindProperty("Color")->Default(),
                               TPropValue(std::int64_t{rtl::clBtnFace})));
+}
+
+TEST(TypInfo, AClassCanPublishExactlyItsOwnListInItsOwnOrder)
+{
+    // The core properties (Name and Tag here) stay in front of any list.
+    EXPECT_EQ(Names(TTestNarrow::StaticClassInfo()), (std::vector<std::string>{"Name", "Tag", "Value", "Caption", "OnClick"}));
+    EXPECT_TRUE(TTestNarrow::StaticClassInfo().HidesProperty("font"));
+    EXPECT_FALSE(TTestNarrow::StaticClassInfo().HidesProperty("Value"));
+    EXPECT_FALSE(TTestNarrow::StaticClassInfo().HidesProperty("NoSuch"));
+    EXPECT_EQ(Names(TTestWide::StaticClassInfo()),
+              (std::vector<std::string>{"Name", "Tag", "Caption", "Font", "Extra", "Color", "Value"}));
+    EXPECT_FALSE(TTestWide::StaticClassInfo().HidesProperty("Font"));
+    EXPECT_TRUE(TTestWide::StaticClassInfo().HidesProperty("OnClick"));
+    // The ancestor is untouched.
+    EXPECT_NE(TTestControl::StaticClassInfo().FindProperty("Font"), nullptr);
+
+    TTestNarrow narrow(nullptr);
+    EXPECT_EQ(FindProperty(narrow, "Font.Size"), nullptr);
+    EXPECT_FALSE(SetPropValue(narrow, "Ratio", TPropValue(2.0)));
+    EXPECT_TRUE(SetPropValue(narrow, "Value", TPropValue(std::int64_t{4})));
+    EXPECT_EQ(narrow.Value(), 4);
+    // The text form neither writes nor reads what the class does not publish, and says why.
+    narrow.SetRatio(2.5);
+    EXPECT_EQ(WriteComponentText(narrow).find("Ratio"), std::string::npos);
+    std::vector<std::string> skipped;
+    TReadOptions options;
+    options.skipped = &skipped;
+    rtl::TLogCapture log;
+    ReadComponentText(narrow, "object n: TTestNarrow\n  Ratio = 4.0\n  Wobble = 1\nend\n", options);
+    EXPECT_EQ(narrow.Ratio(), 2.5);
+    EXPECT_EQ(skipped, (std::vector<std::string>{"line 2: TTestNarrow does not publish Ratio",
+                                                 "line 3: TTestNarrow has no property Wobble"}));
+    EXPECT_EQ(log.Lines().size(), 2u);
+    options.strict = true;
+    try {
+        ReadComponentText(narrow, "object n: TTestNarrow\n  Ratio = 4.0\nend\n", options);
+        ADD_FAILURE() << "read a property the class does not publish";
+    } catch (const EReadError& e) {
+        EXPECT_NE(std::string(e.what()).find("TTestNarrow does not publish Ratio"), std::string::npos) << e.what();
+    }
+}
+
+TEST(TypInfo, ASlipInAPublishedListIsFoundAtOnce)
+{
+    struct Slip : TTestControl {
+        using TTestControl::TTestControl;
+    };
+    const auto make = [](std::initializer_list<std::string_view> names) {
+        TClassInfo info = TClassInfo::Make<Slip>("TSlip", &TTestControl::StaticClassInfo(), nullptr);
+        TPublisher<Slip>(info).PublishOnly(names);
+    };
+    EXPECT_THROW(make({"Caption", "Wobble"}), std::logic_error);
+    EXPECT_THROW(make({"Caption", "caption"}), std::logic_error);
+    EXPECT_NO_THROW(make({"Caption"}));
 }
 
 TEST(TypInfo, GetAndSetByNameIgnoringCaseAndThroughSubObjects)
