@@ -187,7 +187,18 @@ bool TgkDBCustomComboBox::DisplayTextOf(const std::string& value, std::string& t
 {
     if (!mapList_) return false;
     text = gkValueToDisplay(items_, value);
+    if (!shownBefore_.empty() && shownBefore_ != text && HoldsItem(shownBefore_, value)) text = shownBefore_;
     return true;
+}
+
+bool TgkDBCustomComboBox::HoldsItem(const std::string& display, const std::string& value) const
+{
+    for (int i = 0; i < items_.Count(); ++i) {
+        const std::string item = items_.Strings(i);
+        bool hasValue = false;
+        if (gkItemDisplay(item) == display && gkItemValue(item, &hasValue) == value && hasValue) return true;
+    }
+    return false;
 }
 
 int TgkDBCustomComboBox::FindItemIndex(const std::string& text, int startIndex)
@@ -430,6 +441,10 @@ void TgkDBCustomComboBox::DataChange()
 {
     if (Switches[1]) return;
     FillList();
+    // Items may share a value (Crimson and Red both R): the one picked stays shown while the
+    // field keeps its value, as after a Post, instead of the first item with that value.
+    shownBefore_ = mapList_ ? Text() : std::string();
+    const rtl::TScopeExit forget([this] { shownBefore_.clear(); });
     TgkDBCustomCombo::DataChange();
     // The row of the value shown: an empty text has none.
     storedIndex_ = Text().empty() ? -1 : FindItemIndex(Text(), 0);

@@ -14,7 +14,9 @@
 // - Enter and a press outside accept the highlighted row, Escape cancels; Tab and leaving
 //   the combo accept.
 // - With MapList the field stores the value part and the edit shows the display part; a
-//   value no item holds shows an empty text.
+//   value no item holds shows an empty text. Of items sharing a value the first shows it,
+//   except that the one shown stays while the field's value does not change (a Post of the
+//   item picked).
 // - Every change of Items (a replaced text too) refills the list before it is shown.
 // - The incremental search of an owner-drawn list restarts when more than 1500 ms passed
 //   since the previous key, measured by Clock (replaceable).
@@ -190,6 +192,8 @@ private:
     bool MatchKey(char& key);
     void SelectByFirstChar(char key);
     bool BoundNotEditing() const;
+    // Whether an item shows `display` and stores `value`.
+    bool HoldsItem(const std::string& display, const std::string& value) const;
 
     TgkComboStringList items_{this};
     std::unique_ptr<TgkHistoryList> history_;
@@ -212,6 +216,8 @@ private:
     int mruRows_ = 0;
     int mouseFilter_ = 0;
     ui::TCanvas* paintCanvas_ = nullptr;
+    // The text shown when the field's data changed, while that change is shown.
+    std::string shownBefore_;
 };
 
 class TgkDBComboBox : public TgkDBCustomComboBox {

@@ -212,9 +212,9 @@ TgkCustomRadioGroup::TgkCustomRadioGroup(classes::TComponent* owner)
 {
     items_.OnChange = [this](rtl::TStringList&) {
         RebuildButtons();
-        DataChange();
+        ReadFieldAgain();
     };
-    values_.OnChange = [this](rtl::TStringList&) { DataChange(); };
+    values_.OnChange = [this](rtl::TStringList&) { ReadFieldAgain(); };
     indents_.OnChange = [this] {
         RebuildButtons();
         if (grid::gkIsInGrid(this)) Parent()->Invalidate();
@@ -300,16 +300,19 @@ std::optional<std::string> TgkCustomRadioGroup::GridCellText(const db::TField& f
 void TgkCustomRadioGroup::SetValue(const std::string& value)
 {
     if (value == value_) return;
-    {
-        updating_ = true;
-        const rtl::TScopeExit done([this] { updating_ = false; });
-        int index = -1;
-        for (int i = 0; i < items_.Count() && index < 0; ++i)
-            if (GetItemValue(i) == value) index = i;
-        SetItemIndex(index);
-    }
+    CheckValue(value);
     value_ = value;
     if (OnChange) OnChange(this);
+}
+
+void TgkCustomRadioGroup::CheckValue(const std::string& value)
+{
+    updating_ = true;
+    const rtl::TScopeExit done([this] { updating_ = false; });
+    int index = -1;
+    for (int i = 0; i < items_.Count() && index < 0; ++i)
+        if (GetItemValue(i) == value) index = i;
+    SetItemIndex(index);
 }
 
 void TgkCustomRadioGroup::SetItemIndex(int index)
@@ -418,6 +421,19 @@ void TgkCustomRadioGroup::DataChange()
     if (Loading()) return;
     if (link_->DataSource() == nullptr && link_->FieldName().empty()) return;
     SetValue(FieldText());
+}
+
+void TgkCustomRadioGroup::ReadFieldAgain()
+{
+    if (Loading()) return;
+    if (link_->DataSource() == nullptr && link_->FieldName().empty()) return;
+    const std::string value = FieldText();
+    // The value held may be the field's still while another button (or now one at all)
+    // stands for it.
+    if (value == value_)
+        CheckValue(value);
+    else
+        SetValue(value);
 }
 
 void TgkCustomRadioGroup::Loaded()

@@ -9,8 +9,9 @@
 // - GetItemValue(i): Values[i] when present and not empty, else Items[i], else empty.
 //   GetCaptionForValue(v): the caption of the first button whose item value is v exactly;
 //   empty when none.
-// - A field text matching no item value gives ItemIndex -1 (no button checked). Columns is
-//   kept to 1..16; ItemIndex to -1..count-1 (stored as read while loading).
+// - A field text matching no item value gives ItemIndex -1 (no button checked). New Items or
+//   Values read the field again, so its text checks the button that now stands for it.
+//   Columns is kept to 1..16; ItemIndex to -1..count-1 (stored as read while loading).
 // - A user's click writes the item value only when the group may change it (not ReadOnly,
 //   and a bound data set went into edit mode); a refused edit leaves the checked button.
 // - Leaving the group writes the record; when that raises, the focus comes back to the
@@ -217,6 +218,12 @@ protected:
 private:
     void SetOption(bool& field, bool v);
     void DataChange();
+    // Items or Values changed: the field's value checks its button anew, also when it is
+    // the value held already.
+    void ReadFieldAgain();
+    // Checks the button standing for `value` (none when no button does), without the
+    // group's click.
+    void CheckValue(const std::string& value);
     void CheckButtons();
 
     rtl::TStringList items_;

@@ -101,12 +101,6 @@ const classes::TEnumInfo& RichEditOptionInfo()
     return info;
 }
 
-bool TgkCustomRichEdit::PrintWithWordProcessor()
-{
-    ui::MessageDlg(grid::gkIntlDefault().UserMessages.RichEditMSWordNotFound, ui::mtInformation, {ui::mbOK});
-    return false;
-}
-
 // ---- Lines -----------------------------------------------------------------------------------
 
 std::string TgkRichEditStrings::Get(int index) const

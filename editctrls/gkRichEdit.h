@@ -315,8 +315,9 @@ public:
     virtual bool ObjectProperties() { return false; }
     // No class here checks spelling: nothing to do.
     virtual bool SpellCheck() { return true; }
-    // There is no word processor to print through: says so, answers false.
-    virtual bool PrintWithWordProcessor();
+    // Prints the text through the word processor (gkRichPrint.h): false, after saying so,
+    // when there is none.
+    virtual bool PrintWithWordProcessor(const std::string& documentName);
     virtual void DoInitDialog(ui::TForm* form) { OnInitDialog(form); }
     virtual void DoCloseDialog(ui::TForm* form) { OnCloseDialog(form); }
     virtual void DoCreateDialog(ui::TForm* form) { OnCreateDialog(form); }

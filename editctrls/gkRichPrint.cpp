@@ -1,5 +1,5 @@
-// Printing a rich edit's text: the page rectangle from its margins, paging, and the page
-// setup's values.
+// Printing a rich edit's text: the page rectangle from its margins, paging, the page
+// setup's values, and printing through the word processor.
 
 #include "editctrls/gkRichPrint.h"
 
@@ -8,8 +8,14 @@
 #include <memory>
 
 #include "editctrls/gkPageSetupDlg.h"
+#include "grid/Intl.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/Formatting.h"
+#include "platform/rtl/Log.h"
+#include "platform/rtl/Scope.h"
+#include "platform/rtl/WordProcessor.h"
+#include "platform/ui/Screen.h"
 
 namespace editctrls {
 
@@ -123,6 +129,45 @@ void TgkCustomRichEdit::Print(const std::string& caption)
                            gkTwipsToPixels(twips.Bottom, m.pixelsPerInchY)};
     gkPrintPages(printer, Document(), device);
     job.Finish();
+}
+
+// ---- Through the word processor ---------------------------------------------------------------
+
+bool TgkCustomRichEdit::PrintWithWordProcessor(const std::string& documentName)
+{
+    const std::unique_ptr<rtl::IWordProcessor> word = rtl::CreateWordProcessor();
+    if (word == nullptr) {
+        ui::MessageDlg(grid::gkIntlDefault().UserMessages.RichEditMSWordNotFound, ui::mtInformation, {ui::mbOK});
+        return false;
+    }
+    const std::string temporary = rtl::CreateTempFile("_GK", ".rtf");
+    if (temporary.empty()) {
+        // Nothing was printed: no success to report.
+        ui::ShowMessage("Fail to create temporary file.");
+        return false;
+    }
+    // Gone however the run ends: the text may be private.
+    const rtl::TScopeExit removeTemporary([&temporary] {
+        if (!rtl::DeleteFile(temporary)) rtl::LogLine("PrintWithWordProcessor", "cannot delete " + temporary);
+    });
+    {
+        const ui::TCursor saved = ui::Screen().Cursor();
+        ui::Screen().SetCursor(ui::crHourGlass);
+        const rtl::TScopeExit arrow([saved] { ui::Screen().SetCursor(saved); });
+        rtl::WriteStringToFile(temporary, SaveRtf());
+        if (documentName.empty()) {
+            word->FileOpen(temporary);
+        } else {
+            word->FileOpen(documentName);
+            word->InsertFile(temporary);
+        }
+        word->StartOfDocument();
+        word->AppMinimize();
+        word->FilePrint();
+    }
+    word->FileClose();
+    word->FileExit();
+    return true;
 }
 
 // ---- Page setup ------------------------------------------------------------------------------

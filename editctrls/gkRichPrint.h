@@ -14,6 +14,12 @@
 //   margin in the control's unit × 1000, to the nearest), so an unchanged setup gives back
 //   the margins it was given. The paper is offered only under printer-size editing.
 //   Cancel changes nothing.
+// - PrintWithWordProcessor (declared with the control) saves the text as RTF into a new
+//   temporary file ("_GK", six letters or digits, ".rtf"), prints that through the word
+//   processor (rtl::CreateWordProcessor), alone or, given a document name, after that
+//   document, and deletes the file however the run ends. No word processor: the
+//   RichEditMSWordNotFound message and false; no temporary file: "Fail to create temporary
+//   file." and false. A failed print raises the word processor's error.
 
 #include <string>
 

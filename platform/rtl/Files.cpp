@@ -1,6 +1,7 @@
 #include "platform/rtl/Files.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Log.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TextWriter.h"
 
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -127,6 +129,50 @@ bool DeleteFile(const std::string& path)
         return false;
     }
     return ::unlink(path.c_str()) == 0;
+}
+
+std::string TempFolder()
+{
+    // Taken as named: a folder that is not there makes the creations below fail, never
+    // fall back to the working folder.
+    const char* named = std::getenv("TMPDIR");
+    return IncludeTrailingPathDelimiter(named != nullptr && *named != '\0' ? named : "/tmp");
+}
+
+std::string CreateTempFile(std::string_view prefix, std::string_view ext)
+{
+    std::string name = TempFolder() + std::string(prefix) + "XXXXXX" + std::string(ext);
+    // mkostemps makes the file with O_EXCL at mode 0600: an existing name or a link there is
+    // refused and another name tried.
+    const int fd = ::mkostemps(name.data(), static_cast<int>(ext.size()), O_CLOEXEC);
+    if (fd < 0) {
+        LogLine("CreateTempFile", "cannot create " + name + ": " + SysErrorMessage(errno));
+        return {};
+    }
+    ::close(fd);
+    return name;
+}
+
+std::string CreateTempFolder(std::string_view prefix)
+{
+    std::string name = TempFolder() + std::string(prefix) + "XXXXXX";
+    if (::mkdtemp(name.data()) == nullptr) {
+        LogLine("CreateTempFolder", "cannot create " + name + ": " + SysErrorMessage(errno));
+        return {};
+    }
+    return name;
+}
+
+bool DeleteTree(const std::string& folder)
+{
+    if (folder.empty()) return false;
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    if (ec) {
+        LogLine("DeleteTree", "cannot delete " + folder + ": " + ec.message());
+        return false;
+    }
+    return true;
 }
 
 bool MatchesMask(std::string_view name, std::string_view mask)

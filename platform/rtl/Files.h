@@ -41,6 +41,23 @@ bool CreateDir(const std::string& path);
 // Deletes a file (never a folder).
 bool DeleteFile(const std::string& path);
 
+// ---- Temporary files ---------------------------------------------------------------------
+
+// The folder for temporary files: $TMPDIR when set, else /tmp; with a trailing "/". It need
+// not exist.
+std::string TempFolder();
+// Creates a new, empty file in TempFolder() named `prefix`, six letters or digits and `ext`
+// (which carries its dot), readable by the user alone, and answers its path. The name is
+// chosen and the file made in one step, so no other process can take the name or put a link
+// in its place meanwhile. "" when it cannot be made (the reason is logged).
+std::string CreateTempFile(std::string_view prefix, std::string_view ext);
+// Creates a new, empty folder in TempFolder() named `prefix` and six letters or digits,
+// usable by the user alone; "" when it cannot be made (the reason is logged).
+std::string CreateTempFolder(std::string_view prefix);
+// Deletes a folder with everything in it (a link inside is removed, never followed). False
+// when something stays (the reason is logged); true for a folder that is not there.
+bool DeleteTree(const std::string& folder);
+
 // ---- Listing -----------------------------------------------------------------------------
 
 enum class TListFilter {

@@ -95,6 +95,34 @@ TEST_F(ComboLogic, AMappedFieldShowsItsDisplayTextAndStoresItsValue)
     EXPECT_FALSE(combo->IsStoredValue("Green"));
 }
 
+TEST_F(ComboLogic, OfItemsSharingAValueThePickedOneStaysShownAfterPost)
+{
+    maskedtest::TMaskedData data;
+    for (const char* s : {"Crimson\tR", "Red\tR", "Green\tG"}) combo->Items()->Add(s);
+    combo->SetMapList(true);
+    combo->SetDataSource(&data.source);
+    combo->SetDataField("CODE");
+    form->Show();
+    combo->SetFocus();
+    for (const auto& [row, shown] : std::vector<std::pair<int, std::string>>{{1, "Red"}, {0, "Crimson"}, {1, "Red"}}) {
+        combo->DropDown();
+        combo->List()->SetItemIndex(row);
+        combo->CloseUp(true);
+        ASSERT_EQ(combo->Text(), shown);
+        data.ds.Post();
+        EXPECT_EQ(data.ds.FieldByName("CODE")->AsString(), "R");
+        EXPECT_EQ(combo->Text(), shown) << "the item picked, not the first with its value";
+        EXPECT_EQ(combo->ItemIndex(), row);
+    }
+    // A value arriving from elsewhere shows the first item that stores it.
+    data.ds.Edit();
+    data.ds.FieldByName("CODE")->SetAsString("G");
+    EXPECT_EQ(combo->Text(), "Green");
+    data.ds.FieldByName("CODE")->SetAsString("R");
+    EXPECT_EQ(combo->Text(), "Crimson");
+    data.ds.Cancel();
+}
+
 TEST_F(ComboLogic, StoredValuesWithoutMapping)
 {
     for (const char* s : {"alpha", "Beta\tB"}) combo->Items()->Add(s);

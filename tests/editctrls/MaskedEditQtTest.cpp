@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <QWidget>
 
@@ -361,6 +363,45 @@ TEST_F(MaskedEditQt, TypingDropsTheListDownByItself)
     EXPECT_EQ(combo->List()->ItemIndex(), 3) << "the list shows the row the text begins";
     Key(*combo, Qt::Key_Escape);
     EXPECT_FALSE(combo->IsDroppedDown());
+}
+
+TEST_F(MaskedEditQt, AMappedItemPickedWithTheMouseStaysShownAfterPostThoughAnotherSharesItsValue)
+{
+    maskedtest::TMaskedData data;
+    combo->Items()->Clear();
+    for (const char* s : {"Crimson\tR", "Red\tR", "Green\tG"}) combo->Items()->Add(s);
+    combo->SetMapList(true);
+    combo->SetStyle(ui::csDropDownList);
+    combo->SetDataSource(&data.source);
+    combo->SetDataField("CODE");
+    QApplication::processEvents();
+    auto* line = qobject_cast<QLineEdit*>(ui::qt::WidgetOf(*combo));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), "Green");
+    Focus(*combo);
+    Key(*combo, Qt::Key_F4);
+    ASSERT_TRUE(combo->IsDroppedDown());
+    auto* list = qobject_cast<QAbstractItemView*>(ui::qt::WidgetOf(*combo->List()));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    const QRect red = list->visualRect(list->model()->index(1, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, red.center());
+    QApplication::processEvents();
+    EXPECT_FALSE(combo->IsDroppedDown());
+    EXPECT_EQ(line->text(), "Red");
+    data.ds.Post();
+    QApplication::processEvents();
+    EXPECT_EQ(data.ds.FieldByName("CODE")->AsString(), "R");
+    EXPECT_EQ(combo->Text(), "Red");
+    EXPECT_EQ(line->text(), "Red") << "the item picked, not Crimson, the first that stores R";
+    // Picked with the arrow keys: up to Crimson, down to Red again.
+    for (const auto& [key, shown] : std::vector<std::pair<Qt::Key, QString>>{{Qt::Key_Up, "Crimson"}, {Qt::Key_Down, "Red"}}) {
+        Key(*combo, key);
+        EXPECT_EQ(line->text(), shown);
+        data.ds.Post();
+        QApplication::processEvents();
+        EXPECT_EQ(line->text(), shown);
+    }
 }
 
 TEST_F(MaskedEditQt, NavigationKeysGoToTheGrid)

@@ -171,6 +171,67 @@ TEST_F(RadioFixture, TheFieldChoosesTheButtonAndNoMatchChoosesNone)
     }
 }
 
+// New Values read the field again: the record's value checks the button that now stands for
+// it, also when the value is the one the group held already.
+TEST_F(RadioFixture, NewValuesCheckTheButtonThatNowStandsForTheRecordsValue)
+{
+    group->SetDataSource(source.get());
+    group->SetDataField("COLOR");
+    ds->Open();
+    group->OnChange = [this](classes::TObject*) { ++changes; };
+    struct Case {
+        int record;
+        const char* values;
+        int before, after;
+    };
+    const Case cases[] = {
+        {4, "R\n\nviolet", -1, 2},  // violet had no button; Blue stands for it now
+        {1, "X\nR", 0, 1},           // R moves from Red to Green
+        {1, "X", 0, -1},              // no button stands for R any more
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.values);
+        group->Values()->SetText("R\n");
+        ds->SetRecNo(c.record);
+        ASSERT_EQ(group->ItemIndex(), c.before);
+        changes = 0;
+        group->Values()->SetText(c.values);
+        EXPECT_EQ(group->ItemIndex(), c.after);
+        for (int b = 0; b < group->ButtonCount(); ++b) EXPECT_EQ(group->Buttons(b)->Checked(), b == c.after) << b;
+        EXPECT_EQ(changes, 0) << "the value did not change";
+        EXPECT_EQ(ds->State(), db::dsBrowse) << "reading writes nothing";
+    }
+}
+
+TEST_F(RadioFixture, OnAFormNewValuesShowTheRecordsButtonCheckedAndClicksGoOnFromThere)
+{
+    group->SetDataSource(source.get());
+    group->SetDataField("COLOR");
+    ds->Open();
+    ds->SetRecNo(4);
+    Show();
+    const auto dotShown = [this](int i) {
+        TGroupButton* b = group->Buttons(i);
+        b->Repaint();
+        QApplication::processEvents();
+        const QImage shot = ui::qt::PeerOf(*b)->MouseWidget()->grab().toImage();
+        const ui::TRect g = b->CalcGlyphRect();
+        const QRgb centre = shot.pixel((g.Left + g.Right) / 2, (g.Top + g.Bottom) / 2) & 0xFFFFFF;
+        return centre == (ui::PixelOfColor(rtl::ColorToRGB(rtl::clWindowText)) & 0xFFFFFF);
+    };
+    for (int b = 0; b < 3; ++b) EXPECT_FALSE(dotShown(b)) << "violet has no button yet: " << b;
+    group->Values()->SetText("R\n\nviolet");
+    EXPECT_TRUE(dotShown(2)) << "Blue stands for violet now";
+    EXPECT_FALSE(dotShown(0));
+    ClickButton(1);
+    ds->Post();
+    EXPECT_EQ(ds->FieldByName("COLOR")->AsString(), "Green");
+    ClickButton(2);
+    ds->Post();
+    EXPECT_EQ(ds->FieldByName("COLOR")->AsString(), "violet");
+    EXPECT_TRUE(dotShown(2));
+}
+
 TEST_F(RadioFixture, ClicksWriteTheItemValueUnlessTheEditIsRefused)
 {
     group->SetDataSource(source.get());

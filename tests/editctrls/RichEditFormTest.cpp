@@ -28,6 +28,7 @@
 #include "platform/ui/qt/QtUi.h"
 #include "platform/ui/testing/TestDialogs.h"
 #include "tests/db/MemDataSet.h"
+#include "tests/support/StandInOffice.h"
 
 namespace {
 
@@ -924,10 +925,11 @@ TEST_F(RichEditFormTest, PrintAndPageSetupGoThroughTheirDialogsAndTheMarginsCome
     ui::Printer().SetFileName("");
 }
 
-TEST_F(RichEditFormTest, PrintingThroughAWordProcessorSaysItCannot)
+TEST_F(RichEditFormTest, PrintingThroughAWordProcessorSaysItCannotWithoutOne)
 {
+    const gwtest::TStandInOffice noOffice;  // PATH holds no office program
     dialogs.AnswerMessage(ui::mrOk);
-    EXPECT_FALSE(edit->PrintWithWordProcessor());
+    EXPECT_FALSE(edit->PrintWithWordProcessor(""));
     ASSERT_EQ(dialogs.Asked().size(), 1u);
     EXPECT_EQ(dialogs.Asked()[0].message.text, grid::gkIntlDefault().UserMessages.RichEditMSWordNotFound);
     EXPECT_EQ(dialogs.Asked()[0].message.type, ui::mtInformation);

@@ -226,6 +226,31 @@ TEST_F(QtFormTest, TypingReachesTheControls)
     EXPECT_TRUE(Logged(*form, "ComboEditChange"));
 }
 
+// MaxLength holds back typing only: a longer text the program sets shows whole, and typing
+// cannot make it longer still.
+TEST_F(QtFormTest, MaxLengthLimitsTypingNotTheTextTheProgramSets)
+{
+    auto* control = form->C<TEdit>("Edit1");
+    auto* edit = Widget<QLineEdit>("Edit1");
+    control->SetMaxLength(3);
+    control->SetText("Crimson");
+    QApplication::processEvents();
+    EXPECT_EQ(edit->text(), QString("Crimson"));
+    edit->setFocus();
+    edit->end(false);
+    QTest::keyClicks(edit, "x");
+    EXPECT_EQ(control->Text(), "Crimson");
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, "xy");
+    EXPECT_EQ(control->Text(), "Crimso") << "still past the limit: nothing can be typed";
+    control->SetText("ab");
+    QApplication::processEvents();
+    edit->end(false);
+    QTest::keyClicks(edit, "cd");
+    EXPECT_EQ(control->Text(), "abc");
+    EXPECT_EQ(edit->text(), QString("abc"));
+}
+
 TEST_F(QtFormTest, TearingDownPeersLeavesTheControlsAlone)
 {
     // Hiding a focused edit as its peer goes deselects it, and the deselection must not

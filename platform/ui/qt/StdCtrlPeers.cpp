@@ -249,10 +249,15 @@ protected:
     void Sync() override
     {
         auto& e = static_cast<TEdit&>(control_);
-        if (edit_->text() != Q(e.Text())) {
+        // MaxLength holds back what the user types; a text the program sets shows whole (a
+        // mapped combo's display text is longer than the code its field stores), where the
+        // line edit would cut it to its limit.
+        const QString text = Q(e.Text());
+        edit_->setMaxLength(std::max(e.MaxLength() > 0 ? e.MaxLength() : 32767, static_cast<int>(text.size())));
+        if (edit_->text() != text) {
             // Setting the text moves the caret; that is no move of the user's.
             const QSignalBlocker block(edit_);
-            edit_->setText(Q(e.Text()));
+            edit_->setText(text);
         }
         edit_->setEchoMode(e.PasswordChar() != 0 ? QLineEdit::Password : QLineEdit::Normal);
         if ((e.PasswordChar() != 0 && e.PasswordChar() != shownPasswordChar_) || e.CaretHidden() != caretHidden_) {
@@ -272,7 +277,6 @@ protected:
             }
         }
         edit_->setReadOnly(e.ReadOnly());
-        edit_->setMaxLength(e.MaxLength() > 0 ? e.MaxLength() : 32767);
         edit_->setAlignment((e.Alignment() == taRightJustify ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
         // A ring drawn by the control replaces the toolkit's frame.
         const int ring = e.FrameRingWidth();
