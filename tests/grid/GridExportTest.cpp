@@ -29,6 +29,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
+#include "tests/grid/ExportReaderSupport.h"
 #include "tests/grid/GridTestSupport.h"
 
 // Stand-ins for the library's cell controls, publishing what the export reads of them.
@@ -757,23 +758,12 @@ TEST_F(GridExport, NoCellASpreadsheetReadsIsAFormula)
         }
         if (*c.delimiter == '\0' && c.type == gkgetTxt) {
             // A sheet reads fixed-width text by the columns' positions, each field one cell with
-            // its padding trimmed (ssconvert would split it at every blank): those cells go to
-            // the sheet as CSV.
-            std::string csv;
-            const std::string text = rtl::ReadFileToString(Path(file));
-            const TgkGridExporter exporter(*grid, options());
-            for (std::size_t line = 0, end = text.find("\r\n"); end != std::string::npos;
-                 line = end + 2, end = text.find("\r\n", line)) {
-                std::size_t at = line;
-                for (const TgkExportColumn& column : exporter.Columns()) {
-                    const std::string field = rtl::Trim(text.substr(at, static_cast<std::size_t>(column.fixedWidth)));
-                    csv += rtl::AnsiQuotedStr(field, '"') + ",";
-                    at += static_cast<std::size_t>(column.fixedWidth) + 1;
-                }
-                csv.back() = '\n';
-            }
+            // its padding trimmed (ssconvert would split it at every blank): the Python reader
+            // cuts the lines where the title line shows, and its cells go to the sheet as CSV.
             file = "f.csv";
-            rtl::SaveFileAtomically(Path(file), csv);
+            const std::string job = exportread::Job(
+                "fixed", Path(c.file), ", \"write_csv\": " + exportread::JsonString(Path(file)), nullptr);
+            ASSERT_EQ(exportread::Read(dir, {job}), "");
         }
         ASSERT_EQ(Shell("ssconvert '" + Path(file) + "' '" + Path("sheet.gnumeric") + "' >/dev/null 2>&1"), 0);
         ASSERT_EQ(Shell("gzip -dcf '" + Path("sheet.gnumeric") + "' >'" + Path("sheet.xml") + "'"), 0);
