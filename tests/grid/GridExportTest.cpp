@@ -659,10 +659,8 @@ TEST_F(GridExport, ASpreadsheetReadsTheDisplayTextsAndTheTablesNest)
         {gkgetTxt, {esoShowHeader}, "t.txt",
          "ID,NAME,NOTE,AMOUNT\n1,\"a,b\",\"say \"\"hi\"\"\",-5.5\n2,\"x\r\ny\",\"p\nq;r\",1234.5\n3,<b>&amp,=1+1,0.25\n"
          "4,-5,Gr\xC3\xBC\xC3\x9F" "e,7\n"},
-        // The sheet program reads SYLK text as Latin-1, whatever it holds.
-        {gkgetSYLK, {esoShowHeader, esoShowRecordNo}, "t.slk",
-         "#,ID,NAME,NOTE,AMOUNT\n,,,,\n1,1,\"a,b\",\"say \"\"hi\"\"\",-5.5\n2,2,\"x y\",\"p q;r\",1234.5\n"
-         "3,3,<b>&amp,=1+1,0.25\n4,4,-5,Gr\xC3\x83\xC2\xBC\xC3\x83\xC2\x9F" "e,7\n5,,,,\n"},
+        // No SYLK here: the sheet program takes every SYLK file as ISO-8859-1, which garbles
+        // UTF-8 text; GridExportReadersTest has it read SYLK cells and Python read SYLK as UTF-8.
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
