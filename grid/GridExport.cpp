@@ -125,6 +125,23 @@ bool MarkupNeedsFormulaGuard(std::string_view markup)
     return false;
 }
 
+// `value` cut at whole characters so that it takes at most `width` characters once quoted
+// (`quoted`: between quotes, inner quotes doubled).
+std::string CutToWidth(std::string_view value, int width, bool quoted)
+{
+    int room = width - (quoted ? 2 : 0);
+    std::size_t end = 0;
+    while (end < value.size()) {
+        const int needs = quoted && value[end] == '"' ? 2 : 1;
+        if (needs > room) break;
+        room -= needs;
+        end = rtl::Utf8NextCharStart(value, end);
+    }
+    return std::string(value.substr(0, end));
+}
+
+int CharCount(std::string_view text) { return static_cast<int>(rtl::Utf8CharCount(text)); }
+
 std::string PadTo(const std::string& text, int width, bool left)
 {
     const int count = static_cast<int>(rtl::Utf8CharCount(text));
@@ -301,10 +318,13 @@ TgkGridExporter::TgkGridExporter(TgkDBGrid& grid, const TgkExportOptions& option
         c.displayWidth = std::clamp(field->DisplayWidth(), 0, kgkMaxColumnChars);
         grid.GetControlInfo(field->FieldName(), c.controlType, c.controlParameters);
         c.text = grid.CellTextSource(dataCol);
-        // Fixed width: the wider of the field and its title, with room for the quotes.
+        // Fixed width: the column list's width with room for the quotes, else what the values
+        // need (measured before the lines are written); the title always fits.
+        const int listed = rtl::StrToIntDef(grid.ColumnEntryPart(field->FieldName(), 1), 0);
+        c.widthFixed = listed > 0;
         const int quotes = Has(esoDblQuoteFields) ? 2 : 0;
-        const std::string title = GuardedTitle(nullptr, ReplaceAll(c.title, "~", " "));
-        c.fixedWidth = std::max(c.displayWidth, static_cast<int>(rtl::Utf8CharCount(title))) + quotes;
+        const int title = CharCount(options.QuoteValue(TextTitle(c)));
+        c.fixedWidth = std::max(c.widthFixed ? std::min(listed, kgkMaxColumnChars) + quotes : 0, title);
         totalWidth_ += c.pixelWidth + 5;
         columns_.push_back(std::move(c));
     }
@@ -343,20 +363,50 @@ void TgkGridExporter::AppendQuoteText(std::string& out, std::string_view value) 
         out.append(value);
 }
 
+std::string TgkGridExporter::TextTitle(const TgkExportColumn& c) const
+{
+    return GuardedTitle(nullptr, ReplaceAll(c.title, "~", " "));
+}
+
+std::string TgkGridExporter::FixedField(const TgkExportColumn& c, const std::string& text) const
+{
+    std::string value = gkReplaceLineBreaks(text, " ");
+    if (gkNeedsFormulaGuard(c.field, text)) value.insert(0, 1, '\'');
+    std::string field = options_.QuoteValue(value);
+    if (!c.widthFixed || CharCount(field) <= c.fixedWidth) return field;
+    const bool quoted = Has(esoDblQuoteFields);
+    if (IsTextField(c.field)) return options_.QuoteValue(CutToWidth(value, c.fixedWidth, quoted));
+    // A number or a date cut short would read as another value: the field shows that it
+    // does not fit instead.
+    const int room = std::max(c.fixedWidth - (quoted ? 2 : 0), 0);
+    return options_.QuoteValue(std::string(static_cast<std::size_t>(room), '#'));
+}
+
+void TgkGridExporter::MeasureFixedWidths(int recordNo)
+{
+    numberWidth_ = std::max(numberWidth_, CharCount(options_.QuoteValue(std::to_string(recordNo))));
+    for (TgkExportColumn& c : columns_) {
+        if (!c.widthFixed) c.fixedWidth = std::max(c.fixedWidth, CharCount(FixedField(c, grid_.CellText(c.text))));
+    }
+}
+
 std::string TgkGridExporter::TextTitleLine() const
 {
+    // In fixed-width text every title starts where its column starts, whichever side the
+    // values keep to: the title line shows a reader where to cut each line (after a
+    // left-aligned column, a right-aligned column's start would be lost among the blanks).
     const std::string& delimiter = options_.Delimiter();
     std::string line;
-    if (Has(esoShowRecordNo))
-        line += delimiter.empty() ? PadTo(options_.QuoteValue("#"), 8, true) + " " : QuoteText("#") + delimiter;
+    if (Has(esoShowRecordNo) && delimiter.empty()) line += PadTo(options_.QuoteValue("#"), numberWidth_, false) + " ";
+    if (Has(esoShowRecordNo) && !delimiter.empty()) line += QuoteText("#") + delimiter;
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         const TgkExportColumn& c = columns_[i];
-        const std::string title = GuardedTitle(nullptr, ReplaceAll(c.title, "~", " "));
+        const std::string title = TextTitle(c);
         if (!delimiter.empty()) {
             line += QuoteText(title);
             if (i + 1 < columns_.size()) line += delimiter;
         } else {
-            line += PadTo(options_.QuoteValue(title), c.fixedWidth, c.alignment == classes::taRightJustify);
+            line += PadTo(options_.QuoteValue(title), c.fixedWidth, false);
             if (i + 1 < columns_.size()) line += ' ';
         }
     }
@@ -371,7 +421,7 @@ void TgkGridExporter::AppendTextRow(std::string& line, int recordNo)
         const char* const end = std::to_chars(digits, digits + sizeof digits, recordNo).ptr;
         const std::string_view n(digits, static_cast<std::size_t>(end - digits));
         if (delimiter.empty()) {
-            line += PadTo(options_.QuoteValue(std::string(n)), 8, true) + " ";
+            line += PadTo(options_.QuoteValue(std::string(n)), numberWidth_, true) + " ";
         } else {
             AppendQuoteText(line, n);
             line += delimiter;
@@ -380,6 +430,11 @@ void TgkGridExporter::AppendTextRow(std::string& line, int recordNo)
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         const TgkExportColumn& c = columns_[i];
         const std::string text = grid_.CellText(c.text);
+        if (delimiter.empty()) {
+            line += PadTo(FixedField(c, text), c.fixedWidth, c.alignment == classes::taRightJustify);
+            if (i + 1 < columns_.size()) line += ' ';
+            continue;
+        }
         // The guarded text is made only for the few values that need it.
         std::string_view value = text;
         if (gkNeedsFormulaGuard(c.field, text)) {
@@ -387,14 +442,8 @@ void TgkGridExporter::AppendTextRow(std::string& line, int recordNo)
             guarded_ += text;
             value = guarded_;
         }
-        if (!delimiter.empty()) {
-            AppendQuoteText(line, value);
-            if (i + 1 < columns_.size()) line += delimiter;
-        } else {
-            line += PadTo(options_.QuoteValue(gkReplaceLineBreaks(value, " ")), c.fixedWidth,
-                          c.alignment == classes::taRightJustify);
-            if (i + 1 < columns_.size()) line += ' ';
-        }
+        AppendQuoteText(line, value);
+        if (i + 1 < columns_.size()) line += delimiter;
     }
     line.append(kCrLf);
 }
@@ -688,10 +737,29 @@ std::string TgkGridExporter::SylkRow(int recordNo, TgkSylkFonts& fonts)
     return out;
 }
 
-void TgkGridExporter::Run(const TgkExportSink& out, const TgkExportSink& cells, const std::function<void()>& copyCells)
+int TgkGridExporter::ForEachRecord(const std::function<void(int)>& visit)
 {
     db::TDataSet* ds = grid_.DataLink().DataSet();
+    int recordNo = 0;
+    if (!Has(esoSaveSelectedOnly)) {
+        for (ds->First(); !ds->Eof(); ds->Next()) visit(++recordNo);
+        return recordNo;
+    }
+    for (const db::TBookmark& bookmark : grid_.SelectedRecords()) {
+        // A record deleted since it was selected is left out.
+        if (!ds->BookmarkValid(bookmark)) continue;
+        ds->GotoBookmark(bookmark);
+        visit(++recordNo);
+    }
+    return recordNo;
+}
+
+void TgkGridExporter::Run(const TgkExportSink& out, const TgkExportSink& cells, const std::function<void()>& copyCells)
+{
     const TgkGridExportType type = options_.ExportType();
+    // The title line comes first, yet its columns must be as wide as the widest value.
+    if (type == gkgetTxt && options_.Delimiter().empty())
+        ForEachRecord([this](int recordNo) { MeasureFixedWidths(recordNo); });
     TgkSylkFonts fonts;
     if (type == gkgetSYLK) {
         fonts.Number(*grid_.TitleFont());
@@ -702,31 +770,18 @@ void TgkGridExporter::Run(const TgkExportSink& out, const TgkExportSink& cells, 
     } else if (Has(esoShowHeader)) {
         out(TextTitleLine());
     }
-    int recordNo = 0;
     std::string row;  // one line's room, kept from record to record
-    const auto writeRecord = [&] {
-        ++recordNo;
+    const int recordNo = ForEachRecord([&](int n) {
         if (type == gkgetTxt) {
             row.clear();
-            AppendTextRow(row, recordNo);
+            AppendTextRow(row, n);
             out(row);
         }
-        else if (type == gkgetHTML) out(HtmlRow(recordNo));
-        else cells(SylkRow(recordNo, fonts));
-    };
-    if (!Has(esoSaveSelectedOnly)) {
-        for (ds->First(); !ds->Eof(); ds->Next()) writeRecord();
-    } else {
-        for (const db::TBookmark& bookmark : grid_.SelectedRecords()) {
-            // A record deleted since it was selected is left out.
-            if (!ds->BookmarkValid(bookmark)) continue;
-            ds->GotoBookmark(bookmark);
-            writeRecord();
-        }
-        if (recordNo == 0 && type == gkgetHTML) {
-            out("<TR><TH colspan=\"" + std::to_string(columns_.size()) + "\">No Records Selected</TH></TR>\r\n");
-        }
-    }
+        else if (type == gkgetHTML) out(HtmlRow(n));
+        else cells(SylkRow(n, fonts));
+    });
+    if (Has(esoSaveSelectedOnly) && recordNo == 0 && type == gkgetHTML)
+        out("<TR><TH colspan=\"" + std::to_string(columns_.size()) + "\">No Records Selected</TH></TR>\r\n");
     if (type == gkgetHTML) {
         out("</TBODY>\r\n</TABLE>\r\n</BODY>\r\n</HTML>\r\n");
     } else if (type == gkgetSYLK) {

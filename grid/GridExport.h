@@ -15,8 +15,16 @@
 //   never change.
 // - SYLK text cells are always quoted (a sheet never takes them for a formula), hold no line
 //   break and at most 255 characters.
+// - Fixed-width text keeps the same column starts on every line; each title starts at its
+//   column's start, the values keep to their column's side. A column is as wide as its widest
+//   title or value as written (quoted, guarded), so no value is cut; a line break in a value
+//   is written as a blank. A width the column list (Selected) fixes is kept: a text too long
+//   for it is cut at whole characters, quotes kept whole, and any other value too long for
+//   it fills its field with "#", as a sheet shows a number too wide for its column, so no
+//   number or date ever reads as another.
 // - Output goes to the sink piece by piece; memory does not grow with the rows (SYLK cells
-//   go to a second sink first, the head needs the final counts).
+//   go to a second sink first, the head needs the final counts). Fixed-width text reads the
+//   records twice: once to measure, once to write.
 
 #include <functional>
 #include <map>
@@ -53,6 +61,7 @@ struct TgkExportColumn {
     int pixelWidth = 0;            // the grid column's width
     int displayWidth = 0;          // in characters
     int fixedWidth = 0;            // of the column in fixed-width text, in characters
+    bool widthFixed = false;       // fixedWidth is the column list's, not measured
     std::string controlType;       // the column's control type ("CheckBox", "URL-Link", ...)
     std::string controlParameters;
     TgkCellTextSource text;        // where its cell texts come from, worked out once
@@ -102,6 +111,17 @@ private:
     bool Has(TgkExportSaveOption o) const { return options_.Options().Contains(o); }
     bool HasGroups() const;
     int SylkY(int recordNo) const;
+    // Calls `visit` with the record number for each exported record, the data set on it;
+    // the number of records.
+    int ForEachRecord(const std::function<void(int)>& visit);
+    // Widens the fixed-width columns that the column list does not fix, and the record
+    // number's, to what the current record writes (Run measures every record first).
+    void MeasureFixedWidths(int recordNo);
+    // The title of a text export: on one line, guarded.
+    std::string TextTitle(const TgkExportColumn& c) const;
+    // The field a fixed-width line writes for a cell's text, before its padding: on one
+    // line, guarded, quoted, and fitted to a fixed width.
+    std::string FixedField(const TgkExportColumn& c, const std::string& text) const;
     // The HTML of a cell's text (a control's inputs with esoAddControls), added to `out`.
     void AppendHtmlCellText(std::string& out, const TgkExportColumn& c, const std::string& text);
     // The inputs a cell control stands for in a page; empty for a control that is none of
@@ -115,6 +135,7 @@ private:
     const TgkExportOptions& options_;
     std::vector<TgkExportColumn> columns_;
     int totalWidth_ = 0;
+    int numberWidth_ = 8;  // of the record number in fixed-width text
     std::string htmlRowOpen_;
     std::string htmlNumberOpen_;
     std::string htmlFontOpen_;   // the grid font's style tags, opening

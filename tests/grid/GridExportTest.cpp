@@ -29,6 +29,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
+#include "tests/grid/ExportReaderSupport.h"
 #include "tests/grid/GridTestSupport.h"
 
 // Stand-ins for the library's cell controls, publishing what the export reads of them.
@@ -658,10 +659,8 @@ TEST_F(GridExport, ASpreadsheetReadsTheDisplayTextsAndTheTablesNest)
         {gkgetTxt, {esoShowHeader}, "t.txt",
          "ID,NAME,NOTE,AMOUNT\n1,\"a,b\",\"say \"\"hi\"\"\",-5.5\n2,\"x\r\ny\",\"p\nq;r\",1234.5\n3,<b>&amp,=1+1,0.25\n"
          "4,-5,Gr\xC3\xBC\xC3\x9F" "e,7\n"},
-        // The sheet program reads SYLK text as Latin-1, whatever it holds.
-        {gkgetSYLK, {esoShowHeader, esoShowRecordNo}, "t.slk",
-         "#,ID,NAME,NOTE,AMOUNT\n,,,,\n1,1,\"a,b\",\"say \"\"hi\"\"\",-5.5\n2,2,\"x y\",\"p q;r\",1234.5\n"
-         "3,3,<b>&amp,=1+1,0.25\n4,4,-5,Gr\xC3\x83\xC2\xBC\xC3\x83\xC2\x9F" "e,7\n5,,,,\n"},
+        // No SYLK here: the sheet program takes every SYLK file as ISO-8859-1, which garbles
+        // UTF-8 text; GridExportReadersTest has it read SYLK cells and Python read SYLK as UTF-8.
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -757,23 +756,12 @@ TEST_F(GridExport, NoCellASpreadsheetReadsIsAFormula)
         }
         if (*c.delimiter == '\0' && c.type == gkgetTxt) {
             // A sheet reads fixed-width text by the columns' positions, each field one cell with
-            // its padding trimmed (ssconvert would split it at every blank): those cells go to
-            // the sheet as CSV.
-            std::string csv;
-            const std::string text = rtl::ReadFileToString(Path(file));
-            const TgkGridExporter exporter(*grid, options());
-            for (std::size_t line = 0, end = text.find("\r\n"); end != std::string::npos;
-                 line = end + 2, end = text.find("\r\n", line)) {
-                std::size_t at = line;
-                for (const TgkExportColumn& column : exporter.Columns()) {
-                    const std::string field = rtl::Trim(text.substr(at, static_cast<std::size_t>(column.fixedWidth)));
-                    csv += rtl::AnsiQuotedStr(field, '"') + ",";
-                    at += static_cast<std::size_t>(column.fixedWidth) + 1;
-                }
-                csv.back() = '\n';
-            }
+            // its padding trimmed (ssconvert would split it at every blank): the Python reader
+            // cuts the lines where the title line shows, and its cells go to the sheet as CSV.
             file = "f.csv";
-            rtl::SaveFileAtomically(Path(file), csv);
+            const std::string job = exportread::Job(
+                "fixed", Path(c.file), ", \"write_csv\": " + exportread::JsonString(Path(file)), nullptr);
+            ASSERT_EQ(exportread::Read(dir, {job}), "");
         }
         ASSERT_EQ(Shell("ssconvert '" + Path(file) + "' '" + Path("sheet.gnumeric") + "' >/dev/null 2>&1"), 0);
         ASSERT_EQ(Shell("gzip -dcf '" + Path("sheet.gnumeric") + "' >'" + Path("sheet.xml") + "'"), 0);
