@@ -3,7 +3,10 @@
 #include "grid/FindMatch.h"
 #include "grid/Intl.h"
 #include "grid/PictureValidator.h"
+#include "platform/db/ConnectionString.h"
+#include "platform/db/DataLinks.h"
 #include "platform/db/DbErrors.h"
+#include "platform/db/QbeEngine.h"
 
 #include <algorithm>
 #include <vector>
@@ -11,10 +14,13 @@
 #include "grid/StringRoutines.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/db/DataSet.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Log.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/FrameControls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Input.h"
@@ -688,6 +694,51 @@ void gkNotifyDesigner(classes::TComponent*) {}
 void gkClearClipChildren(ui::TControl*) {}
 
 std::string gkStringsToPChar(const rtl::TStrings& list, bool blankSeparated) { return gkStringsToText(list, blankSeparated); }
+
+std::string gkGetAliasPath(const std::string& alias)
+{
+    if (!db::IsValidLinkName(alias)) return {};
+    std::string init;
+    if (db::LoadStringFromStorage(db::DataLinkFileName(alias), init) != db::S_OK) return {};
+    db::TConnectionParams params;
+    try {
+        params = db::ParseOdbcString(db::OleDbToOdbc(init));
+    } catch (const std::exception&) {
+        // A link through another provider names no folder of ours.
+        rtl::LogCurrentException("gkGetAliasPath: reading the data link " + alias);
+        return {};
+    }
+    const std::string driver = rtl::UpperCase(db::FindParam(params, "DRIVER").value_or(""));
+    const std::string database = db::FindParam(params, "Database").value_or("");
+    // The embedded database keeps a database in one file; a relative path would depend on the
+    // working folder of whoever opens it.
+    if (driver.find("SQLITE") == std::string::npos || database.empty() || database.front() != '/') return {};
+    return rtl::ExcludeTrailingPathDelimiter(rtl::ExtractFilePath(database));
+}
+
+bool gkPrepareQBEAnswer(db::TQbeCursor& cursor, const std::string& answerTable)
+{
+    if (answerTable.empty()) return true;
+    std::string folder = db::QbePrivateDir();
+    std::string table = answerTable;
+    // ":alias:table"
+    if (const std::size_t end = answerTable.find(':', 1); answerTable.front() == ':' && end != std::string::npos) {
+        folder = gkGetAliasPath(answerTable.substr(1, end - 1));
+        if (folder.empty()) {
+            ui::MessageDlg("Invalid Alias in QBE", ui::mtError, {ui::mbOK});
+            return false;
+        }
+        table = answerTable.substr(end + 1);
+    }
+    // A table name is a plain file name, as a link name is: nothing it holds leads out of
+    // the folder.
+    if (!db::IsValidLinkName(table) ||
+        cursor.MakeAnswerTable(rtl::IncludeTrailingPathDelimiter(folder) + table, "PARADOX") != db::kQbeOk) {
+        ui::MessageDlg("Unable to create answer table (" + answerTable + ")", ui::mtError, {ui::mbOK});
+        return false;
+    }
+    return true;
+}
 
 std::vector<std::string> gkSplitTabs(std::string_view text)
 {

@@ -27,6 +27,7 @@ namespace db {
 class TDataSet;
 class TDataSource;
 class TField;
+class TQbeCursor;
 }  // namespace db
 namespace ui {
 class TControl;
@@ -274,5 +275,21 @@ void gkNotifyDesigner(classes::TComponent* component);
 void gkClearClipChildren(ui::TControl* control);
 // gkStringsToText under the library's older name.
 std::string gkStringsToPChar(const rtl::TStrings& list, bool blankSeparated);
+
+// ---- Query-by-example answers ------------------------------------------------------------------
+
+// The folder of the database an alias names: the data link of that name in the data-links
+// folder, when it opens a file database (the embedded database's driver with an absolute
+// Database path) - that file's folder, without a trailing "/". Empty for a name that is no
+// valid link name, a missing or unreadable link, and a link to a server.
+std::string gkGetAliasPath(const std::string& alias);
+// Makes a query-by-example answer a table of type "PARADOX" named `answerTable`:
+// ":alias:table" lies in the alias's folder (gkGetAliasPath), any other name in the session's
+// private folder (db::QbePrivateDir). An empty name leaves the answer where the engine keeps
+// it. The table part must be a plain file name (no "/", not "." or ".."), so the table stays
+// inside its folder. An alias without a folder shows "Invalid Alias in QBE"; a table that
+// cannot be made (a name that is not plain, an engine error) shows "Unable to create answer
+// table (<answerTable>)"; both as errors with OK, answering False.
+bool gkPrepareQBEAnswer(db::TQbeCursor& cursor, const std::string& answerTable);
 
 }  // namespace grid

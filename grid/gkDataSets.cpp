@@ -1,5 +1,6 @@
 #include "grid/gkDataSets.h"
 
+#include "grid/gkQBE.h"
 #include "grid/gkTable.h"
 
 #include "platform/classes/ClassRegistry.h"
@@ -29,7 +30,7 @@ void RegisterDataSetClasses()
 {
     static const bool done = [] {
         db::RegisterDbClasses();
-        classes::RegisterClasses<TgkDataSource, TgkQuery, TgkStoredProc, TgkTable>();
+        classes::RegisterClasses<TgkDataSource, TgkQuery, TgkStoredProc, TgkTable, TgkQBE>();
         return true;
     }();
     (void)done;

@@ -76,7 +76,7 @@ public:
     void SetOnFilter(typename TFilterEvent::Handler handler)
     {
         onFilter_ = std::move(handler);
-        filterEvent_.HandlerChanged(static_cast<bool>(onFilter_), gkLocalFilterWarning);
+        filterEvent_.HandlerChanged(static_cast<bool>(onFilter_), LocalFilterWarning());
     }
     TgkFilterOptions OnFilterOptions() const noexcept { return filterOptions_; }
     void SetOnFilterOptions(TgkFilterOptions options)
@@ -97,6 +97,8 @@ public:
     TgkLookupTables& LookupTables() noexcept { return lookupTables_; }
 
 protected:
+    // The warning shown when OnFilter is set on an open data set and the filter cannot go on.
+    virtual const char* LocalFilterWarning() const { return gkLocalFilterWarning; }
     // Publishes the added properties in their order (called by the concrete class).
     template <class T>
     static void PublishExtras(classes::TPublisher<T>& p)
@@ -198,8 +200,8 @@ public:
 using TgkQueryFilterEvent = TgkQuery::TFilterEvent;
 using TgkStoredProcFilterEvent = TgkStoredProc::TFilterEvent;
 
-// Registers TgkDataSource, TgkQuery, TgkStoredProc and TgkTable (gkTable.h) so that stored forms
-// and lookup lists can create them.
+// Registers TgkDataSource, TgkQuery, TgkStoredProc, TgkTable (gkTable.h) and TgkQBE (gkQBE.h)
+// so that stored forms and lookup lists can create them.
 void RegisterDataSetClasses();
 
 }  // namespace grid
