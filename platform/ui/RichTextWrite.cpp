@@ -192,16 +192,28 @@ std::string WriteRtf(const Document& document) {
             cells = edges > 0 ? static_cast<int>(edges) - 1 : INT_MAX;
         }
         AppendParaFormat(out, para.format, isRow);
+        const Run* previous = nullptr;
         for (const Run& run : para.runs) {
+            std::string text;
+            if (run.object.empty()) AppendEscaped(text, run.text, isRow ? &cells : nullptr);
+            // A run that writes nothing (control characters only) sets no format either,
+            // or the text read back would write it differently.
+            if (run.object.empty() && text.empty()) continue;
             const std::string words = CharTransition(current, run.format);
             current = run.format;
             if (!run.object.empty()) {
                 out += words;
+                // A picture's copy for older readers right after a picture would read as
+                // that picture's own: an empty group keeps two items two.
+                if (words.empty() && previous != nullptr && previous->object.starts_with("{\\*\\shppict") &&
+                    run.object.starts_with("{\\nonshppict"))
+                    out += "{}";
                 out += run.object;
-                continue;
+            } else {
+                if (!words.empty()) out += words + ' ';
+                out += text;
             }
-            if (!words.empty()) out += words + ' ';
-            AppendEscaped(out, run.text, isRow ? &cells : nullptr);
+            previous = &run;
         }
         if (isRow) out += "\\cell\\row\r\n";
         else if (i + 1 < document.paragraphs.size()) out += "\\par\r\n";

@@ -456,8 +456,12 @@ TEST(RichText, PicturesAndShapesAreOneItemEachAndShowTheirPngOrJpegCopy) {
         EXPECT_EQ(shown->widthTwips, c.width);
         EXPECT_EQ(shown->heightTwips, c.height);
     }
-    // A copy for older readers alone stays; text between the copies parts them.
+    // Text between the copies parts them, and so does a control word; parted, they go back
+    // as two.
     EXPECT_EQ(Objects(ReadRtf("{\\rtf1 {\\*\\shppict" + pngPict + "} {\\nonshppict" + wmfPict + "}}")).size(), 2u);
+    const Document parted = ReadRtf("{\\rtf1 {\\*\\shppict" + pngPict + "}\\b0{\\nonshppict" + wmfPict + "}}");
+    EXPECT_EQ(Objects(parted).size(), 2u);
+    EXPECT_EQ(ReadRtf(WriteRtf(parted)), parted) << WriteRtf(parted);
     // Sizes saturate at 22 inches.
     EXPECT_EQ(PictureToShow("{\\pict\\pngblip\\picwgoal99999999999\\picscalex9999 00}")->widthTwips, 31680);
 }
@@ -505,6 +509,11 @@ TEST(RichText, EveryTextStatesItsSizeTheDefaultIncluded) {
         ASSERT_NE(firstText, std::string::npos) << written;
         EXPECT_NE(written.find("\\fs24 ", firstText), std::string::npos) << written;
     }
+    // Text of control characters only writes nothing, not even its size: what reads back
+    // writes the same.
+    const std::string controls = WriteRtf(PlainTextDocument(std::string("\0\x08\x01", 3)));
+    EXPECT_EQ(controls.find("\\fs"), std::string::npos) << controls;
+    EXPECT_EQ(WriteRtf(ReadRtf(controls)), controls);
 }
 
 }  // namespace
