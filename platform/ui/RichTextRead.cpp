@@ -406,8 +406,10 @@ private:
         if (name == "cell" || name == "nestcell") {
             FlushSurrogate();
             cellBreak_ = false;
-            if (cellEnded_) AppendRaw("\t");
-            cellEnded_ = true;
+            // The tab ending a cell has the format in force at its end, as the writer's
+            // "\cell" inside a run of text has.
+            if (cellEnd_) Append(para_.runs, "\t", *cellEnd_);
+            cellEnd_ = Resolved();
             ++cells_;
             return true;
         }
@@ -615,9 +617,10 @@ private:
     }
 
     // Text in the format as it stands at the end of `runs`.
-    void Append(std::vector<Run>& runs, std::string_view text) const {
+    void Append(std::vector<Run>& runs, std::string_view text) const { Append(runs, text, Resolved()); }
+
+    static void Append(std::vector<Run>& runs, std::string_view text, const CharFormat& f) {
         Run* last = runs.empty() ? nullptr : &runs.back();
-        const CharFormat f = Resolved();
         if (last && last->object.empty() && last->format == f) {
             last->text += text;
         } else {
@@ -625,20 +628,17 @@ private:
         }
     }
 
-    // Text the reader puts in itself (a cell's end), not waiting for anything.
-    void AppendRaw(std::string_view text) { Append(para_.runs, text); }
-
     // What comes before the paragraph's next text or object: the end of the row definition,
     // the tab ending the cell before, a line break for a paragraph end inside the cell, and
     // a list number read before.
     void BeforeContent() {
         inRowDefinition_ = false;
-        if (cellEnded_) {
-            AppendRaw("\t");
-            cellEnded_ = false;
+        if (cellEnd_) {
+            Append(para_.runs, "\t", *cellEnd_);
+            cellEnd_.reset();
             cellBreak_ = false;
         } else if (cellBreak_) {
-            AppendRaw("\v");
+            Append(para_.runs, "\v");
             cellBreak_ = false;
         }
         TakeMarker(cur_.para.bullet);
@@ -708,6 +708,7 @@ private:
         if (cur_.dest != Dest::Text) return;
         if (cur_.inTable) {
             FlushSurrogate();
+            if (!marker_.empty()) BeforeContent();  // the list number of the paragraph ending
             cellBreak_ = true;  // a line break, once more of the cell follows
             return;
         }
@@ -725,7 +726,7 @@ private:
         doc_.paragraphs.push_back(std::move(para_));
         para_ = ui::rtf::Paragraph{};
         cells_ = 0;
-        cellEnded_ = false;
+        cellEnd_.reset();
         cellBreak_ = false;
     }
 
@@ -795,9 +796,10 @@ private:
     std::string rowDefinition_;
     bool inRowDefinition_ = false;
     std::map<std::string, int, std::less<>> rowIndexes_;
-    // Cells ended in the paragraph; whether one just ended, or a paragraph inside one.
+    // Cells ended in the paragraph; the end of the last one when nothing followed it yet, or
+    // whether a paragraph inside a cell ended.
     int cells_ = 0;
-    bool cellEnded_ = false;
+    std::optional<CharFormat> cellEnd_;  // the format a cell just ended in
     bool cellBreak_ = false;
     std::vector<Run> marker_;  // the list number of the paragraph, not placed yet
     int skip_ = 0;

@@ -368,6 +368,11 @@ TEST(RichText, TableRowsReadAsCellsSeparatedByTabsAndGoBackAsRows) {
         {def + "\\intbl a\\nestcell b\\nestcell{\\*\\nesttableprops\\trowd\\cellx500\\nestrow}{\\nonesttables x\\par}"
                "c\\cell d\\cell\\row",
          {"a|b|c|d", ""}, {def, ""}, ""},
+        // A cell's end is in the format it ends in, whatever the next cell's is.
+        {def + "\\cellx3000\\intbl a\\cell\\cell\\b b\\cell\\row", {"a||b", ""}, {def + "\\cellx3000", ""},
+         "a\\cell \\cell \\b b\\cell\\row"},
+        // A list number in a cell stays in its paragraph there.
+        {def + "\\intbl{\\listtext 1.}one\\par{\\listtext 2.}two\\cell\\row", {"1.one/2.two", ""}, {def, ""}, ""},
         // Tabs beyond the cells the definition sets out stay in its last cell.
         {def + "\\intbl a\\cell b\\tab c\\cell\\row", {"a|b|c", ""}, {def, ""}, "a\\cell b\\tab c\\cell\\row"},
         // Cells without a row definition, or without a row's end, are a paragraph of text.
