@@ -1,19 +1,35 @@
 #pragma once
 // Formatted text as the rich-text control stores it (in blob fields, stored forms and on the
 // clipboard): a small model of paragraphs holding runs of equally formatted text, with
-// embedded objects and pictures kept as opaque items, and the RTF reader and writer of it.
+// embedded objects, pictures and shapes kept as opaque items, and the RTF reader and writer
+// of it.
 //
 // ReadRtf reads any bytes: data not starting with "{\rtf" is plain text (UTF-8, else
 // Windows-1252), one paragraph per line. Broken RTF is read to its end and never past it:
 // group nesting is bounded, numbers saturate, unknown control words and groups are skipped
 // with their text kept, and no input makes it fail. Text in the model is UTF-8; a tab is
-// '\t' and a line break inside a paragraph ("\line") is '\n'.
+// '\t' and a line break inside a paragraph ("\line") is '\v'.
+//
+// What word processors write beyond the model is read as text where RTF offers a text
+// for simpler readers: a table row is one paragraph whose cells are separated by tabs
+// (paragraph ends inside a cell become line breaks), its row and cell control words kept
+// to be written back before it; list numbers written as "\listtext" or "\pntext" are
+// text, except the bullet the model shows itself. Pictures, shapes and objects are opaque
+// items, a picture's PNG copy and its metafile copy ("\shppict" with "\nonshppict") one
+// item. Character shading ("\chcbpat", "\cb") and highlighting ("\highlight") are the
+// run's background.
 //
 // WriteRtf writes the same subset deterministically: reading what it wrote gives the same
 // model, and writing that again gives the same bytes. Non-ASCII characters are written as
-// "\uN" with a one-character fallback; opaque items go back byte for byte.
+// "\uN" with a one-character fallback; opaque items go back byte for byte. A table row goes
+// back as a row: its definition, then its cells, each tab ending one while the definition
+// sets out more (a tab typed into a cell may so move text on to the next). Every text
+// states its size, the default 12 points included: readers differ in the size they take
+// for text that does not (some show East Asian text at 10 points).
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,7 +54,9 @@ struct Color {
 
 // Character formatting. `font` indexes Document::fonts (-1 when there is no font table);
 // `color` and `highlight` index Document::colors, 0 meaning the default colour and no
-// highlight. Sizes are in half points.
+// background; `highlight` is the background behind the text, `shading` telling that it came
+// as character shading rather than highlighting (and goes back so; false without a
+// background). Sizes are in half points.
 struct CharFormat {
     int font = 0;
     int halfPoints = 24;
@@ -48,13 +66,16 @@ struct CharFormat {
     bool strike = false;
     int color = 0;
     int highlight = 0;
+    bool shading = false;
     bool operator==(const CharFormat&) const = default;
 };
 
 enum class Alignment { Left, Center, Right, Justify };
 
 // Paragraph formatting; distances in twips. `lineSpacing` 0 is single spacing; with
-// `lineMultiple` it counts 240ths of a line, else twips (negative: exactly).
+// `lineMultiple` it counts 240ths of a line, else twips (negative: exactly). `tableRow`
+// indexes Document::tableRows for a paragraph that is a table row (its cells' texts
+// separated by tabs), -1 for any other.
 struct ParaFormat {
     Alignment alignment = Alignment::Left;
     int leftIndent = 0;
@@ -66,11 +87,13 @@ struct ParaFormat {
     bool lineMultiple = false;
     std::vector<int> tabs;  // at most kMaxTabs
     bool bullet = false;
+    int tableRow = -1;
     bool operator==(const ParaFormat&) const = default;
 };
 
-// A run of text in one format, or (with `object` non-empty) an embedded object or picture:
-// the whole group's bytes, braces included, shown as a placeholder box.
+// A run of text in one format, or (with `object` non-empty) an embedded object, picture or
+// shape: the whole group's bytes, braces included (a picture's two copies both groups),
+// shown as its picture (PictureToShow) or as a placeholder box.
 struct Run {
     CharFormat format;
     std::string text;
@@ -87,6 +110,10 @@ struct Paragraph {
 struct Document {
     std::vector<Font> fonts;
     std::vector<Color> colors;
+    // The definitions of table rows: each the control words of a row and its cells, from
+    // "\trowd" on (widths, borders, shading), written before the row's cells. Control
+    // words only, without spaces or groups: the reader keeps them so.
+    std::vector<std::string> tableRows;
     std::vector<Paragraph> paragraphs;  // never empty after ReadRtf
     bool operator==(const Document&) const = default;
 
@@ -96,6 +123,18 @@ struct Document {
 
 constexpr int kMaxTabs = 32;
 constexpr int kMaxGroupDepth = 200;
+// Longer row definitions lose their further control words.
+constexpr std::size_t kMaxRowDefinition = 32 * 1024;
+
+// A picture the control can show: the image file's bytes and the size it has on the page
+// (twips; 0 when the picture does not say).
+struct Picture {
+    enum class Kind { Png, Jpeg };
+    Kind kind = Kind::Png;
+    std::string bytes;
+    int widthTwips = 0;
+    int heightTwips = 0;
+};
 
 // True when `data` starts with "{\rtf".
 bool IsRtf(std::string_view data) noexcept;
@@ -104,6 +143,15 @@ Document ReadRtf(std::string_view data);
 // ending one.
 Document PlainTextDocument(std::string_view text);
 std::string WriteRtf(const Document& document);
+
+// The right edges of the cells a row definition sets out ("\cellxN": twips from the row's
+// left), in order.
+std::vector<int> CellEdges(std::string_view rowDefinition);
+
+// What an opaque item (Run::object) shows: the first PNG copy of a picture in it, else the
+// first JPEG copy; nullopt when it holds neither (a metafile only, an object without such a
+// result, a shape without a picture).
+std::optional<Picture> PictureToShow(std::string_view object);
 
 // The UTF-8 text of `bytes` in Windows code page `codePage` (iconv); bytes it cannot convert
 // read as Windows-1252, else as Latin-1.

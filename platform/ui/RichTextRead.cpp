@@ -101,13 +101,16 @@ private:
     std::map<int, iconv_t> converters_;
 };
 
-enum class Dest { Text, Skip, FontTable, ColorTable, Bullet };
+// Marker: the text of a list number written for readers without lists.
+enum class Dest { Text, Skip, FontTable, ColorTable, Bullet, Marker };
 
 struct State {
     Dest dest = Dest::Text;
     int fontNumber = INT_MIN;  // INT_MIN: the default font
     CharFormat chr;
+    int shading = 0;  // the shading colour, shown where no highlight is
     ParaFormat para;
+    bool inTable = false;  // "\intbl": paragraph ends are line breaks in a cell
     int unicodeSkip = 1;
 };
 
@@ -121,6 +124,7 @@ int HexValue(char c) {
 }
 
 constexpr int kNumberLimit = 1'000'000'000;
+constexpr std::size_t kMaxWordLength = 32;
 constexpr int kMaxTwips = 31680;  // 22 inches
 constexpr int kMaxHalfPoints = 3276;
 
@@ -176,25 +180,46 @@ private:
         }
     }
 
-    // An embedded object or picture group starting at pos_: kept whole, byte for byte. An
-    // unterminated one is dropped (its bytes are cut anyway).
+    // An embedded object, picture or shape group starting at pos_: kept whole, byte for
+    // byte. A picture's copy for readers without pictures in shapes ("\nonshppict") right
+    // after its PNG copy ("\shppict") belongs to the same item. An unterminated group is
+    // dropped (its bytes are cut anyway).
     bool TakeOpaque() {
-        const std::string_view rest = in_.substr(pos_);
-        const bool object = rest.starts_with("{\\object") && !IsLetterAt(pos_ + 8);
-        const bool picture = rest.starts_with("{\\pict") && !IsLetterAt(pos_ + 6);
-        if (!object && !picture) return false;
+        const bool shapePicture = GroupStarts(pos_, "\\*\\shppict");
+        if (!shapePicture && !GroupStarts(pos_, "\\object") && !GroupStarts(pos_, "\\pict") &&
+            !GroupStarts(pos_, "\\shp") && !GroupStarts(pos_, "\\shpgrp") && !GroupStarts(pos_, "\\nonshppict"))
+            return false;
         FlushBytes();
         const std::size_t start = pos_;
+        if (!SkipGroup()) return true;
+        if (shapePicture) {
+            std::size_t next = pos_;
+            while (next < in_.size() && (in_[next] == '\r' || in_[next] == '\n')) ++next;
+            if (GroupStarts(next, "\\nonshppict")) {
+                pos_ = next;
+                if (!SkipGroup()) return true;
+            }
+        }
+        AddObject(in_.substr(start, pos_ - start));
+        return true;
+    }
+
+    // True when a group opening at `p` starts with the control word `word` ("\name" or
+    // "\*\name"), not with a longer one.
+    bool GroupStarts(std::size_t p, std::string_view word) const {
+        return p < in_.size() && in_[p] == '{' && in_.substr(p + 1).starts_with(word) &&
+               !IsLetterAt(p + 1 + word.size());
+    }
+
+    // Moves pos_ past the group opening there; false (at the end) when it never closes.
+    bool SkipGroup() {
         int depth = 0;
         while (pos_ < in_.size()) {
             const char c = in_[pos_++];
             if (c == '{') {
                 ++depth;
             } else if (c == '}') {
-                if (--depth == 0) {
-                    AddObject(in_.substr(start, pos_ - start));
-                    return true;
-                }
+                if (--depth == 0) return true;
             } else if (c == '\\' && pos_ < in_.size()) {
                 if (in_.substr(pos_).starts_with("bin") && pos_ + 3 < in_.size() &&
                     (IsDigit(in_[pos_ + 3]) || in_[pos_ + 3] == '-')) {
@@ -207,7 +232,7 @@ private:
                 }
             }
         }
-        return true;
+        return false;
     }
 
     bool IsLetterAt(std::size_t p) const { return p < in_.size() && IsLetter(in_[p]); }
@@ -272,7 +297,7 @@ private:
         }
         const std::size_t start = pos_;
         while (pos_ < in_.size() && IsLetter(in_[pos_])) ++pos_;
-        const Word w = ReadParam(in_.substr(start, std::min<std::size_t>(pos_ - start, 32)));
+        const Word w = ReadParam(in_.substr(start, std::min<std::size_t>(pos_ - start, kMaxWordLength)));
         if (w.name != "u") {
             // A control word ends the fallback of a "\u" rather than counting as part of it,
             // so a paragraph mark right after one is never lost.
@@ -336,16 +361,81 @@ private:
             }
             return;
         }
+        if (cur_.dest == Dest::Text && RowDefinitionWord(w)) return;
         if (Destination(w.name)) return;
         if (CharacterWord(w)) return;
         if (ParagraphWord(w)) return;
+        if (TableWord(w.name)) return;
         TextWord(w);
     }
 
+    // A control word of the row definition being read: kept for the row. Any other word,
+    // like text, ends the definition.
+    bool RowDefinitionWord(const Word& w) {
+        if (w.name == "trowd") {
+            rowDefinition_ = "\\trowd";
+            inRowDefinition_ = true;
+            return true;
+        }
+        if (!inRowDefinition_) return false;
+        if (!IsRowDefinitionWord(w.name)) {
+            inRowDefinition_ = false;
+            return false;
+        }
+        std::string word = "\\" + std::string(w.name);
+        if (w.param) word += std::to_string(*w.param);
+        if (rowDefinition_.size() + word.size() <= kMaxRowDefinition) rowDefinition_ += word;
+        return true;
+    }
+
+    static bool IsRowDefinitionWord(std::string_view name) {
+        static constexpr std::array<std::string_view, 15> kPrefixes = {
+            "tr", "cl", "cellx", "brdr", "irow", "tbl", "ts", "tpos", "tph", "tpv", "tdfrmtxt",
+            "tabsnoovrlp", "taprtl", "ltrrow", "rtlrow"};
+        return name == "lastrow" || std::any_of(kPrefixes.begin(), kPrefixes.end(),
+                                                [&](std::string_view p) { return name.starts_with(p); });
+    }
+
+    // The words that end cells and rows; a cell is also ended by the end of a nested one.
+    bool TableWord(std::string_view name) {
+        if (name == "intbl") {
+            cur_.inTable = true;
+            return true;
+        }
+        if (cur_.dest != Dest::Text) return name == "cell" || name == "nestcell" || name == "row";
+        if (name == "cell" || name == "nestcell") {
+            FlushSurrogate();
+            cellBreak_ = false;
+            // The tab ending a cell has the format in force at its end, as the writer's
+            // "\cell" inside a run of text has.
+            if (cellEnd_) Append(para_.runs, "\t", *cellEnd_);
+            cellEnd_ = Resolved();
+            ++cells_;
+            return true;
+        }
+        if (name == "row") {
+            if (cells_ > 0) FinishParagraph(RowIndex());
+            return true;
+        }
+        return false;
+    }
+
+    int RowIndex() {
+        if (rowDefinition_.empty()) return -1;
+        const auto [it, added] = rowIndexes_.try_emplace(rowDefinition_, static_cast<int>(doc_.tableRows.size()));
+        if (added) doc_.tableRows.push_back(rowDefinition_);
+        return it->second;
+    }
+
     bool Destination(std::string_view name) {
-        static constexpr std::array<std::string_view, 14> kSkipped = {
-            "stylesheet", "info",    "pntext",  "listtext", "revtbl",  "header",  "headerl",
-            "headerr",    "headerf", "footer",  "footerl",  "footerr", "footerf", "footnote"};
+        // "\nonesttables": the text of nested tables again, for readers that have none.
+        static constexpr std::array<std::string_view, 13> kSkipped = {
+            "stylesheet", "info",    "revtbl",  "header",  "headerl",  "headerr",     "headerf",
+            "footer",     "footerl", "footerr", "footerf", "footnote", "nonesttables"};
+        if (name == "listtext" || name == "pntext") {
+            cur_.dest = cur_.dest == Dest::Text ? Dest::Marker : Dest::Skip;
+            return true;
+        }
         if (name == "fonttbl") {
             cur_.dest = Dest::FontTable;
             font_.reset();
@@ -369,6 +459,7 @@ private:
         if (w.name == "plain") {
             f = CharFormat{};
             cur_.fontNumber = INT_MIN;
+            cur_.shading = 0;
         } else if (w.name == "b") {
             f.bold = on;
         } else if (w.name == "i") {
@@ -387,6 +478,8 @@ private:
             f.color = Clamp(w.param.value_or(0), 0, kNumberLimit);
         } else if (w.name == "highlight") {
             f.highlight = Clamp(w.param.value_or(0), 0, kNumberLimit);
+        } else if (w.name == "chcbpat" || w.name == "cb") {
+            cur_.shading = Clamp(w.param.value_or(0), 0, kNumberLimit);
         } else {
             return false;
         }
@@ -396,8 +489,10 @@ private:
     bool ParagraphWord(const Word& w) {
         ParaFormat& p = cur_.para;
         const int twips = Clamp(w.param.value_or(0), -kMaxTwips, kMaxTwips);
-        if (w.name == "pard") p = ParaFormat{};
-        else if (w.name == "ql") p.alignment = Alignment::Left;
+        if (w.name == "pard") {
+            p = ParaFormat{};
+            cur_.inTable = false;
+        } else if (w.name == "ql") p.alignment = Alignment::Left;
         else if (w.name == "qc") p.alignment = Alignment::Center;
         else if (w.name == "qr") p.alignment = Alignment::Right;
         else if (w.name == "qj") p.alignment = Alignment::Justify;
@@ -514,19 +609,53 @@ private:
         case Dest::Text: break;
         case Dest::FontTable: return FontText(text);
         case Dest::ColorTable: return ColorText(text);
+        case Dest::Marker: return Append(marker_, text);
         default: return;
         }
-        Run* last = para_.runs.empty() ? nullptr : &para_.runs.back();
-        const CharFormat f = Resolved();
+        BeforeContent();
+        Append(para_.runs, text);
+    }
+
+    // Text in the format as it stands at the end of `runs`.
+    void Append(std::vector<Run>& runs, std::string_view text) const { Append(runs, text, Resolved()); }
+
+    static void Append(std::vector<Run>& runs, std::string_view text, const CharFormat& f) {
+        Run* last = runs.empty() ? nullptr : &runs.back();
         if (last && last->object.empty() && last->format == f) {
             last->text += text;
         } else {
-            para_.runs.push_back(Run{f, std::string(text), {}});
+            runs.push_back(Run{f, std::string(text), {}});
         }
+    }
+
+    // What comes before the paragraph's next text or object: the end of the row definition,
+    // the tab ending the cell before, a line break for a paragraph end inside the cell, and
+    // a list number read before.
+    void BeforeContent() {
+        inRowDefinition_ = false;
+        if (cellEnd_) {
+            Append(para_.runs, "\t", *cellEnd_);
+            cellEnd_.reset();
+            cellBreak_ = false;
+        } else if (cellBreak_) {
+            Append(para_.runs, "\v");
+            cellBreak_ = false;
+        }
+        TakeMarker(cur_.para.bullet);
+    }
+
+    // The list number read for this paragraph goes into its text, unless the paragraph is
+    // one of bullets the model shows itself.
+    void TakeMarker(bool bullet) {
+        if (marker_.empty()) return;
+        if (!bullet)
+            for (Run& r : marker_) para_.runs.push_back(std::move(r));
+        marker_.clear();
     }
 
     void AddObject(std::string_view raw) {
         FlushSurrogate();
+        BeforeContent();
         para_.runs.push_back(Run{Resolved(), {}, std::string(raw)});
     }
 
@@ -535,6 +664,10 @@ private:
     CharFormat Resolved() const {
         CharFormat f = cur_.chr;
         f.font = cur_.fontNumber;
+        if (f.highlight == 0 && cur_.shading != 0) {
+            f.highlight = cur_.shading;
+            f.shading = true;
+        }
         return f;
     }
 
@@ -545,6 +678,7 @@ private:
                 r.format.font = FontIndex(r.format.font);
                 if (r.format.color >= colors) r.format.color = 0;
                 if (r.format.highlight >= colors) r.format.highlight = 0;
+                if (r.format.highlight == 0) r.format.shading = false;
             }
         // Font numbers that name the same font leave neighbouring runs of one format.
         for (ui::rtf::Paragraph& p : doc_.paragraphs) {
@@ -572,15 +706,28 @@ private:
 
     void Paragraph() {
         if (cur_.dest != Dest::Text) return;
+        if (cur_.inTable) {
+            FlushSurrogate();
+            if (!marker_.empty()) BeforeContent();  // the list number of the paragraph ending
+            cellBreak_ = true;  // a line break, once more of the cell follows
+            return;
+        }
         FinishParagraph();
     }
 
-    void FinishParagraph() {
+    // Ends the paragraph; `tableRow` the row it is (-1: none). A cell's end or paragraph
+    // end with nothing after it in the row adds nothing.
+    void FinishParagraph(int tableRow = -1) {
         FlushSurrogate();
+        TakeMarker(cur_.para.bullet);
         para_.format = cur_.para;
+        para_.format.tableRow = tableRow;
         if (para_.format.lineSpacing == 0) para_.format.lineMultiple = false;  // single spacing either way
         doc_.paragraphs.push_back(std::move(para_));
         para_ = ui::rtf::Paragraph{};
+        cells_ = 0;
+        cellEnd_.reset();
+        cellBreak_ = false;
     }
 
     void FontTableWord(const Word& w) {
@@ -645,6 +792,16 @@ private:
     std::vector<State> stack_;
     int overflow_ = 0;
     bool ignorable_ = false;
+    // The current row definition and whether its words are being read.
+    std::string rowDefinition_;
+    bool inRowDefinition_ = false;
+    std::map<std::string, int, std::less<>> rowIndexes_;
+    // Cells ended in the paragraph; the end of the last one when nothing followed it yet, or
+    // whether a paragraph inside a cell ended.
+    int cells_ = 0;
+    std::optional<CharFormat> cellEnd_;  // the format a cell just ended in
+    bool cellBreak_ = false;
+    std::vector<Run> marker_;  // the list number of the paragraph, not placed yet
     int skip_ = 0;
     std::optional<char32_t> highSurrogate_;
     std::string bytes_;

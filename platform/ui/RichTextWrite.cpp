@@ -1,5 +1,8 @@
 // The RTF writer of the rich-text model, plain text as a document and a document's text.
 
+#include <algorithm>
+#include <cctype>
+#include <climits>
 #include <string>
 
 #include "platform/classes/TextForm.h"
@@ -23,8 +26,9 @@ void AppendUnicode(std::string& out, char32_t unit) {
     out += "\\u" + std::to_string(n) + "?";
 }
 
-// `text` escaped for RTF: tabs and line breaks as control words, non-ASCII as "\uN?".
-void AppendEscaped(std::string& out, std::string_view text) {
+// `text` escaped for RTF: tabs and line breaks as control words, non-ASCII as "\uN?". With
+// `cells`, tabs end cells while it counts any left to end (counting them down).
+void AppendEscaped(std::string& out, std::string_view text, int* cells = nullptr) {
     std::size_t i = 0;
     while (i < text.size()) {
         const char c = text[i];
@@ -44,7 +48,14 @@ void AppendEscaped(std::string& out, std::string_view text) {
         case '\\': out += "\\\\"; break;
         case '{': out += "\\{"; break;
         case '}': out += "\\}"; break;
-        case '\t': out += "\\tab "; break;
+        case '\t':
+            if (cells != nullptr && *cells > 0) {
+                out += "\\cell ";
+                --*cells;
+            } else {
+                out += "\\tab ";
+            }
+            break;
         case '\v': out += "\\line "; break;
         default:
             if (static_cast<unsigned char>(c) >= 0x20) out += c;
@@ -59,6 +70,11 @@ void AppendWord(std::string& out, std::string_view word, int value) {
     out += std::to_string(value);
 }
 
+// The background as the two words that set it: highlighting and shading, one of them 0.
+std::pair<int, int> Background(const CharFormat& f) {
+    return f.shading ? std::pair{0, f.highlight} : std::pair{f.highlight, 0};
+}
+
 // The control words taking the character format from `from` to `to`.
 std::string CharTransition(const CharFormat& from, const CharFormat& to) {
     std::string out;
@@ -69,12 +85,16 @@ std::string CharTransition(const CharFormat& from, const CharFormat& to) {
     if (to.underline != from.underline) out += to.underline ? "\\ul" : "\\ulnone";
     if (to.strike != from.strike) out += to.strike ? "\\strike" : "\\strike0";
     if (to.color != from.color) AppendWord(out, "cf", to.color);
-    if (to.highlight != from.highlight) AppendWord(out, "highlight", to.highlight);
+    const auto [highlight, shading] = Background(to);
+    const auto [wasHighlight, wasShading] = Background(from);
+    if (highlight != wasHighlight) AppendWord(out, "highlight", highlight);
+    if (shading != wasShading) AppendWord(out, "chcbpat", shading);
     return out;
 }
 
-void AppendParaFormat(std::string& out, const ParaFormat& p) {
+void AppendParaFormat(std::string& out, const ParaFormat& p, bool inTable) {
     out += "\\pard";
+    if (inTable) out += "\\intbl";
     switch (p.alignment) {
     case Alignment::Left: break;
     case Alignment::Center: out += "\\qc"; break;
@@ -127,7 +147,29 @@ void AppendColorTable(std::string& out, const std::vector<Color>& colors) {
     out += "}\r\n";
 }
 
+// A row definition as the reader keeps one: "\trowd" and more control words, nothing else.
+bool IsRowDefinition(std::string_view definition) {
+    return definition.starts_with("\\trowd") &&
+           std::all_of(definition.begin(), definition.end(),
+                       [](char c) { return c == '\\' || c == '-' || std::isalnum(static_cast<unsigned char>(c)); });
+}
+
 }  // namespace
+
+std::vector<int> CellEdges(std::string_view rowDefinition) {
+    constexpr std::string_view kWord = "\\cellx";
+    std::vector<int> edges;
+    for (std::size_t at = rowDefinition.find(kWord); at != std::string_view::npos; at = rowDefinition.find(kWord, at + 1)) {
+        std::size_t i = at + kWord.size();
+        const bool negative = i < rowDefinition.size() && rowDefinition[i] == '-';
+        if (negative) ++i;
+        long long value = 0;
+        while (i < rowDefinition.size() && std::isdigit(static_cast<unsigned char>(rowDefinition[i])))
+            value = std::min<long long>(value * 10 + (rowDefinition[i++] - '0'), INT_MAX);
+        edges.push_back(static_cast<int>(negative ? -value : value));
+    }
+    return edges;
+}
 
 std::string WriteRtf(const Document& document) {
     std::string out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1";
@@ -135,21 +177,46 @@ std::string WriteRtf(const Document& document) {
     AppendColorTable(out, document.colors);
     CharFormat current;
     current.font = document.fonts.empty() ? -1 : 0;
+    current.halfPoints = 0;  // the first text states its size
     for (std::size_t i = 0; i < document.paragraphs.size(); ++i) {
         const Paragraph& para = document.paragraphs[i];
-        AppendParaFormat(out, para.format);
+        const auto row = static_cast<std::size_t>(para.format.tableRow);
+        const bool isRow = para.format.tableRow >= 0 && row < document.tableRows.size() &&
+                           IsRowDefinition(document.tableRows[row]);
+        // A row's tabs end its cells, but for the last: tabs past the cells it sets out stay
+        // tabs of the last cell.
+        int cells = 0;
+        if (isRow) {
+            out += document.tableRows[row];
+            const auto edges = CellEdges(document.tableRows[row]).size();
+            cells = edges > 0 ? static_cast<int>(edges) - 1 : INT_MAX;
+        }
+        AppendParaFormat(out, para.format, isRow);
+        const Run* previous = nullptr;
         for (const Run& run : para.runs) {
+            std::string text;
+            if (run.object.empty()) AppendEscaped(text, run.text, isRow ? &cells : nullptr);
+            // A run that writes nothing (control characters only) sets no format either,
+            // or the text read back would write it differently.
+            if (run.object.empty() && text.empty()) continue;
             const std::string words = CharTransition(current, run.format);
             current = run.format;
             if (!run.object.empty()) {
                 out += words;
+                // A picture's copy for older readers right after a picture would read as
+                // that picture's own: an empty group keeps two items two.
+                if (words.empty() && previous != nullptr && previous->object.starts_with("{\\*\\shppict") &&
+                    run.object.starts_with("{\\nonshppict"))
+                    out += "{}";
                 out += run.object;
-                continue;
+            } else {
+                if (!words.empty()) out += words + ' ';
+                out += text;
             }
-            if (!words.empty()) out += words + ' ';
-            AppendEscaped(out, run.text);
+            previous = &run;
         }
-        if (i + 1 < document.paragraphs.size()) out += "\\par\r\n";
+        if (isRow) out += "\\cell\\row\r\n";
+        else if (i + 1 < document.paragraphs.size()) out += "\\par\r\n";
     }
     out += "}\r\n";
     return out;

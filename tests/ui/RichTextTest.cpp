@@ -1,8 +1,11 @@
-// The RTF reader and writer over the rich-text model: hand-written fields read as expected,
-// survive a write and a second read unchanged, and broken input reads to its end.
+// The RTF reader and writer over the rich-text model: hand-written fields and documents that
+// LibreOffice and pandoc wrote read as expected (tables as rows of cells, list numbers as
+// text, pictures and shapes as items showing their PNG copy, character backgrounds), survive
+// a write and a second read unchanged, and broken input reads to its end.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -33,8 +36,38 @@ const ui::rtf::Run& RunWith(const Document& d, std::size_t para, const std::stri
     throw std::runtime_error("no run with " + text);
 }
 
-const char* const kFixtures[] = {"attributes.rtf", "paragraphs.rtf", "unicode.rtf",
-                                 "cp1250.rtf",     "cp1251.rtf",     "object.rtf"};
+// libreoffice.rtf and pandoc.rtf are written by rtf/sources/make-fixtures.
+const char* const kFixtures[] = {"attributes.rtf", "paragraphs.rtf", "unicode.rtf",     "cp1250.rtf",
+                                 "cp1251.rtf",     "object.rtf",     "libreoffice.rtf", "pandoc.rtf"};
+
+// The paragraphs' texts, tabs shown as "|", line breaks as "/" and items as "[obj]".
+std::vector<std::string> Texts(const Document& d) {
+    std::vector<std::string> texts;
+    for (const Paragraph& p : d.paragraphs) {
+        std::string s = ParagraphText(p);
+        std::replace(s.begin(), s.end(), '\t', '|');
+        std::replace(s.begin(), s.end(), '\v', '/');
+        texts.push_back(s);
+    }
+    return texts;
+}
+
+// The paragraphs' table rows: the definition of each, empty for a paragraph.
+std::vector<std::string> Rows(const Document& d) {
+    std::vector<std::string> rows;
+    for (const Paragraph& p : d.paragraphs)
+        rows.push_back(p.format.tableRow < 0 ? "" : d.tableRows.at(static_cast<std::size_t>(p.format.tableRow)));
+    return rows;
+}
+
+// The opaque items of a document, in order.
+std::vector<std::string> Objects(const Document& d) {
+    std::vector<std::string> objects;
+    for (const Paragraph& p : d.paragraphs)
+        for (const ui::rtf::Run& r : p.runs)
+            if (!r.object.empty()) objects.push_back(r.object);
+    return objects;
+}
 
 TEST(RichText, FixturesSurviveWriteAndReadAndWriteTheSameBytesAgain) {
     for (const char* name : kFixtures) {
@@ -232,6 +265,260 @@ TEST(RichText, FontCharsetDecidesHowHexBytesRead) {
 TEST(RichText, PlainTextJoinsParagraphsWithCrLfAndLeavesObjectsOut) {
     const Document d = ReadRtf(Fixture("object.rtf"));
     EXPECT_EQ(d.PlainText(), "before  between  after\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+std::string Hex(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (const unsigned char c : bytes) {
+        out += kDigits[c >> 4];
+        out += kDigits[c & 15];
+    }
+    return out;
+}
+
+const std::string kPng = "\x89PNG\r\n\x1a\n";
+
+TEST(RichText, WordProcessorsTablesListsPicturesAndBackgroundsRead) {
+    const Document office = ReadRtf(Fixture("libreoffice.rtf"));
+    EXPECT_EQ(Texts(office), (std::vector<std::string>{
+                                 "Before table.", "A1|B1|C1", "A2|B2 bold|C2/second line", "After table.",
+                                 " 1.|First step", " 2.|Second step", " 3.|Third step", " \u2022|Apples",
+                                 " \u2022|Pears", "Plain white on navy end.",
+                                 "CJK: \u4e2d\u6587\u5b57\u4f53\u6d4b\u8bd5 and \u65e5\u672c\u8a9e.",
+                                 "In line: [obj] done.", "[obj]Floating: done.", ""}));
+    const std::string row = "\\trowd\\trql\\ltrrow\\trpaddft3\\trpaddt0\\trpaddfl3\\trpaddl0\\trpaddfb3\\trpaddb0"
+                            "\\trpaddfr3\\trpaddr0\\cellx3213\\cellx6425\\cellx9638";
+    EXPECT_EQ(office.tableRows, std::vector<std::string>{row});
+    EXPECT_EQ(Rows(office)[1], row);
+    EXPECT_EQ(Rows(office)[2], row);
+    EXPECT_EQ(Rows(office)[3], "");
+    EXPECT_TRUE(RunWith(office, 2, "bold").format.bold);
+    EXPECT_FALSE(RunWith(office, 2, "C2").format.bold);
+    // White on navy: the shading behind the text, not the page's white.
+    const ui::rtf::Run& navy = RunWith(office, 9, "white on navy");
+    EXPECT_EQ(office.colors.at(static_cast<std::size_t>(navy.format.highlight)), (Color{false, 0, 0, 128}));
+    EXPECT_TRUE(navy.format.shading);
+    EXPECT_EQ(office.colors.at(static_cast<std::size_t>(navy.format.color)), (Color{false, 255, 255, 255}));
+    EXPECT_EQ(RunWith(office, 9, "end").format.highlight, 0);
+
+    // The picture in line is its PNG copy and its metafile copy, in one item; the floating
+    // one a shape. Both show their PNG.
+    const std::vector<std::string> objects = Objects(office);
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_TRUE(objects[0].starts_with("{\\*\\shppict{\\pict"));
+    EXPECT_NE(objects[0].find("}{\\nonshppict{\\pict"), std::string::npos);
+    EXPECT_NE(objects[0].find("\\wmetafile8"), std::string::npos);
+    EXPECT_TRUE(objects[1].starts_with("{\\shp{\\*\\shpinst"));
+    const std::string source = Fixture("libreoffice.rtf");
+    for (const std::string& object : objects) {
+        EXPECT_NE(source.find(object), std::string::npos);
+        const std::optional<Picture> shown = PictureToShow(object);
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_EQ(shown->kind, Picture::Kind::Png);
+        EXPECT_TRUE(shown->bytes.starts_with(kPng));
+        EXPECT_EQ(shown->widthTwips, 282);  // 120 twips at 235%: the 0.5 cm of the source
+        EXPECT_EQ(shown->heightTwips, 282);
+    }
+
+    const Document pandoc = ReadRtf(Fixture("pandoc.rtf"));
+    EXPECT_EQ(Texts(pandoc), (std::vector<std::string>{
+                                 "Before table.", "Name|Price|Stock", "Tea|3.50|many", "Caf\u00e9|4.20|few", "",
+                                 "After table.", "1.|First step", "2.|Second step", "3.|Third step",
+                                 "\u2022|Apples", "\u2022|Pears",
+                                 "CJK: \u4e2d\u6587\u5b57\u4f53\u6d4b\u8bd5 and \u65e5\u672c\u8a9e.",
+                                 "Picture: [obj] done.", ""}));
+    // The heading row has borders below its cells; the others share a definition.
+    ASSERT_EQ(pandoc.tableRows.size(), 2u);
+    EXPECT_EQ(pandoc.tableRows[0], "\\trowd\\trgaph120\\clbrdrb\\brdrs\\cellx2880\\clbrdrb\\brdrs\\cellx5760"
+                                   "\\clbrdrb\\brdrs\\cellx8640\\trkeep");
+    EXPECT_EQ(pandoc.paragraphs[2].format.tableRow, 1);
+    EXPECT_EQ(pandoc.paragraphs[3].format.tableRow, 1);
+    EXPECT_TRUE(RunWith(pandoc, 3, "4.20").format.bold);
+    const std::optional<Picture> square = PictureToShow(Objects(pandoc).at(0));
+    ASSERT_TRUE(square.has_value());
+    EXPECT_TRUE(square->bytes.starts_with(kPng));
+    EXPECT_EQ(square->widthTwips, 160);
+}
+
+TEST(RichText, TableRowsReadAsCellsSeparatedByTabsAndGoBackAsRows) {
+    const std::string def = "\\trowd\\trgaph108\\cellx1000\\cellx2000";
+    struct Case {
+        std::string body;
+        std::vector<std::string> texts;
+        std::vector<std::string> rows;
+        std::string written;  // a part of what the writer writes
+    } const cases[] = {
+        {def + "\\pard\\intbl A\\cell B\\cell\\row\\pard after", {"A|B", "after"}, {def, ""},
+         def + "\\pard\\intbl \\fs24 A\\cell B\\cell\\row\r\n\\pard after"},
+        // Empty cells at either end and between.
+        {def + "\\cellx3000\\cellx4000\\intbl \\cell B\\cell\\cell \\cell\\row", {"|B||", ""},
+         {def + "\\cellx3000\\cellx4000", ""}, "\\intbl \\fs24 \\cell B\\cell \\cell \\cell\\row"},
+        // Paragraphs in a cell are lines of it; one ending the cell adds nothing.
+        {def + "{\\pard\\intbl one\\par two\\par}\\cell{\\pard\\intbl three\\par}\\cell\\row", {"one/two|three", ""},
+         {def, ""}, "one\\line two\\cell three\\cell\\row"},
+        // Two rows of one definition; the definition ends at the first other word or text.
+        {def + "\\b\\cellx9 \\intbl a\\cell\\row\\intbl b\\cell\\row", {"a", "b", ""}, {def, def, ""}, ""},
+        // Nested cells are cells of the row; the nested table's text for simpler readers is
+        // not read twice.
+        {def + "\\intbl a\\nestcell b\\nestcell{\\*\\nesttableprops\\trowd\\cellx500\\nestrow}{\\nonesttables x\\par}"
+               "c\\cell d\\cell\\row",
+         {"a|b|c|d", ""}, {def, ""}, ""},
+        // A cell's end is in the format it ends in, whatever the next cell's is.
+        {def + "\\cellx3000\\intbl a\\cell\\cell\\b b\\cell\\row", {"a||b", ""}, {def + "\\cellx3000", ""},
+         "a\\cell \\cell \\b b\\cell\\row"},
+        // A list number in a cell stays in its paragraph there.
+        {def + "\\intbl{\\listtext 1.}one\\par{\\listtext 2.}two\\cell\\row", {"1.one/2.two", ""}, {def, ""}, ""},
+        // Tabs beyond the cells the definition sets out stay in its last cell.
+        {def + "\\intbl a\\cell b\\tab c\\cell\\row", {"a|b|c", ""}, {def, ""}, "a\\cell b\\tab c\\cell\\row"},
+        // Cells without a row definition, or without a row's end, are a paragraph of text.
+        {"\\intbl A\\cell B\\cell\\row", {"A|B", ""}, {"", ""}, "A\\tab B\\par"},
+        {def + "\\intbl A\\cell B", {"A|B"}, {""}, "A\\tab B}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        const Document d = ReadRtf("{\\rtf1 " + c.body + "}");
+        EXPECT_EQ(Texts(d), c.texts);
+        EXPECT_EQ(Rows(d), c.rows);
+        const std::string written = WriteRtf(d);
+        EXPECT_NE(written.find(c.written), std::string::npos) << written;
+        EXPECT_EQ(ReadRtf(written), d) << written;
+    }
+    // The cells' text, with the paragraph ends between them, is the document's plain text.
+    EXPECT_EQ(ReadRtf("{\\rtf1 " + def + "\\intbl A1\\cell B1\\cell\\row\\intbl A2\\cell B2\\cell\\row}").PlainText(),
+              "A1\tB1\r\nA2\tB2\r\n");
+}
+
+TEST(RichText, ListNumbersForReadersWithoutListsAreTextButTheModelsBulletIsNot) {
+    struct Case {
+        std::string body;
+        std::string text;
+        bool bullet;
+    } const cases[] = {
+        {"{\\listtext\\pard\\plain 1.\\tab}\\ls1 First", "1.\tFirst", false},
+        {"{\\pntext\\f0 2.\\tab}{\\*\\pn\\pnlvlbody\\pndec}Second", "2.\tSecond", false},
+        {"{\\pntext\\f0\\'B7\\tab}{\\*\\pn\\pnlvlblt{\\pntxtb\\'B7}}Bullet", "Bullet", true},
+        {"{\\listtext a)}", "a)", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        const Document d = ReadRtf("{\\rtf1 \\pard " + c.body + "}");
+        EXPECT_EQ(d.PlainText(), c.text);
+        EXPECT_EQ(d.paragraphs[0].format.bullet, c.bullet);
+        EXPECT_EQ(ReadRtf(WriteRtf(d)), d);
+    }
+    // Bullets the writer writes with their marker read back without it, however often.
+    const Document bullets = ReadRtf(Fixture("paragraphs.rtf"));
+    const std::string once = WriteRtf(bullets);
+    EXPECT_EQ(ReadRtf(once).paragraphs[0].runs, bullets.paragraphs[0].runs);
+    EXPECT_EQ(WriteRtf(ReadRtf(once)), once);
+}
+
+TEST(RichText, PicturesAndShapesAreOneItemEachAndShowTheirPngOrJpegCopy) {
+    const std::string png = kPng + "data";
+    const std::string pngPict = "{\\pict{\\*\\picprop{\\sp{\\sn wzName}{\\sv 0a0b}}}\\picscalex200\\picscaley50\\picw8\\pich8"
+                                "\\picwgoal120\\pichgoal120\\pngblip\r\n" +
+                                Hex(png).insert(6, "\r\n") + "}";
+    const std::string wmfPict = "{\\pict\\wmetafile8\\picw8\\pich8 010009000003}";
+    const std::string jpegPict = "{\\pict\\jpegblip\\picw4\\pich2 ffd8ffe0}";
+    struct Case {
+        std::string object;  // written between "a" and "b"
+        std::optional<std::string> shown;
+        Picture::Kind kind;
+        int width, height;
+    } const cases[] = {
+        // Both copies of a picture are one item; the PNG one shows, scaled as it says.
+        {"{\\*\\shppict" + pngPict + "}\r\n{\\nonshppict" + wmfPict + "}", png, Picture::Kind::Png, 240, 60},
+        {"{\\*\\shppict" + pngPict + "}", png, Picture::Kind::Png, 240, 60},
+        // A shape holding a picture; without a goal size, its own pixels at 15 twips each.
+        {"{\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn pib}{\\sv {\\pict\\pngblip\\picw3\\pich2\\bin4 \\{}x}}}}"
+         "{\\shprslt " + wmfPict + "}}",
+         "\\{}x", Picture::Kind::Png, 45, 30},
+        {"{\\shpgrp{\\shp{\\*\\shpinst " + jpegPict + "}}}", "\xff\xd8\xff\xe0", Picture::Kind::Jpeg, 60, 30},
+        // A PNG copy wins over a JPEG one before it.
+        {"{\\object\\objemb{\\*\\objdata 0105}{\\result " + jpegPict + pngPict + "}}", png, Picture::Kind::Png, 240, 60},
+        // Nothing the control can show: a metafile, a shape without a picture.
+        {wmfPict, std::nullopt, Picture::Kind::Png, 0, 0},
+        {"{\\nonshppict" + wmfPict + "}", std::nullopt, Picture::Kind::Png, 0, 0},
+        {"{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt box text}}}", std::nullopt, Picture::Kind::Png, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.object.substr(0, 60));
+        const std::string rtf = "{\\rtf1 a" + c.object + "b}";
+        const Document d = ReadRtf(rtf);
+        EXPECT_EQ(Texts(d), std::vector<std::string>{"a[obj]b"});
+        ASSERT_EQ(Objects(d), std::vector<std::string>{c.object});
+        EXPECT_NE(WriteRtf(d).find(c.object), std::string::npos);
+        const std::optional<Picture> shown = PictureToShow(c.object);
+        ASSERT_EQ(shown.has_value(), c.shown.has_value());
+        if (!shown) continue;
+        EXPECT_EQ(shown->bytes, *c.shown);
+        EXPECT_EQ(shown->kind, c.kind);
+        EXPECT_EQ(shown->widthTwips, c.width);
+        EXPECT_EQ(shown->heightTwips, c.height);
+    }
+    // Text between the copies parts them, and so does a control word; parted, they go back
+    // as two.
+    EXPECT_EQ(Objects(ReadRtf("{\\rtf1 {\\*\\shppict" + pngPict + "} {\\nonshppict" + wmfPict + "}}")).size(), 2u);
+    const Document parted = ReadRtf("{\\rtf1 {\\*\\shppict" + pngPict + "}\\b0{\\nonshppict" + wmfPict + "}}");
+    EXPECT_EQ(Objects(parted).size(), 2u);
+    EXPECT_EQ(ReadRtf(WriteRtf(parted)), parted) << WriteRtf(parted);
+    // Sizes saturate at 22 inches.
+    EXPECT_EQ(PictureToShow("{\\pict\\pngblip\\picwgoal99999999999\\picscalex9999 00}")->widthTwips, 31680);
+}
+
+TEST(RichText, CharacterBackgroundsReadAsTheRunsBackgroundAndGoBackAsTheyCame) {
+    const std::string colors = "{\\colortbl;\\red0\\green0\\blue128;\\red255\\green255\\blue0;}";
+    struct Case {
+        std::string body;  // "x" is the text looked at
+        int background;
+        bool shading;
+        std::string written;
+    } const cases[] = {
+        {"\\chcbpat1 x", 1, true, "\\chcbpat1 x"},
+        {"\\cb1 x", 1, true, "\\chcbpat1 x"},
+        {"\\highlight2 x", 2, false, "\\highlight2 x"},
+        // Highlighting shows over shading.
+        {"\\chcbpat1\\highlight2 x", 2, false, "\\highlight2 x"},
+        {"\\highlight2\\chcbpat1\\highlight0 x", 1, true, "\\chcbpat1 x"},
+        {"\\chcbpat1 a\\plain x", 0, false, ""},
+        {"\\chcbpat1 a\\chcbpat0 x", 0, false, ""},
+        {"{\\chcbpat1 a}x", 0, false, ""},
+        {"\\chcbpat7 x", 0, false, ""},  // past the colour table
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        const Document d = ReadRtf("{\\rtf1" + colors + c.body + "}");
+        const ui::rtf::Run& x = RunWith(d, 0, "x");
+        EXPECT_EQ(x.format.highlight, c.background);
+        EXPECT_EQ(x.format.shading, c.shading);
+        const std::string written = WriteRtf(d);
+        EXPECT_NE(written.find(c.written), std::string::npos) << written;
+        EXPECT_EQ(ReadRtf(written), d) << written;
+    }
+    // From shading to highlighting and back, each word ends where the other takes over.
+    const Document both = ReadRtf("{\\rtf1" + colors + "\\chcbpat1 a\\highlight2 b\\highlight0 c}");
+    EXPECT_EQ(ReadRtf(WriteRtf(both)), both);
+    EXPECT_EQ(Texts(both), std::vector<std::string>{"abc"});
+    EXPECT_EQ(both.paragraphs[0].runs.size(), 3u);
+}
+
+TEST(RichText, EveryTextStatesItsSizeTheDefaultIncluded) {
+    for (const Document& d : {PlainTextDocument("x"), ReadRtf("{\\rtf1 x}"), ReadRtf(Fixture("pandoc.rtf"))}) {
+        const std::string written = WriteRtf(d);
+        const std::size_t firstText = written.find("\\pard");
+        ASSERT_NE(firstText, std::string::npos) << written;
+        EXPECT_NE(written.find("\\fs24 ", firstText), std::string::npos) << written;
+    }
+    // Text of control characters only writes nothing, not even its size: what reads back
+    // writes the same.
+    const std::string controls = WriteRtf(PlainTextDocument(std::string("\0\x08\x01", 3)));
+    EXPECT_EQ(controls.find("\\fs"), std::string::npos) << controls;
+    EXPECT_EQ(WriteRtf(ReadRtf(controls)), controls);
 }
 
 }  // namespace

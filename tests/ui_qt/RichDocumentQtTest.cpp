@@ -1,17 +1,25 @@
 // The rich-text document over Qt's text document (offscreen): the RTF model goes in and
 // comes out unchanged, formats applied to ranges map back onto the model, and positions,
-// paragraphs and searches agree with what shows.
+// paragraphs and searches agree with what shows; a word processor's document shows its
+// pictures, backgrounds and table cells where it puts them.
 
 #include <gtest/gtest.h>
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QWidget>
 
 #include <algorithm>
 
 #include <fstream>
 #include <sstream>
+
+#include <QApplication>
 
 #include "platform/ui/Backend.h"
 #include "platform/ui/Forms.h"
@@ -46,7 +54,8 @@ protected:
 
 TEST_F(RichDocumentQt, ModelsOfTheFixturesComeOutAsTheyWentIn)
 {
-    for (const char* name : {"attributes.rtf", "paragraphs.rtf", "unicode.rtf", "cp1250.rtf", "cp1251.rtf", "object.rtf"}) {
+    for (const char* name : {"attributes.rtf", "paragraphs.rtf", "unicode.rtf", "cp1250.rtf", "cp1251.rtf", "object.rtf",
+                             "libreoffice.rtf", "pandoc.rtf"}) {
         SCOPED_TRACE(name);
         const rtf::Document model = rtf::ReadRtf(Fixture(name));
         doc->Load(model);
@@ -208,6 +217,81 @@ TEST_F(RichDocumentQt, ReplacingARangeTakesTheOtherModelsFormats)
     EXPECT_TRUE(doc->CanUndo());
     doc->Undo();
     EXPECT_EQ(doc->Text(), "start end");
+}
+
+// A table row keeps its definition through paragraph changes and goes back as a row; its
+// cells show where the definition puts them unless it has tab stops of its own.
+TEST_F(RichDocumentQt, TableRowsKeepTheirDefinitionAndLineUpTheirCells)
+{
+    LoadText("{\\rtf1 \\trowd\\cellx1500\\cellx3000\\cellx4500\\intbl A\\cell B\\cell C\\cell\\row\\pard after}");
+    QTextDocument& shown = dynamic_cast<qt::TQtRichDocument&>(*doc).Document();
+    const auto cellX = [&](int block, int position) {
+        const QTextBlock b = shown.findBlockByNumber(block);
+        shown.documentLayout()->blockBoundingRect(b);  // lays the block out
+        return b.layout()->lineAt(0).cursorToX(position);
+    };
+    EXPECT_NEAR(cellX(0, 2), 1500 / 15.0, 1);  // "B"
+    EXPECT_NEAR(cellX(0, 4), 3000 / 15.0, 1);  // "C"
+
+    TRichParaChange centre;
+    centre.alignment = rtf::Alignment::Center;
+    doc->ApplyParagraphs(0, 0, centre);
+    TRichParaChange tabs;
+    tabs.tabs = std::vector<int>{600};
+    doc->ApplyParagraphs(0, 0, tabs);
+    EXPECT_NEAR(cellX(0, 2) - cellX(0, 0), 600 / 15.0, 1);  // its own stop now
+    rtf::Document saved = doc->Save();
+    ASSERT_EQ(saved.tableRows, std::vector<std::string>{"\\trowd\\cellx1500\\cellx3000\\cellx4500"});
+    EXPECT_EQ(saved.paragraphs[0].format.tableRow, 0);
+    EXPECT_EQ(saved.paragraphs[0].format.alignment, rtf::Alignment::Center);
+    EXPECT_EQ(saved.paragraphs[0].format.tabs, std::vector<int>{600});
+    EXPECT_EQ(saved.paragraphs[1].format.tableRow, -1);
+    EXPECT_NE(rtf::WriteRtf(saved).find("\\trowd\\cellx1500\\cellx3000\\cellx4500\\pard\\intbl\\qc\\tx600 \\fs24 A\\cell B\\cell C\\cell\\row"),
+              std::string::npos);
+
+    // A row put into another text brings its definition along.
+    doc->Load(rtf::PlainTextDocument("before"));
+    doc->ReplaceRange(doc->Length(), 0, rtf::ReadRtf("{\\rtf1 \\par\\trowd\\cellx900\\intbl X\\cell Y\\cell\\row}"));
+    saved = doc->Save();
+    ASSERT_EQ(saved.tableRows.size(), 1u);
+    EXPECT_EQ(saved.tableRows[0], "\\trowd\\cellx900");
+    EXPECT_EQ(saved.paragraphs.at(1).format.tableRow, 0);
+    EXPECT_EQ(doc->Paragraph(1), "X\tY");
+}
+
+// LibreOffice's document in the control: its pictures show their PNG copies (the one in line
+// beside a metafile copy, the floating one in a shape), white on navy shows on navy.
+TEST_F(RichDocumentQt, AWordProcessorsPicturesAndBackgroundsShow)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 640, 480);
+    auto* edit = new TCustomRichEdit(&form);
+    edit->SetParent(&form);
+    edit->SetAlign(alClient);
+    form.Show();
+    QCoreApplication::processEvents();
+    const rtf::Document model = rtf::ReadRtf(Fixture("libreoffice.rtf"));
+    edit->Document().Load(model);
+    QCoreApplication::processEvents();
+    QWidget* window = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) window = w;
+    ASSERT_NE(window, nullptr);
+    const QImage shot = window->grab().toImage();
+    QDir().mkpath(QString(GW_BINARY_DIR) + "/test-artifacts/ui_qt");
+    shot.save(QString(GW_BINARY_DIR) + "/test-artifacts/ui_qt/rich-office.png");
+    // The pictures are 8 pixels square, red and blue, shown at their 0.5 cm (19 pixels).
+    const auto count = [&](QColor colour) {
+        int n = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) n += shot.pixelColor(x, y) == colour;
+        return n;
+    };
+    EXPECT_GE(count(QColor(200, 30, 30)), 18 * 18);
+    EXPECT_GE(count(QColor(30, 30, 200)), 18 * 18);
+    EXPECT_GE(count(QColor(0, 0, 128)), 100);
+    // What goes back is what came in, the pictures' bytes included.
+    EXPECT_EQ(edit->Document().Save(), model);
 }
 
 TEST_F(RichDocumentQt, ParagraphsReadWhole)

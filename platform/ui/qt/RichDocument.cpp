@@ -3,6 +3,8 @@
 #include "platform/ui/qt/RichDocument.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QImageReader>
 #include <QImage>
 #include <QPainter>
 #include <QSyntaxHighlighter>
@@ -15,6 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <unordered_map>
 
 namespace ui::qt {
 
@@ -36,6 +40,8 @@ enum Property : int {
     kLineSpacing,
     kLineMultiple,
     kTabsTwips,
+    kShading,
+    kTableRow,
 };
 
 constexpr double kTwipsPerPixel = 15.0;  // 1440 twips an inch, 96 pixels an inch
@@ -100,6 +106,7 @@ QTextCharFormat ToQt(const rtf::CharFormat& f, const std::vector<rtf::Font>& fon
     };
     if (const rtf::Color* c = at(f.color)) q.setForeground(ToQColor(*c));
     if (const rtf::Color* c = at(f.highlight)) q.setBackground(ToQColor(*c));
+    if (f.shading) q.setProperty(kShading, true);
     return q;
 }
 
@@ -142,10 +149,13 @@ rtf::CharFormat FromQt(const QTextCharFormat& q, std::vector<rtf::Font>& fonts, 
     f.strike = q.fontStrikeOut();
     if (q.foreground().style() != Qt::NoBrush) f.color = ColorIndex(colors, q.foreground().color());
     if (q.background().style() != Qt::NoBrush) f.highlight = ColorIndex(colors, q.background().color());
+    f.shading = f.highlight != 0 && q.boolProperty(kShading);
     return f;
 }
 
-QTextBlockFormat ToQt(const rtf::ParaFormat& p)
+// A table row's paragraph carries its row definition; without tab stops of its own, its
+// cells start where the definition puts them.
+QTextBlockFormat ToQt(const rtf::ParaFormat& p, const QString& row)
 {
     QTextBlockFormat q;
     switch (p.alignment) {
@@ -171,6 +181,14 @@ QTextBlockFormat ToQt(const rtf::ParaFormat& p)
         tabs.append(QTextOption::Tab(t / kTwipsPerPixel, QTextOption::LeftTab));
         exact.append(t);
     }
+    if (!row.isEmpty()) {
+        q.setProperty(kTableRow, row);
+        if (tabs.isEmpty()) {
+            const std::vector<int> edges = rtf::CellEdges(row.toStdString());
+            for (std::size_t i = 0; i + 1 < edges.size(); ++i)
+                tabs.append(QTextOption::Tab(std::max(edges[i], 0) / kTwipsPerPixel, QTextOption::LeftTab));
+        }
+    }
     q.setTabPositions(tabs);
     q.setProperty(kLeftTwips, p.leftIndent);
     q.setProperty(kRightTwips, p.rightIndent);
@@ -191,7 +209,30 @@ int Twips(const QTextBlockFormat& q, int property, double pixels)
     return shown;
 }
 
-rtf::ParaFormat FromQt(const QTextBlock& block)
+QString RowOf(const QTextBlock& block) { return block.blockFormat().stringProperty(kTableRow); }
+
+// The row definitions of a model being saved, found by their text.
+class TRowTable {
+public:
+    explicit TRowTable(std::vector<std::string> rows) : rows_(std::move(rows))
+    {
+        for (std::size_t i = 0; i < rows_.size(); ++i) index_.try_emplace(rows_[i], static_cast<int>(i));
+    }
+    int IndexOf(std::string definition)
+    {
+        const auto [it, added] = index_.try_emplace(definition, static_cast<int>(rows_.size()));
+        if (added) rows_.push_back(std::move(definition));
+        return it->second;
+    }
+    std::vector<std::string> Take() { return std::move(rows_); }
+
+private:
+    std::vector<std::string> rows_;
+    std::unordered_map<std::string, int> index_;
+};
+
+// The paragraph format of `block`, its row definition mapped onto `rows`.
+rtf::ParaFormat FromQt(const QTextBlock& block, TRowTable& rows)
 {
     const QTextBlockFormat q = block.blockFormat();
     rtf::ParaFormat p;
@@ -209,19 +250,22 @@ rtf::ParaFormat FromQt(const QTextBlock& block)
         p.lineMultiple = p.lineSpacing != 0 && q.boolProperty(kLineMultiple);
     }
     const QVariantList exact = q.property(kTabsTwips).toList();
-    const QList<QTextOption::Tab> tabs = q.tabPositions();
+    const QString row = q.stringProperty(kTableRow);
+    // A row's cell starts are no tab stops of its own.
+    const QList<QTextOption::Tab> tabs = row.isEmpty() ? q.tabPositions() : QList<QTextOption::Tab>(exact.size());
     for (qsizetype i = 0; i < tabs.size() && p.tabs.size() < static_cast<std::size_t>(rtf::kMaxTabs); ++i)
         p.tabs.push_back(i < exact.size() ? exact[i].toInt() : static_cast<int>(std::lround(tabs[i].position * kTwipsPerPixel)));
     p.bullet = block.textList() != nullptr;
+    if (!row.isEmpty()) p.tableRow = rows.IndexOf(row.toStdString());
     return p;
 }
 
 // Gives the cursor's paragraph format `p`. A paragraph belongs to a list through its
 // format's object index, so a bullet paragraph keeps (or joins) `list`, the list of the
 // bullet paragraph before it, and any other leaves its list.
-void SetParagraph(QTextCursor& c, const rtf::ParaFormat& p, QTextList*& list)
+void SetParagraph(QTextCursor& c, const rtf::ParaFormat& p, const QString& row, QTextList*& list)
 {
-    QTextBlockFormat f = ToQt(p);
+    QTextBlockFormat f = ToQt(p, row);
     if (!p.bullet) {
         c.setBlockFormat(f);
         list = nullptr;
@@ -302,6 +346,8 @@ void TQtRichDocument::Load(const rtf::Document& document)
     SetMargins(margins_[0], margins_[1], margins_[2], margins_[3]);
     fonts_ = document.fonts;
     colors_ = document.colors;
+    rows_ = document.tableRows;
+    shownPixels_ = 0;
     Insert(0, document, true);
     whole.endEditBlock();
     doc_.setUndoRedoEnabled(undo);
@@ -323,6 +369,12 @@ int TQtRichDocument::Insert(int at, const rtf::Document& document, bool firstInt
     c.setPosition(at);
     c.beginEditBlock();
     QTextList* list = nullptr;
+    // The row definitions as the paragraphs carry them, made once (a table's rows share one).
+    QStringList rows;
+    for (const std::string& row : document.tableRows) rows.append(ToQString(row));
+    const auto rowOf = [&](const rtf::ParaFormat& p) {
+        return p.tableRow >= 0 && p.tableRow < rows.size() ? rows[p.tableRow] : QString();
+    };
     // What text typed into an emptied paragraph looks like: its first character's format
     // (an empty paragraph: the format the text before it ended in; none: the cursor's).
     const rtf::CharFormat* mark = nullptr;
@@ -354,7 +406,7 @@ int TQtRichDocument::Insert(int at, const rtf::Document& document, bool firstInt
         } else if (i > 0 || firstIntoCurrent) {
             flush();
             if (i > 0) c.insertBlock();
-            SetParagraph(c, para.format, list);
+            SetParagraph(c, para.format, rowOf(para.format), list);
             given = &para.format;
             if (mark != nullptr) c.setBlockCharFormat(ToQt(*mark, document.fonts, document.colors));
         }
@@ -364,7 +416,7 @@ int TQtRichDocument::Insert(int at, const rtf::Document& document, bool firstInt
                 flush();
                 QTextImageFormat image;
                 image.merge(ToQt(run.format, document.fonts, document.colors));
-                image.setName(kObjectBox);
+                ShowObject(image, run.object);
                 image.setProperty(kObjectBytes, QByteArray(run.object.data(), static_cast<qsizetype>(run.object.size())));
                 c.insertImage(image);
             } else {
@@ -375,6 +427,54 @@ int TQtRichDocument::Insert(int at, const rtf::Document& document, bool firstInt
     flush();
     c.endEditBlock();
     return c.position();
+}
+
+namespace {
+
+constexpr double kMaxPicturePixels = 31680 / kTwipsPerPixel;  // 22 inches
+// A picture larger than this is not decoded, and pictures shown beyond this in all since a
+// load show as boxes: a text's pictures are bounded in memory as its bytes are not.
+constexpr long long kMaxDecodedPixels = 64LL * 1024 * 1024;
+constexpr long long kMaxShownPixels = 64LL * 1024 * 1024;
+
+// The picture's own pixels at the size it has on the page (0: its own size), at most 22
+// inches a side.
+QSize ShownSize(const rtf::Picture& picture, QSize own)
+{
+    const auto side = [](int twips, int pixels) {
+        const double shown = twips > 0 ? twips / kTwipsPerPixel : pixels;
+        return std::max(1, static_cast<int>(std::lround(std::min(shown, kMaxPicturePixels))));
+    };
+    return QSize(side(picture.widthTwips, own.width()), side(picture.heightTwips, own.height()));
+}
+
+}  // namespace
+
+void TQtRichDocument::ShowObject(QTextImageFormat& image, const std::string& object)
+{
+    image.setName(kObjectBox);
+    const std::optional<rtf::Picture> picture = rtf::PictureToShow(object);
+    if (!picture) return;
+    QByteArray bytes(picture->bytes.data(), static_cast<qsizetype>(picture->bytes.size()));
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer, picture->kind == rtf::Picture::Kind::Png ? "png" : "jpeg");
+    if (!reader.canRead()) return;  // not the image it says it is
+    const QSize own = reader.size();
+    if (!own.isValid() || static_cast<long long>(own.width()) * own.height() > kMaxDecodedPixels) return;
+    const QSize shown = ShownSize(*picture, own);
+    // Kept no larger than it shows: the window scales a smaller one up.
+    const QSize kept = own.boundedTo(shown);
+    const long long pixels = static_cast<long long>(kept.width()) * kept.height();
+    if (shownPixels_ + pixels > kMaxShownPixels) return;
+    if (kept != own) reader.setScaledSize(kept);
+    const QImage decoded = reader.read();
+    if (decoded.isNull()) return;
+    shownPixels_ += pixels;
+    const QString name = QStringLiteral("gw-object:picture-%1").arg(++pictures_);
+    doc_.addResource(QTextDocument::ImageResource, QUrl(name), decoded);
+    image.setName(name);
+    image.setWidth(shown.width());
+    image.setHeight(shown.height());
 }
 
 rtf::Document TQtRichDocument::Save() const { return SaveBetween(0, Length()); }
@@ -390,9 +490,10 @@ rtf::Document TQtRichDocument::SaveBetween(int start, int end) const
     rtf::Document out;
     out.fonts = fonts_;
     out.colors = colors_;
+    TRowTable rows(rows_);
     for (QTextBlock block = doc_.findBlock(start); block.isValid() && block.position() <= end; block = block.next()) {
         rtf::Paragraph para;
-        para.format = FromQt(block);
+        para.format = FromQt(block, rows);
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const int from = std::max(fragment.position(), start);
@@ -416,6 +517,7 @@ rtf::Document TQtRichDocument::SaveBetween(int start, int end) const
         if (block.position() + block.length() > end) break;
     }
     if (out.paragraphs.empty()) out.paragraphs.emplace_back();
+    out.tableRows = rows.Take();
     return out;
 }
 
@@ -582,8 +684,9 @@ void TQtRichDocument::ApplyParagraphs(int start, int length, const TRichParaChan
     QTextCursor c(&doc_);
     c.beginEditBlock();
     QTextList* list = nullptr;
+    TRowTable rows({});
     for (QTextBlock block = doc_.findBlock(from); block.isValid() && (block.position() <= to); block = block.next()) {
-        rtf::ParaFormat p = FromQt(block);
+        rtf::ParaFormat p = FromQt(block, rows);
         if (change.alignment) p.alignment = *change.alignment;
         if (change.leftIndent) p.leftIndent = *change.leftIndent;
         if (change.rightIndent) p.rightIndent = *change.rightIndent;
@@ -601,13 +704,17 @@ void TQtRichDocument::ApplyParagraphs(int start, int length, const TRichParaChan
         if (change.bullet) p.bullet = *change.bullet;
         c.setPosition(block.position());
         if (!p.bullet || !change.bullet) list = p.bullet ? block.textList() : nullptr;
-        SetParagraph(c, p, list);
+        SetParagraph(c, p, RowOf(block), list);
         if (block.position() + block.length() > to) break;
     }
     c.endEditBlock();
 }
 
-rtf::ParaFormat TQtRichDocument::ParagraphFormat(int position) const { return FromQt(doc_.findBlock(Clip(position))); }
+rtf::ParaFormat TQtRichDocument::ParagraphFormat(int position) const
+{
+    TRowTable rows(rows_);
+    return FromQt(doc_.findBlock(Clip(position)), rows);
+}
 
 void TQtRichDocument::MarkLinks(bool on)
 {

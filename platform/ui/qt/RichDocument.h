@@ -1,11 +1,13 @@
 #pragma once
 // The rich-text document over a QTextDocument: editing, undo, layout and painting are Qt's;
 // the RTF model maps onto its blocks and fragments. The exact values of the model (twips,
-// half points, the font's RTF family and character set) ride along as properties of the
-// formats, so a loaded model saves back unchanged; an object or picture is an image of a
-// placeholder box carrying the object's bytes.
+// half points, the font's RTF family and character set, a table row's definition) ride
+// along as properties of the formats, so a loaded model saves back unchanged; an object or
+// picture is an image carrying the object's bytes: the picture it shows (PNG or JPEG), else
+// a placeholder box.
 
 #include <QTextDocument>
+#include <QTextFormat>
 
 #include "platform/ui/RichDocument.h"
 
@@ -44,12 +46,18 @@ private:
     // Writes `document` at the cursor position `at`; answers the end.
     int Insert(int at, const rtf::Document& document, bool firstIntoCurrent);
     rtf::Document SaveBetween(int start, int end) const;
+    // Names the image showing `object` in `image`, and sizes it as the page has it.
+    void ShowObject(QTextImageFormat& image, const std::string& object);
     int Clip(int position) const;
 
     mutable QTextDocument doc_;  // cursors reading it need it non-const
     // The tables of the last model loaded; saving maps formats onto them.
     std::vector<rtf::Font> fonts_;
     std::vector<rtf::Color> colors_;
+    std::vector<std::string> rows_;
+    // Pixels of the pictures shown since the last load, and pictures added as images.
+    long long shownPixels_ = 0;
+    int pictures_ = 0;
     bool links_ = false;
     int margins_[4] = {0, 0, 0, 0};  // left, top, right, bottom
 };

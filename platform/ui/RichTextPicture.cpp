@@ -1,0 +1,129 @@
+// The picture an opaque item of rich text shows: its PNG or JPEG copy, found among the
+// "\pict" groups it holds (in a shape's properties, a picture's two copies, an object's
+// result), with the size it has on the page.
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/ui/RichText.h"
+
+namespace ui::rtf {
+
+namespace {
+
+constexpr int kNumberLimit = 1'000'000'000;
+constexpr int kMaxTwips = 31680;  // 22 inches
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+int HexValue(char c)
+{
+    if (IsDigit(c)) return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// One "\pict" group being read: its kind, size words and data.
+struct PictGroup {
+    int depth = 0;  // the depth of its group
+    std::optional<Picture::Kind> kind;
+    int picw = 0, pich = 0, goalWidth = 0, goalHeight = 0;
+    int scaleX = 100, scaleY = 100;
+    std::string data;
+    int nibble = -1;  // the first hex digit of a byte not complete yet
+
+    void Word(std::string_view name, int param)
+    {
+        if (name == "pngblip") kind = Picture::Kind::Png;
+        else if (name == "jpegblip") kind = Picture::Kind::Jpeg;
+        else if (name == "picw") picw = param;
+        else if (name == "pich") pich = param;
+        else if (name == "picwgoal") goalWidth = param;
+        else if (name == "pichgoal") goalHeight = param;
+        else if (name == "picscalex") scaleX = param;
+        else if (name == "picscaley") scaleY = param;
+    }
+
+    void Hex(char c)
+    {
+        const int v = HexValue(c);
+        if (v < 0) return;
+        if (nibble < 0) {
+            nibble = v;
+            return;
+        }
+        data += static_cast<char>(nibble * 16 + v);
+        nibble = -1;
+    }
+
+    // The size on the page: the goal size scaled, else the picture's own pixels at 96 an inch.
+    static int Twips(int goal, int pixels, int scale)
+    {
+        const long long base = goal > 0 ? goal : static_cast<long long>(std::max(pixels, 0)) * 15;
+        return static_cast<int>(std::clamp<long long>(base * std::max(scale, 1) / 100, 0, kMaxTwips));
+    }
+
+    Picture Result() &&
+    {
+        return Picture{*kind, std::move(data), Twips(goalWidth, picw, scaleX), Twips(goalHeight, pich, scaleY)};
+    }
+};
+
+}  // namespace
+
+std::optional<Picture> PictureToShow(std::string_view object)
+{
+    std::optional<Picture> jpeg;
+    std::optional<PictGroup> pict;
+    int depth = 0;
+    std::size_t i = 0;
+    while (i < object.size()) {
+        const char c = object[i++];
+        if (c == '{') {
+            ++depth;
+        } else if (c == '}') {
+            if (pict && depth == pict->depth) {
+                if (pict->kind == Picture::Kind::Png && !pict->data.empty()) return std::move(*pict).Result();
+                if (pict->kind == Picture::Kind::Jpeg && !pict->data.empty() && !jpeg) jpeg = std::move(*pict).Result();
+                pict.reset();
+            }
+            --depth;
+        } else if (c == '\\' && i < object.size() && IsLetter(object[i])) {
+            const std::size_t start = i;
+            while (i < object.size() && IsLetter(object[i])) ++i;
+            const std::string_view name = object.substr(start, i - start);
+            bool negative = false;
+            if (i + 1 < object.size() && object[i] == '-' && IsDigit(object[i + 1])) {
+                negative = true;
+                ++i;
+            }
+            long long value = 0;
+            while (i < object.size() && IsDigit(object[i]))
+                value = std::min<long long>(value * 10 + (object[i++] - '0'), kNumberLimit);
+            if (i < object.size() && object[i] == ' ') ++i;
+            const int param = static_cast<int>(negative ? -value : value);
+            if (name == "pict") {
+                pict = PictGroup{};
+                pict->depth = depth;
+            } else if (name == "bin") {
+                // Binary data: the picture's own when it is its group's, else passed over.
+                const auto n = std::min(static_cast<std::size_t>(std::max(param, 0)), object.size() - i);
+                if (pict && depth == pict->depth) pict->data.append(object.substr(i, n));
+                i += n;
+            } else if (pict && depth == pict->depth) {
+                pict->Word(name, param);
+            }
+        } else if (c == '\\') {
+            // A control symbol; "\'hh" with its two digits, which are no picture data.
+            i += i < object.size() && object[i] == '\'' ? 3 : 1;
+        } else if (pict && depth == pict->depth) {
+            pict->Hex(c);
+        }
+    }
+    return jpeg;
+}
+
+}  // namespace ui::rtf

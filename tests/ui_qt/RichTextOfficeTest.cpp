@@ -1,0 +1,211 @@
+// Rich text that LibreOffice and pandoc wrote (tables, lists, pictures, backgrounds, CJK),
+// loaded into the control's document, saved through the RTF writer and read back by
+// LibreOffice: LibreOffice reads the same text from what we wrote as from the original, table
+// cells apart and list numbers there, and the pictures, the background and the text size as
+// they were. LibreOffice (soffice) is a test package of scripts/gw; without it the test is
+// skipped. Both conversions of the run go through one LibreOffice start each.
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QXmlStreamReader>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Backend.h"
+#include "platform/ui/RichDocument.h"
+#include "platform/ui/RichText.h"
+#include "platform/ui/qt/QtUi.h"
+
+namespace {
+
+using namespace ui;
+
+std::string Fixture(const std::string& name)
+{
+    std::ifstream in(std::string(GW_SOURCE_DIR) + "/tests/ui/rtf/" + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool Write(const QString& file, const std::string& bytes)
+{
+    QFile f(file);
+    return f.open(QIODevice::WriteOnly) &&
+           f.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
+}
+
+// LibreOffice converting `files` into `format` in `outDir`, with its own profile under `work`;
+// what it printed when it failed, else empty.
+std::string Convert(const QString& work, const QString& format, const QString& outDir, const QStringList& files)
+{
+    QProcess soffice;
+    soffice.setProcessChannelMode(QProcess::MergedChannels);
+    QStringList args{"-env:UserInstallation=" + QUrl::fromLocalFile(work + "/profile").toString(), "--headless",
+                     "--convert-to", format, "--outdir", outDir};
+    soffice.start("soffice", args + files);
+    // A bound for a LibreOffice that hangs, far above its few seconds.
+    if (!soffice.waitForFinished(300'000)) {
+        soffice.kill();
+        soffice.waitForFinished();
+        return "soffice did not finish";
+    }
+    const QString output = QString::fromUtf8(soffice.readAll());
+    return soffice.exitStatus() == QProcess::NormalExit && soffice.exitCode() == 0 ? std::string() : output.toStdString();
+}
+
+// The lines of LibreOffice's text export, as a reader sees them: blanks at either end and
+// empty lines left out, runs of blanks and tabs as one blank.
+std::vector<std::string> TextLines(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return {"(no text written)"};
+    QString text = QString::fromUtf8(f.readAll());
+    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    std::vector<std::string> lines;
+    static const QRegularExpression kBlanks("[ \\t\\x{00A0}]+");
+    for (QString line : text.split(QRegularExpression("\\r?\\n"))) {
+        line = line.replace(kBlanks, " ").trimmed();
+        if (!line.isEmpty()) lines.push_back(line.toStdString());
+    }
+    return lines;
+}
+
+// What LibreOffice's flat document holds of the text: its spans with their text properties
+// (the span's style's, else its paragraph's) and its PNG images.
+struct TOfficeDocument {
+    struct Span {
+        QString text;
+        QString style, paragraphStyle;
+    };
+    std::map<QString, QXmlStreamAttributes> textProperties;  // by style name
+    std::vector<Span> spans;
+    std::vector<QByteArray> pngs;
+
+    static TOfficeDocument Read(const QString& file)
+    {
+        TOfficeDocument d;
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly)) return d;
+        QXmlStreamReader xml(&f);
+        QString style, paragraphStyle;
+        Span* span = nullptr;
+        bool png = false;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement()) {
+                const QStringView name = xml.qualifiedName();
+                const QXmlStreamAttributes a = xml.attributes();
+                if (name == u"style:style") style = a.value("style:name").toString();
+                else if (name == u"style:text-properties") d.textProperties[style] = a;
+                else if (name == u"text:p" || name == u"text:h") paragraphStyle = a.value("text:style-name").toString();
+                else if (name == u"text:span") {
+                    d.spans.push_back(Span{{}, a.value("text:style-name").toString(), paragraphStyle});
+                    span = &d.spans.back();
+                } else if (name == u"draw:image") png = a.value("draw:mime-type") == u"image/png";
+                else if (name == u"office:binary-data" && png)
+                    d.pngs.push_back(QByteArray::fromBase64(xml.readElementText().toLatin1()));
+            } else if (xml.isEndElement() && xml.qualifiedName() == u"text:span") {
+                span = nullptr;
+            } else if (xml.isCharacters() && span != nullptr) {
+                span->text += xml.text();
+            }
+        }
+        return d;
+    }
+
+    // The text property `name` of the span holding `text`; empty when there is none.
+    std::string Property(const QString& text, const QString& name) const
+    {
+        for (const Span& s : spans) {
+            if (!s.text.contains(text)) continue;
+            for (const QString& st : {s.style, s.paragraphStyle}) {
+                const auto it = textProperties.find(st);
+                if (it != textProperties.end() && it->second.hasAttribute(name))
+                    return it->second.value(name).toString().toStdString();
+            }
+            return {};
+        }
+        return "(no span holds it)";
+    }
+};
+
+class RichTextOffice : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { qt::Install(); }
+};
+
+TEST_F(RichTextOffice, LibreOfficeReadsWhatWeSavedOfAWordProcessorsRichTextAsItsOriginal)
+{
+    if (QStandardPaths::findExecutable("soffice").isEmpty())
+        GTEST_SKIP() << "soffice (libreoffice-writer-nogui) is a test package of scripts/gw";
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString dir = work.path();
+    const std::vector<std::string> names = {"libreoffice", "pandoc"};
+    QStringList all, ours;
+    std::map<std::string, std::string> saved;
+    for (const std::string& name : names) {
+        const std::string original = Fixture(name + ".rtf");
+        ASSERT_FALSE(original.empty()) << name;
+        // Loaded into the control's document and saved from it, as the control does.
+        const std::unique_ptr<IRichDocument> doc = WindowSystem()->CreateRichDocument();
+        doc->Load(rtf::ReadRtf(original));
+        saved[name] = rtf::WriteRtf(doc->Save());
+        const QString q = QString::fromStdString(name);
+        ASSERT_TRUE(Write(dir + "/original-" + q + ".rtf", original));
+        ASSERT_TRUE(Write(dir + "/ours-" + q + ".rtf", saved[name]));
+        all << dir + "/original-" + q + ".rtf" << dir + "/ours-" + q + ".rtf";
+        ours << dir + "/ours-" + q + ".rtf";
+    }
+    ASSERT_EQ(Convert(dir, "txt:Text", dir + "/txt", all), "");
+    ASSERT_EQ(Convert(dir, "fodt", dir + "/fodt", ours), "");
+
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const QString q = QString::fromStdString(name);
+        const std::vector<std::string> theirs = TextLines(dir + "/txt/original-" + q + ".txt");
+        const std::vector<std::string> back = TextLines(dir + "/txt/ours-" + q + ".txt");
+        EXPECT_EQ(back, theirs);
+        ASSERT_GT(back.size(), 10u);
+        // What was lost before: the table's cells stay apart, list numbers stay.
+        const auto has = [&](const std::string& line) { return std::find(back.begin(), back.end(), line) != back.end(); };
+        EXPECT_TRUE(name == "libreoffice" ? has("A1") && has("B1") && has("B2 bold") && has("second line")
+                                          : has("Name") && has("Price") && has("4.20"));
+        EXPECT_TRUE(has("1. First step") && has("3. Third step") && has("\u2022 Apples"));
+
+        const TOfficeDocument office = TOfficeDocument::Read(dir + "/fodt/ours-" + q + ".fodt");
+        // Every text states its size, so LibreOffice shows CJK text at 12 points, not 10.
+        EXPECT_EQ(office.Property("\u4e2d\u6587", "style:font-size-asian"), "12pt");
+        // The pictures are the PNG copies we were given.
+        std::vector<QByteArray> pngs;
+        for (const rtf::Paragraph& p : rtf::ReadRtf(Fixture(name + ".rtf")).paragraphs)
+            for (const rtf::Run& r : p.runs)
+                if (const auto picture = rtf::PictureToShow(r.object)) {
+                    pngs.emplace_back(picture->bytes.data(), static_cast<qsizetype>(picture->bytes.size()));
+                    // Sent back as they came, both copies of a picture and the shape around one.
+                    EXPECT_NE(saved[name].find(r.object), std::string::npos);
+                }
+        EXPECT_EQ(office.pngs, pngs);
+        EXPECT_EQ(pngs.size(), name == "libreoffice" ? 2u : 1u);
+    }
+    // White on navy stays white on navy, as character shading.
+    const TOfficeDocument office = TOfficeDocument::Read(dir + "/fodt/ours-libreoffice.fodt");
+    EXPECT_EQ(office.Property("white on navy", "fo:background-color"), "#000080");
+    EXPECT_EQ(office.Property("white on navy", "fo:color"), "#ffffff");
+    EXPECT_EQ(office.Property("white on navy", "loext:char-shading-value"), "0");
+}
+
+}  // namespace
