@@ -251,6 +251,24 @@ GW_IMPLEMENT_CLASS(TTextMemo, ui::TCustomControl)
     p.Event("OnContext", &M::OnContext);
     p.Event("OnBeforeChange", &M::OnBeforeChange);
     p.Event("OnAfterMouseDown", &M::OnAfterMouseDown);
+    p.PublishOnly({// inherited
+                   "Align", "Anchors", "BiDiMode", "Color", "Constraints", "Ctl3D", "DragCursor", "DragKind",
+                   "DragMode", "Enabled", "Font", "ParentBiDiMode", "ParentColor", "ParentCtl3D", "ParentFont",
+                   "ParentShowHint", "PopupMenu", "ShowHint", "TabOrder", "TabStop", "Visible",
+                   // the standard mouse, key, drag, dock, enter, exit and context-popup events
+                   "OnClick", "OnDblClick", "OnMouseDown", "OnMouseMove", "OnMouseUp", "OnKeyDown", "OnKeyPress",
+                   "OnKeyUp", "OnDragDrop", "OnDragOver", "OnEndDrag", "OnStartDrag", "OnEndDock", "OnStartDock",
+                   "OnEnter", "OnExit", "OnContextPopup",
+                   // the editor's own
+                   "Alignment", "AltFont", "ApplyKeyWords", "ApplyStartStopKeys", "BackgroundBmp", "BorderStyle",
+                   "CaretWidth", "ColumnWrap", "DisplayOnly", "EnableHotKeys", "EndOfTextMark", "HideSelection",
+                   "HighlightBackgnd", "HighlightColor", "Highlighter", "Justified", "Keywords", "LeftMargin",
+                   "LineBreak", "LineHeight", "Lines", "MouseWheelFactor", "NullReplacement", "Options", "Overwrite",
+                   "PassOverCodes", "ReadOnly", "RightLinePen", "RightLinePos", "RightMargin", "ScrollBars",
+                   "SelBackColor", "SelTextColor", "Separators", "ShowEndParSelected", "SpecUnderline",
+                   "StartStopKeys", "StaticFormat", "TabStops", "UndoMaxLevel", "UndoMaxSpace", "UpdateMode",
+                   "UpperCaseType", "WantTabs", "WordWrap", "OnChange", "OnStyleChange", "OnSelMove", "OnHScroll",
+                   "OnVScroll", "OnProgress", "OnParse", "OnContext", "OnBeforeChange", "OnAfterMouseDown"});
 }
 
 // ---- Construction -------------------------------------------------------------------------

@@ -19,6 +19,10 @@
 // alternative canvas) is attached; without one every paragraph is a single display line.
 // Background formatting works in slices of at most 25 ms, each continued by a message the
 // editor posts to itself through the window's message queue.
+//
+// Published: the usual control properties and events, then the editor's own properties and
+// events, nothing else (no action, no OnResize). BiDiMode, Ctl3D, Constraints and DragKind are
+// stored only, so that forms keep them.
 
 #include "editor/Keywords.h"
 #include "editor/MemoScroller.h"

@@ -74,11 +74,15 @@ GW_IMPLEMENT_CLASS(TFcCustomComboBox, ui::TComboBox)
         .Stored(&C::FrameStored);
     p.Set("FrameSides", SideInfo(), &C::FrameSides, &C::SetFrameSides, kAllSides).Stored(&C::FrameStored);
     p.Enumeration("FrameStyle", FrameStyleInfo(), &C::FrameStyle, &C::SetFrameStyle, fsFlat).Stored(&C::FrameStored);
-    p.Boolean("FrameVisible", &C::FrameVisible, &C::SetFrameVisible, false).Stored(&C::FrameStored);
+    p.Boolean("FrameVisible", &C::FrameVisible, &C::SetFrameVisible, false).NoDefault().Stored(&C::FrameVisibleStored);
     p.Boolean("TabOnEnter", &C::TabOnEnter, &C::SetTabOnEnter, false);
     p.Boolean("UseFrameController", &C::UseFrameController, &C::SetUseFrameController, true);
     p.Event("OnMouseEnter", &C::OnMouseEnter);
     p.Event("OnMouseLeave", &C::OnMouseLeave);
+    ui::PublishStored(p, ui::TStoredProp::BiDiMode);
+    ui::PublishStored(p, ui::TStoredProp::Ctl3D);
+    ui::PublishStored(p, ui::TStoredProp::Constraints);
+    ui::PublishStored(p, ui::TStoredProp::DragKind);
 }
 
 TFcCustomComboBox::TFcCustomComboBox(classes::TComponent* owner) : ui::TComboBox(owner) {}
@@ -609,6 +613,7 @@ GW_IMPLEMENT_CLASS(TFcColorNames, classes::TPersistent)
 {
     using C = TFcColorNames;
     p.String("Default", &C::Default, &C::SetDefault, "Default");
+    p.String("Custom", &C::Custom, &C::SetCustom, "Custom");
     for (int i = 0; i < 16; ++i)
         p.String(
             TFcColorComboBox::BasicNames()[i], [i](const C& n) { return n.Basic(i); },
@@ -617,7 +622,6 @@ GW_IMPLEMENT_CLASS(TFcColorNames, classes::TPersistent)
         p.String(
             SystemPropertyNames()[i], [i](const C& n) { return n.System(i); },
             [i](C& n, const std::string& s) { n.SetSystem(i, s); }, TFcColorComboBox::SystemNames()[i]);
-    p.String("Custom", &C::Custom, &C::SetCustom, "Custom");
 }
 
 TFcColorNames::TFcColorNames(TFcColorComboBox* owner) : owner_(owner)
@@ -711,6 +715,21 @@ GW_IMPLEMENT_CLASS(TFcColorComboBox, TFcCustomComboBox)
           ui::TColorDialogOptions{ui::cdFullOpen});
     p.Strings("CustomColors", [](const C& c) { return c.CustomColors(); });
     p.Color("SelectedColor", &C::GetSelectedColor, &C::SetSelectedColor, 0);
+    p.PublishOnly({// its own
+                   "DefaultColor", "CustomColor", "ColorNames", "ShowSysColors", "ShowColorNames", "ShowDefaultColor",
+                   "ShowCustomColor", "ColorDlgOptions", "CustomColors", "SelectedColor",
+                   // the framed combo's
+                   "BeepOnInvalidKey", "DropDownCount", "DropDownWidth", "FlatButtons", "FrameColor", "FrameFlat",
+                   "FrameFlatStyle", "FrameFocusStyle", "FrameSides", "FrameStyle", "FrameVisible", "FrameController",
+                   "ItemHeight", "TabOnEnter", "UseFrameController", "OnCloseUp", "OnMouseEnter", "OnMouseLeave",
+                   // the usual control properties
+                   "Align", "Anchors", "BiDiMode", "Color", "Constraints", "Ctl3D", "DragCursor", "DragKind",
+                   "DragMode", "Enabled", "Font", "ParentBiDiMode", "ParentColor", "ParentCtl3D", "ParentFont",
+                   "ParentShowHint", "PopupMenu", "ShowHint", "TabOrder", "TabStop", "Visible",
+                   // and events
+                   "OnChange", "OnClick", "OnDblClick", "OnMouseDown", "OnMouseMove", "OnMouseUp", "OnKeyDown",
+                   "OnKeyPress", "OnKeyUp", "OnDragDrop", "OnDragOver", "OnEndDrag", "OnStartDrag", "OnEndDock",
+                   "OnStartDock", "OnEnter", "OnExit", "OnContextPopup"});
 }
 
 TFcColorComboBox::TFcColorComboBox(classes::TComponent* owner)

@@ -13,6 +13,11 @@
 // colours, optionally "Custom", which opens the colour dialog), draws each item as a swatch
 // and its name, and reads and writes the chosen colour as SelectedColor. TFcColorNames holds
 // the names shown, so that a form can rename them.
+//
+// TFcColorComboBox publishes its own properties, the framed combo's and the usual control
+// properties and events, nothing else: its items, style and text are its own to build. The
+// reading direction (BiDiMode), the 3D look (Ctl3D), the size constraints and DragKind (no
+// docking here) are stored only, so that forms keep them.
 
 #include <array>
 #include <memory>
@@ -22,6 +27,7 @@
 #include "platform/rtl/StringList.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/StoredControlProps.h"
 
 namespace framedctrls {
 
@@ -86,6 +92,11 @@ public:
     // Whether the flat button is drawn now (at rest); otherwise the window's own shows.
     bool FlatButtonShown() const noexcept { return frame_.visible && flatButtons_ && !focused_ && !mouseOver_; }
     bool FrameStored() const noexcept { return frameController_ == nullptr; }
+    // FrameVisible is written when it is on, and also when it is off beside FrameFlat, which
+    // turns it on as it is read.
+    bool FrameVisibleStored() const noexcept { return FrameStored() && (frame_.visible || frame_.flat); }
+    ui::TStoredControlProps& StoredProps() noexcept { return stored_; }
+    const ui::TStoredControlProps& StoredProps() const noexcept { return stored_; }
 
     ui::TNotifyEvent OnMouseEnter;
     ui::TNotifyEvent OnMouseLeave;
@@ -125,6 +136,7 @@ private:
     TFrameSettings frame_;
     TFcFrameController* frameController_ = nullptr;
     bool useFrameController_ = true;
+    ui::TStoredControlProps stored_;
     std::string searchText_;
     bool searching_ = false;
     bool tabOnEnter_ = false;

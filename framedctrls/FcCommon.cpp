@@ -156,7 +156,10 @@ GW_IMPLEMENT_CLASS(TFcFrameController, classes::TComponent)
     p.Enumeration("FrameFocusStyle", FrameStyleInfo(), &C::FrameFocusStyle, &C::SetFrameFocusStyle, fsLowered);
     p.Set("FrameSides", SideInfo(), &C::FrameSides, &C::SetFrameSides, kAllSides);
     p.Enumeration("FrameStyle", FrameStyleInfo(), &C::FrameStyle, &C::SetFrameStyle, fsFlat);
-    p.Boolean("FrameVisible", &C::FrameVisible, &C::SetFrameVisible, false);
+    // Written beside FrameFlat even when off: reading FrameFlat turns it on.
+    p.Boolean("FrameVisible", &C::FrameVisible, &C::SetFrameVisible, false).NoDefault().Stored([](const C& c) {
+        return c.FrameVisible() || c.FrameFlat();
+    });
 }
 
 TFcFrameController::TFcFrameController(classes::TComponent* owner) : classes::TComponent(owner) {}

@@ -40,13 +40,30 @@ GW_IMPLEMENT_CLASS(TFcCustomEdit, ui::TEdit)
         .Stored(&C::FrameStored);
     p.Set("FrameSides", SideInfo(), &C::FrameSides, &C::SetFrameSides, kAllSides).Stored(&C::FrameStored);
     p.Enumeration("FrameStyle", FrameStyleInfo(), &C::FrameStyle, &C::SetFrameStyle, fsFlat).Stored(&C::FrameStored);
-    p.Boolean("FrameVisible", &C::FrameVisible, &C::SetFrameVisible, false).Stored(&C::FrameStored);
+    p.Boolean("FrameVisible", &C::FrameVisible, &C::SetFrameVisible, false).NoDefault().Stored(&C::FrameVisibleStored);
     p.Boolean("UseFrameController", &C::UseFrameController, &C::SetUseFrameController, true);
     p.Event("OnMouseEnter", &C::OnMouseEnter);
     p.Event("OnMouseLeave", &C::OnMouseLeave);
+    ui::PublishStored(p, ui::TStoredProp::DragKind);
 }
 
-GW_IMPLEMENT_CLASS(TFcEdit, TFcCustomEdit) {}
+GW_IMPLEMENT_CLASS(TFcEdit, TFcCustomEdit)
+{
+    p.PublishOnly({// the edit's own
+                   "Text", "PasswordChar", "MaxLength", "ReadOnly", "AutoSize", "AutoSelect", "CharCase",
+                   "HideSelection", "OEMConvert",
+                   // font, colour, drag, docking, input method
+                   "Font", "ParentFont", "Color", "ParentColor", "DragCursor", "DragMode", "DragKind", "ImeMode",
+                   "ImeName",
+                   // events
+                   "OnChange", "OnClick", "OnDblClick", "OnMouseDown", "OnMouseMove", "OnMouseUp", "OnKeyDown",
+                   "OnKeyPress", "OnKeyUp", "OnDragDrop", "OnDragOver", "OnEndDrag", "OnStartDrag", "OnEndDock",
+                   "OnStartDock", "OnEnter", "OnExit", "OnContextPopup",
+                   // the frame
+                   "Alignment", "TabOnEnter", "FrameColor", "FrameController", "FrameFlat", "FrameFlatStyle",
+                   "FrameFocusStyle", "FrameSides", "FrameStyle", "FrameVisible", "UseFrameController", "OnMouseEnter",
+                   "OnMouseLeave"});
+}
 
 TFcCustomEdit::TFcCustomEdit(classes::TComponent* owner) : ui::TEdit(owner) {}
 

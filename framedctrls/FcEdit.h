@@ -7,9 +7,15 @@
 // The frame state is the control's own (testable without a window); the window system draws
 // the ring through PaintOver after the edit drew itself. Frame settings are stored in a form
 // only while no controller supplies them.
+//
+// TFcEdit publishes the edit's own properties, font, colour, drag, docking, input-method and
+// event properties and the frame properties, nothing else: a form does not set its tab order,
+// visibility or popup menu. OEMConvert, the input method and DragKind (no docking here) are
+// stored only, so that forms keep them.
 
 #include "framedctrls/FcCommon.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/StoredControlProps.h"
 
 namespace framedctrls {
 
@@ -61,6 +67,8 @@ public:
     void SetImeMode(TImeMode m) { imeMode_ = m; }
     const std::string& ImeName() const noexcept { return imeName_; }
     void SetImeName(const std::string& s) { imeName_ = s; }
+    ui::TStoredControlProps& StoredProps() noexcept { return stored_; }
+    const ui::TStoredControlProps& StoredProps() const noexcept { return stored_; }
 
     ui::TNotifyEvent OnMouseEnter;
     ui::TNotifyEvent OnMouseLeave;
@@ -78,6 +86,9 @@ public:
 
     // Whether the frame settings are written (only without a controller).
     bool FrameStored() const noexcept { return frameController_ == nullptr; }
+    // FrameVisible is written when it is on, and also when it is off beside FrameFlat, which
+    // turns it on as it is read.
+    bool FrameVisibleStored() const noexcept { return FrameStored() && (frame_.visible || frame_.flat); }
 
 private:
     // Enter moves the focus on, once the key has been handled.
@@ -90,6 +101,7 @@ private:
     bool oemConvert_ = false;
     TImeMode imeMode_ = ui::imDontCare;
     std::string imeName_;
+    ui::TStoredControlProps stored_;
     bool mouseOver_ = false;
     bool focused_ = false;
     bool tabPending_ = false;

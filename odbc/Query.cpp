@@ -146,7 +146,8 @@ std::int64_t TdbBlobStream::Seek(std::int64_t offset, TSeekOrigin origin)
 
 // ---- Query ----------------------------------------------------------------------------------
 
-GW_IMPLEMENT_CLASS(TdbCustomQuery, db::TDataSet) {}
+// A data set for code: it publishes nothing beyond a component's name and tag.
+GW_IMPLEMENT_CLASS(TdbCustomQuery, db::TDataSet) { p.PublishOnly({}); }
 
 TdbCustomQuery::TdbCustomQuery(classes::TComponent* owner)
     : TDataSet(owner), sql_(std::make_unique<rtl::TStringList>()), masterLink_(*this)

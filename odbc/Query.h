@@ -28,6 +28,9 @@
 //
 // A master data source (DataSource) reopens the query whenever the master scrolls or
 // changes; parameters without a value of their own take the master field of the same name.
+//
+// The query is used from code: it publishes none of its properties (nor the data set's), so a
+// form stores only its name and tag.
 
 #include <cstdint>
 #include <functional>

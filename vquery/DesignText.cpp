@@ -103,6 +103,11 @@ void TmfVQuery::SaveToStrings(rtl::TStrings& list) const
     add("AllowDuplicateJoins", Bool(AllowDuplicateJoins));
     add("AutoSizeTable", Bool(AutoSizeTable));
     add("TabOrder", std::to_string(TabOrder()));
+    // No engine, no alias: the alias line stays empty.
+    if (database_ != nullptr) {
+        add("DatabaseName", database_->Name());
+        add("DatabaseAlias", "");
+    }
     if (adoConnection_ != nullptr) add("ADOConnectionString", adoConnection_->ConnectionString());
     if (dbTableListBox_ != nullptr) add("DBTableListBox", dbTableListBox_->Name());
     add("LogicalSQLNames", Bool(LogicalSQLNames));

@@ -112,7 +112,7 @@ bool TmfVQuery::ShowSQLSettings()
         ui::MessageDlg("SQL Setting cannot be acessed without a ADOConnection assigned.", ui::mtError, {ui::mbOK});
         return false;
     }
-    if (connectionType_ == ctBDE) {  // no desktop database engine: never a database assigned
+    if (connectionType_ == ctBDE && database_ == nullptr) {
         ui::MessageDlg("SQL Setting cannot be acessed without a database assigned.", ui::mtError, {ui::mbOK});
         return false;
     }

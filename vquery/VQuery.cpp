@@ -572,6 +572,7 @@ GW_IMPLEMENT_CLASS(TmfVQuery, ui::TScrollBox)
 {
     p.Enumeration("ConnectionType", ConnectionTypeInfo(), &TmfVQuery::ConnectionType, &TmfVQuery::SetConnectionType, ctBDE);
     p.Component<db::TADOConnection>("ADOConnection", &TmfVQuery::ADOConnectionOrNull, &TmfVQuery::SetADOConnection);
+    p.Component<classes::TComponent>("Database", &TmfVQuery::DatabaseOrNull, &TmfVQuery::SetDatabase);
     p.Component<ui::TListBox>("DBTableListBox", &TmfVQuery::DBTableListBox, &TmfVQuery::SetDBTableListBox);
     p.Component<ui::TListBox>("LoadTableListBox", &TmfVQuery::LoadTableListBox, &TmfVQuery::SetLoadTableListBox);
     p.Component<ui::TListBox>("SortListBox", &TmfVQuery::SortListBox, &TmfVQuery::SetSortListBox);
@@ -599,6 +600,10 @@ GW_IMPLEMENT_CLASS(TmfVQuery, ui::TScrollBox)
     p.Object("FilterPic", [](const TmfVQuery& q) { return &q.filterPic_; });
     p.Object("SortASCPic", [](const TmfVQuery& q) { return &q.sortAscPic_; });
     p.Object("SortDESCPic", [](const TmfVQuery& q) { return &q.sortDescPic_; });
+    // Read only: every read makes the statement afresh from the canvas, so nothing is stored.
+    p.Strings("SQL", [](const TmfVQuery& q) { return const_cast<TmfVQuery&>(q).SQL(); }).Stored([](const TmfVQuery&) {
+        return false;
+    });
     p.Enumeration("BevelInner", ui::BevelCutInfo(), &TmfVQuery::BevelInner, &TmfVQuery::SetBevelInner, ui::bvRaised);
     p.Enumeration("BevelOuter", ui::BevelCutInfo(), &TmfVQuery::BevelOuter, &TmfVQuery::SetBevelOuter, ui::bvLowered);
     p.Integer("BorderWidth", &TmfVQuery::BorderWidth, &TmfVQuery::SetBorderWidth, 0);
@@ -608,6 +613,16 @@ GW_IMPLEMENT_CLASS(TmfVQuery, ui::TScrollBox)
     p.Event("OnVTableRemove", &TmfVQuery::OnVTableRemove);
     p.Event("OnVTableSelect", &TmfVQuery::OnVTableSelect);
     p.Event("OnVTableShowFilterDlg", &TmfVQuery::OnVTableShowFilterDlg);
+    p.PublishOnly({"ConnectionType", "ADOConnection", "Database", "DBTableListBox", "LoadTableListBox", "SortListBox",
+                   "AllowDuplicateJoins", "AutoSizeTable", "JoinDefaultColor", "JoinDefaultSelColor",
+                   "LogicalSQLNames", "SelectDistinct", "ShowJoinCaptions", "ShowJoinComment", "AdvanceJoin",
+                   "ShowSystemTables", "ShowSynonyms", "ShowSystemViews", "ShowViews", "SQLCommentStartChars",
+                   "SQLCommentEndChars", "UseDefaultQuoteChars", "CustomQuoteChars", "UseDefaultFilterDialog",
+                   "UseDefaultSqlViewerDialog", "FilterPic", "SortASCPic", "SortDESCPic", "SQL", "OnVJoinClick",
+                   "OnVTableAdd", "OnVTableMove", "OnVTableRemove", "OnVTableSelect", "OnVTableShowFilterDlg",
+                   // inherited
+                   "Align", "BorderStyle", "Color", "Font", "PopupMenu", "BevelInner", "BevelOuter", "BorderWidth",
+                   "OnDragDrop", "OnDragOver", "OnMouseDown", "OnMouseUp", "OnResize"});
 }
 #undef GW_VQ_BOOL
 #undef GW_VQ_TEXT
@@ -617,6 +632,7 @@ void TmfVQuery::Notification(classes::TComponent* component, classes::TOperation
     TScrollBox::Notification(component, operation);
     if (operation != classes::opRemove) return;
     if (component == adoConnection_) adoConnection_ = nullptr;
+    if (component == database_) database_ = nullptr;
     if (component == dbTableListBox_) dbTableListBox_ = nullptr;
     if (component == loadTableListBox_) loadTableListBox_ = nullptr;
     if (component == sortListBox_) sortListBox_ = nullptr;
@@ -666,6 +682,8 @@ void TmfVQuery::SetConnectionType(TConnectionType type)
             throw rtl::EInvalidOperation("Can not change connection type, ADOConnection still connected");
         adoConnection_ = nullptr;
     }
+    // No engine here, so the database is never connected: it is simply let go.
+    if (type == ctADO) database_ = nullptr;
     connectionType_ = type;
 }
 
@@ -677,8 +695,16 @@ db::TADOConnection* TmfVQuery::ADOConnection() const
 
 classes::TComponent* TmfVQuery::Database() const
 {
-    if (connectionType_ == ctBDE) throw rtl::EInvalidOperation("No Database has been assigned to " + ClassName());
-    return nullptr;
+    if (database_ == nullptr && connectionType_ == ctBDE)
+        throw rtl::EInvalidOperation("No Database has been assigned to " + ClassName());
+    return database_;
+}
+
+void TmfVQuery::SetDatabase(classes::TComponent* database)
+{
+    database_ = database;
+    if (database != nullptr) database->FreeNotification(this);
+    if (connectionType_ == ctBDE) SetupADOInfo();
 }
 
 void TmfVQuery::SetADOConnection(db::TADOConnection* connection)

@@ -17,6 +17,10 @@
 // letters, digits and "_" is written in double quotes all the same: no name from the catalogue
 // reaches the statement outside quotes or a comment. Literals of text and date types are
 // written in apostrophes with inner apostrophes doubled.
+//
+// TmfVQuery publishes its own properties and, of the scroll box's, only the alignment, border,
+// colour, font, popup menu, bevels and the drag, mouse-button and resize events. SQL is
+// published read only and never stored: each read makes the statement afresh.
 
 #include <functional>
 #include <memory>
@@ -322,9 +326,14 @@ public:
     db::TADOConnection* ADOConnection() const;
     db::TADOConnection* ADOConnectionOrNull() const { return adoConnection_; }
     void SetADOConnection(db::TADOConnection* connection);
-    // No desktop database engine here: EInvalidOperation "No Database has been assigned to
-    // TmfVQuery" while the type is ctBDE.
+    // The desktop database engine's database for ctBDE. There is no such engine here: the
+    // reference (any component) is kept so that forms and saved designs keep it, and dropped
+    // when that component goes, but it supplies no tables, fields, driver or alias, so with
+    // ctBDE the table list stays empty. Database() raises EInvalidOperation "No Database has
+    // been assigned to TmfVQuery" while the type is ctBDE and none is assigned.
     classes::TComponent* Database() const;
+    classes::TComponent* DatabaseOrNull() const { return database_; }
+    void SetDatabase(classes::TComponent* database);
     ui::TListBox* DBTableListBox() const { return dbTableListBox_; }
     void SetDBTableListBox(ui::TListBox* box);
     ui::TListBox* LoadTableListBox() const { return loadTableListBox_; }
@@ -509,6 +518,7 @@ private:
 
     TConnectionType connectionType_ = ctBDE;
     db::TADOConnection* adoConnection_ = nullptr;
+    classes::TComponent* database_ = nullptr;
     ui::TListBox* dbTableListBox_ = nullptr;
     ui::TListBox* loadTableListBox_ = nullptr;
     ui::TListBox* sortListBox_ = nullptr;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framedctrls/FcClasses.h"
+#include "framedctrls/FcCmboBx.h"
 #include "framedctrls/FcCommon.h"
 #include "framedctrls/FcEdit.h"
 #include "platform/classes/Streaming.h"
@@ -88,6 +89,43 @@ TEST_F(FrameControllerTest, RegisteringCopiesEverythingAndLaterChangesFollow)
     EXPECT_EQ(edit->Color(), rtl::clYellow);
     controller->SetFrameColor(rtl::clLime);
     EXPECT_EQ(edit->FrameColor(), rtl::clLime);
+}
+
+// The settings travel by published name: both published framed controls still publish every
+// one they take (the edit has no FlatButtons), whatever else their lists leave out.
+TEST_F(FrameControllerTest, BothPublishedControlsTakeEverySettingByName)
+{
+    controller->SetFrameFlat(true);
+    controller->SetColor(rtl::clAqua);
+    controller->SetFlatButtons(false);
+    controller->SetFrameColor(rtl::clRed);
+    controller->SetFrameFlatStyle(fsPopup);
+    controller->SetFrameFocusStyle(fsRaised);
+    controller->SetFrameSides(TSides{sdTop});
+    controller->SetFrameStyle(fsGroove);
+    auto* combo = new TFcColorComboBox(form.get());
+    combo->SetParent(form.get());
+    edit->SetFrameController(controller);
+    combo->SetFrameController(controller);
+
+    EXPECT_EQ(edit->Color(), rtl::clAqua);
+    EXPECT_EQ(edit->FrameColor(), rtl::clRed);
+    EXPECT_TRUE(edit->FrameFlat());
+    EXPECT_EQ(edit->FrameFlatStyle(), fsPopup);
+    EXPECT_EQ(edit->FrameFocusStyle(), fsRaised);
+    EXPECT_EQ(edit->FrameSides(), TSides{sdTop});
+    EXPECT_EQ(edit->FrameStyle(), fsGroove);
+    EXPECT_TRUE(edit->FrameVisible());
+
+    EXPECT_EQ(combo->Color(), rtl::clAqua);
+    EXPECT_FALSE(combo->FlatButtons());
+    EXPECT_EQ(combo->FrameColor(), rtl::clRed);
+    EXPECT_TRUE(combo->FrameFlat());
+    EXPECT_EQ(combo->FrameFlatStyle(), fsPopup);
+    EXPECT_EQ(combo->FrameFocusStyle(), fsRaised);
+    EXPECT_EQ(combo->FrameSides(), TSides{sdTop});
+    EXPECT_EQ(combo->FrameStyle(), fsGroove);
+    EXPECT_TRUE(combo->FrameVisible());
 }
 
 TEST_F(FrameControllerTest, ControlsThatDoNotAcceptAreLeftAlone)

@@ -199,6 +199,55 @@ TEST_F(ModelTest, PublishedPropertiesWithDefaultsAndFreedReferencesForgotten)
     Q().AddSortField(F(Box("T"), "a"), true);  // no list box left to fill
 }
 
+// There is no desktop database engine: a Database is kept, saved in the design and dropped
+// when it goes, but it supplies nothing; it only lets the SQL settings open for ctBDE.
+TEST_F(ModelTest, ADatabaseIsKeptAndNamedButSuppliesNothing)
+{
+    Q().SetConnectionType(ctBDE);
+    auto* database = new classes::TComponent(nullptr);
+    database->SetName("db1");
+    Q().SetDatabase(database);
+    EXPECT_EQ(Q().Database(), database);
+    EXPECT_EQ(classes::GetObjectProp(Q(), "Database"), database);
+    rtl::TStringList design;
+    Q().SaveToStrings(design);
+    const int tabOrder = design.IndexOf("TabOrder=" + std::to_string(Q().TabOrder()));
+    ASSERT_GE(tabOrder, 0);
+    EXPECT_EQ(design.Strings(tabOrder + 1), "DatabaseName=db1");
+    EXPECT_EQ(design.Strings(tabOrder + 2), "DatabaseAlias=");
+
+    TConnectionType asked = ctADO;
+    TmfVQuery::SetSQLSettingsDialog([&](TmfVQuery&, const std::string&, TConnectionType type) {
+        asked = type;
+        return std::optional<TSQLSettings>();
+    });
+    EXPECT_TRUE(Q().ShowSQLSettings());
+    TmfVQuery::SetSQLSettingsDialog(nullptr);
+    EXPECT_EQ(asked, ctBDE);
+    EXPECT_TRUE(dialogs.Asked().empty());
+
+    delete database;
+    EXPECT_EQ(Q().DatabaseOrNull(), nullptr);
+    EXPECT_THROW(Q().Database(), rtl::EInvalidOperation);
+
+    classes::TComponent other(nullptr);
+    Q().SetDatabase(&other);
+    Q().SetConnectionType(ctADO);  // never connected: let go
+    EXPECT_EQ(Q().DatabaseOrNull(), nullptr);
+}
+
+// SQL is published read only: each read is the statement of the canvas, and a form does not
+// store it.
+TEST_F(ModelTest, PublishedSqlIsTheStatementAndIsNotStored)
+{
+    Box("T");
+    rtl::TStrings* published = classes::GetStringsProp(Q(), "SQL");
+    ASSERT_NE(published, nullptr);
+    EXPECT_EQ(vqtest::Lines(*published), Sql());
+    Q().SetName("VisualQuery");
+    EXPECT_EQ(classes::WriteComponentText(Q()).find("SQL"), std::string::npos);
+}
+
 // The bevels, the border width and the three glyph pictures are stored with the query and
 // read back from its text form.
 TEST_F(ModelTest, BevelsBorderWidthAndGlyphsTravelThroughTheStoredForm)
