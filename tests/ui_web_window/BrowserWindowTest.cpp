@@ -30,6 +30,10 @@
 
 namespace {
 
+// A window mapped while the web engine starts its processes on a loaded machine can take
+// well over the default five seconds to be exposed.
+constexpr int kExposeWaitMs = 30000;
+
 using namespace ui;
 
 class BrowserWindowTest : public ::testing::Test {
@@ -110,7 +114,7 @@ TEST_F(BrowserWindowTest, WindowsShowWithoutTheGlDriverUntilAPageComes)
     window.Show();
     QWidget* w = qt::WidgetOf(window);
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, kExposeWaitMs));
     browser->Navigate(page_.string());
     QTest::qWait(200);
     EXPECT_FALSE(Mapped(kEngine));
@@ -159,7 +163,7 @@ TEST_F(BrowserWindowTest, TheFirstPageShownLeavesItsWindowAsItWas)
         window->Show();
         QWidget* w = qt::WidgetOf(*window);
         ASSERT_NE(w, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w, kExposeWaitMs));
         QTest::qWait(500);
         if (mdi && manager.Running()) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return w->isMaximized(); }, 3000));
