@@ -8,8 +8,8 @@
 // - Transparent in effect: Transparent set, not designed, and the parent is no grid (inside a
 //   grid the box paints opaque). Then no background is filled (the parent shows through) and
 //   the bevels are drawn after the frame: BevelOuter (raised at creation), a BorderWidth frame
-//   in Color, BevelInner, each bevel BevelWidth rings. The bevels are the program's to set: the
-//   published radio group stores none.
+//   in Color, BevelInner, each bevel BevelWidth rings. The bevels are declared here; the
+//   published radio group does not publish them.
 // - Opaque: the client area is filled with Color first; no bevels.
 // - Switching Transparent repaints at once (when not loading).
 // - ParentBiDiMode, ParentCtl3D, Constraints and DragKind are stored only (StoredProps):

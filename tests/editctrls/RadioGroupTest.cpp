@@ -289,7 +289,7 @@ TEST_F(RadioFixture, BevelsFrameTheTransparentGroup)
 {
     // The bevels painted round the transparent group: outer bevel rings, a BorderWidth frame
     // in the group's colour, the inner bevel. A stored form does not hold them (the radio
-    // group publishes none), so the program sets them.
+    // group does not publish them), so the program sets them.
     auto* panel = new ui::TPanel(form.get());
     panel->SetParent(form.get());
     panel->SetBounds(200, 10, 210, 150);
@@ -297,7 +297,7 @@ TEST_F(RadioFixture, BevelsFrameTheTransparentGroup)
     panel->SetColor(rtl::RGB(255, 200, 0));
     group->SetParent(panel);
     group->SetBounds(20, 20, 170, 110);
-    EXPECT_EQ(TgkRadioGroup::StaticClassInfo().FindProperty("BevelOuter"), nullptr);
+    EXPECT_TRUE(TgkRadioGroup::StaticClassInfo().HidesProperty("BevelOuter"));
     group->SetTransparent(true);
     group->SetColor(rtl::RGB(0, 120, 255));
     group->SetBevelOuter(ui::bvLowered);
