@@ -92,7 +92,17 @@ void TgkWinButtonIndents::Set(int& field, int v)
 
 // ---- The check box --------------------------------------------------------------------------
 
-GW_IMPLEMENT_CLASS(TgkCustomCheckBox, ui::TCustomControl) {}
+GW_IMPLEMENT_CLASS(TgkCustomCheckBox, ui::TCustomControl)
+{
+    using C = TgkCustomCheckBox;
+    // The constructor makes the box a tab stop: the published default says so, or a box a
+    // form took off the tab order would come back on it.
+    p.Boolean("TabStop", &C::TabStop, &C::SetTabStop, true);
+    ui::PublishStored(p, ui::TStoredProp::BiDiMode);
+    ui::PublishStored(p, ui::TStoredProp::Ctl3D);
+    ui::PublishStored(p, ui::TStoredProp::Constraints);
+    ui::PublishStored(p, ui::TStoredProp::DragKind);
+}
 
 TgkCustomCheckBox::TgkCustomCheckBox(classes::TComponent* owner)
     : ui::TCustomControl(owner), frame_(this), indents_(this)
@@ -687,6 +697,15 @@ GW_IMPLEMENT_CLASS(TgkCheckBox, TgkDBCustomCheckBox)
     p.Event("OnMouseEnter", &C::OnMouseEnter);
     p.Event("OnMouseLeave", &C::OnMouseLeave);
     p.Boolean("ReadOnly", &C::ReadOnly, &C::SetReadOnly, false);
+    p.PublishOnly({"AlwaysTransparent", "Frame", "DynamicCaption", "ValueChecked", "ValueUnchecked",
+                   "DisplayValueChecked", "DisplayValueUnchecked", "ShowFocusRect", "NullAndBlankState", "Indents",
+                   "Action", "Alignment", "AllowGrayed", "Anchors", "BiDiMode", "Caption", "Checked", "Color",
+                   "Constraints", "Ctl3D", "DataField", "DataSource", "DragCursor", "DragKind", "DragMode", "Enabled",
+                   "Font", "Images", "ParentBiDiMode", "ParentColor", "ParentCtl3D", "ParentFont", "ParentShowHint",
+                   "PopupMenu", "ShowHint", "ShowText", "State", "TabOrder", "TabStop", "Visible", "OnClick",
+                   "OnContextPopup", "OnDragDrop", "OnDragOver", "OnEndDock", "OnEndDrag", "OnEnter", "OnExit",
+                   "OnKeyDown", "OnKeyPress", "OnKeyUp", "OnMouseDown", "OnMouseMove", "OnMouseUp", "OnMouseEnter",
+                   "OnMouseLeave", "OnStartDock", "OnStartDrag", "ReadOnly"});
 }
 
 }  // namespace editctrls

@@ -19,6 +19,8 @@
 // - Painting: background (not for a grid copy or a transparent frame), glyph (images when the
 //   list holds the state's image, else the drawn box), text, focus rectangle.
 // - Images is cleared when the image list is freed.
+// - BiDiMode, ParentBiDiMode, Ctl3D, ParentCtl3D, Constraints and DragKind are stored only
+//   (StoredProps): forms keep them, the box lays itself out by Alignment alone.
 
 #include <memory>
 #include <string>
@@ -28,6 +30,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/CustomControl.h"
+#include "platform/ui/StoredControlProps.h"
 
 namespace db {
 class TDataSource;
@@ -135,6 +138,9 @@ public:
     bool ShowText() const noexcept { return showText_; }
     void SetShowText(bool v);
     bool Modified() const noexcept { return modified_; }
+    // Stored only (see the note at the top).
+    ui::TStoredControlProps& StoredProps() noexcept { return stored_; }
+    const ui::TStoredControlProps& StoredProps() const noexcept { return stored_; }
     classes::TNotifyEvent OnMouseEnter;
     classes::TNotifyEvent OnMouseLeave;
 
@@ -216,6 +222,7 @@ private:
     bool showText_ = true;
     bool mouseDownOnGlyph_ = false;
     bool mouseInside_ = false;
+    ui::TStoredControlProps stored_;
 };
 
 class TgkDBCustomCheckBox : public TgkCustomCheckBox {

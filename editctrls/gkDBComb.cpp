@@ -769,6 +769,26 @@ GW_IMPLEMENT_CLASS(TgkDBComboBox, TgkDBCustomComboBox)
     p.Event("OnDrawItem", &C::OnDrawItem);
     p.Event("OnMeasureItem", &C::OnMeasureItem);
     p.Event("OnAddHistoryItem", &C::OnAddHistoryItem);
+    // The height follows the font (and the frame's, which reads AutoSize by name when it
+    // switches on).
+    p.Boolean("AutoSize", &C::AutoSize, &C::SetAutoSize, true);
+    ui::PublishStored(p, ui::TStoredProp::BiDiMode);
+    ui::PublishStored(p, ui::TStoredProp::Constraints);
+    ui::PublishStored(p, ui::TStoredProp::ImeMode);
+    // Its own fields, what it takes from its bases, then the usual control properties and
+    // events as the library's published date-time picker lists them. The Text is the field's
+    // or the chosen item's, not stored.
+    p.PublishOnly({"MapList", "Items", "DropDownCount", "ItemHeight", "AllowClearKey", "Style", "DropDownWidth",
+                   "AutoDropDown", "ShowMatchText", "HistoryList", "OnDropDown", "OnCloseUp", "OnDrawItem",
+                   "OnMeasureItem", "OnAddHistoryItem", "DisableDropDownList", "Column1Width", "TwoColumnDisplay",
+                   "ShowButton", "ButtonStyle", "ButtonWidth", "ButtonGlyph", "ButtonEffects", "Frame",
+                   "LimitEditRect", "DataField", "DataSource", "ReadOnly", "Picture", "UsePictureMask",
+                   "AutoFillDate", "UnboundDataType", "UnboundAlignment", "OnCheckValue", "Sorted", "ItemIndex",
+                   "Anchors", "BiDiMode", "AutoSize", "BorderStyle", "Color", "Constraints", "DragMode", "DragCursor",
+                   "Enabled", "Font", "ImeMode", "ImeName", "ParentBiDiMode", "ParentColor", "ParentFont",
+                   "ParentShowHint", "PopupMenu", "ShowHint", "TabOrder", "Visible", "OnClick", "OnChange",
+                   "OnDblClick", "OnDragDrop", "OnDragOver", "OnEndDrag", "OnEnter", "OnExit", "OnKeyDown",
+                   "OnKeyPress", "OnKeyUp", "OnMouseEnter", "OnMouseLeave", "OnStartDrag"});
 }
 
 void RegisterComboClasses() { classes::RegisterClasses<TgkDBComboBox>(); }

@@ -215,7 +215,6 @@ GW_IMPLEMENT_CLASS(TgkDBDateTimePicker, TgkDBCustomDateTimePicker)
     p.Integer("ButtonWidth", &C::ButtonWidth, &C::SetButtonWidth, 0);
     ui::PublishStored(p, ui::TStoredProp::BiDiMode);
     ui::PublishStored(p, ui::TStoredProp::Constraints);
-    p.Integer("DragCursor", &C::DragCursor, &C::SetDragCursor, ui::crDrag);
     ui::PublishStored(p, ui::TStoredProp::ImeMode);
     p.Boolean("ReadOnly", &C::ReadOnly, &C::SetReadOnly, false);
     p.Boolean("ShowButton", &C::ShowButton, &C::SetShowButton, true);
@@ -226,6 +225,15 @@ GW_IMPLEMENT_CLASS(TgkDBDateTimePicker, TgkDBCustomDateTimePicker)
     p.Event("OnMouseEnter", &C::OnMouseEnter);
     p.Event("OnMouseLeave", &C::OnMouseLeave);
     p.Event("OnCalcBoldDay", &C::OnCalcBoldDay);
+    // The value is Date and Time: the edit's Text is not stored.
+    p.PublishOnly({"Anchors", "BiDiMode", "AutoSize", "BorderStyle", "CalendarAttributes", "Color", "Constraints",
+                   "ButtonStyle", "DataField", "DateFormat", "DataSource", "Date", "Epoch", "ButtonEffects", "Frame",
+                   "ButtonWidth", "ButtonGlyph", "Time", "DragMode", "DragCursor", "Enabled", "Font", "ImeMode",
+                   "ImeName", "MaxDate", "MinDate", "Interval", "ParentBiDiMode", "ParentColor", "ParentFont",
+                   "ParentShowHint", "PopupMenu", "ReadOnly", "ShowHint", "ShowButton", "TabOrder",
+                   "UnboundDataType", "DisplayFormat", "Visible", "OnCalcBoldDay", "OnClick", "OnCloseUp", "OnChange",
+                   "OnDropDown", "OnDblClick", "OnDragDrop", "OnDragOver", "OnEndDrag", "OnEnter", "OnExit",
+                   "OnKeyDown", "OnKeyPress", "OnKeyUp", "OnMouseEnter", "OnMouseLeave", "OnStartDrag"});
 }
 
 void RegisterDateTimePickerClasses() { classes::RegisterClasses<TgkDBDateTimePicker>(); }

@@ -23,6 +23,9 @@
 // - Bound to a field name the data set does not hold, the edit shows nothing and ignores
 //   editing keys.
 // - The class library's edit mask (EditMask) is kept for stored forms and never applied.
+// - BiDiMode, ParentBiDiMode, Constraints, ImeMode and ImeName are stored only
+//   (StoredProps): forms keep them, the text runs left to right and no input method is
+//   chosen.
 
 #include <array>
 #include <memory>
@@ -37,6 +40,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/StoredControlProps.h"
 
 namespace editctrls {
 
@@ -226,6 +230,10 @@ public:
     classes::TEvent<classes::TObject*> OnMouseEnter;
     classes::TEvent<classes::TObject*> OnMouseLeave;
 
+    // Stored only (see the note at the top).
+    ui::TStoredControlProps& StoredProps() noexcept { return stored_; }
+    const ui::TStoredControlProps& StoredProps() const noexcept { return stored_; }
+
 protected:
     void Change() override;
     void Resize() override;
@@ -277,6 +285,7 @@ private:
     bool invalidExit_ = false;
     bool mouseOver_ = false;
     std::string entryText_;
+    ui::TStoredControlProps stored_;
 };
 
 }  // namespace editctrls

@@ -132,6 +132,13 @@ GW_IMPLEMENT_CLASS(TgkExpandButton, TgkDBCustomCheckBox)
     p.Event("OnMouseEnter", &C::OnMouseEnter);
     p.Event("OnMouseLeave", &C::OnMouseLeave);
     p.Boolean("ReadOnly", &C::ReadOnly, &C::SetReadOnly, false);
+    p.PublishOnly({"Grid", "AutoShrink", "AutoHideExpand", "ShowFocusRect", "OnBeforeExpand", "OnBeforeCollapse",
+                   "OnAfterExpand", "OnAfterCollapse", "GridIndents", "BiDiMode", "Caption", "Color", "Constraints",
+                   "DataField", "DataSource", "Enabled", "Font", "Images", "ParentBiDiMode", "ParentColor", "Indents",
+                   "ShowAsButton", "ShowText", "ParentFont", "ParentShowHint", "PopupMenu", "ShowHint", "TabOrder",
+                   "TabStop", "Visible", "ButtonAlignment", "OnContextPopup", "OnEnter", "OnExit", "OnKeyDown",
+                   "OnKeyPress", "OnKeyUp", "OnMouseDown", "OnMouseMove", "OnMouseUp", "OnMouseEnter", "OnMouseLeave",
+                   "ReadOnly"});
 }
 
 TgkExpandButton::TgkExpandButton(classes::TComponent* owner)

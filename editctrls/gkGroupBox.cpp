@@ -31,7 +31,16 @@ void gkDrawGroupFrame(ui::TCanvas& canvas, const ui::TRect& frame, int gapLeft, 
     }
 }
 
-GW_IMPLEMENT_CLASS(TgkCustomTransparentGroupBox, ui::TCustomControl) {}
+GW_IMPLEMENT_CLASS(TgkCustomTransparentGroupBox, ui::TCustomControl)
+{
+    // The panel's bevels, declared for the boxes built on this one; the radio group
+    // publishes none of them.
+    using C = TgkCustomTransparentGroupBox;
+    p.Enumeration("BevelInner", ui::BevelCutInfo(), &C::BevelInner, &C::SetBevelInner, ui::bvNone);
+    p.Enumeration("BevelOuter", ui::BevelCutInfo(), &C::BevelOuter, &C::SetBevelOuter, ui::bvRaised);
+    p.Integer("BevelWidth", &C::BevelWidth, &C::SetBevelWidth, 1);
+    p.Integer("BorderWidth", &C::BorderWidth, &C::SetBorderWidth, 0);
+}
 
 TgkCustomTransparentGroupBox::TgkCustomTransparentGroupBox(classes::TComponent* owner) : ui::TCustomControl(owner)
 {

@@ -8,13 +8,17 @@
 // - Transparent in effect: Transparent set, not designed, and the parent is no grid (inside a
 //   grid the box paints opaque). Then no background is filled (the parent shows through) and
 //   the bevels are drawn after the frame: BevelOuter (raised at creation), a BorderWidth frame
-//   in Color, BevelInner, each bevel BevelWidth rings.
+//   in Color, BevelInner, each bevel BevelWidth rings. The bevels are declared here; the
+//   published radio group does not publish them.
 // - Opaque: the client area is filled with Color first; no bevels.
 // - Switching Transparent repaints at once (when not loading).
+// - ParentBiDiMode, ParentCtl3D, Constraints and DragKind are stored only (StoredProps):
+//   forms keep them; the box's look follows its own Ctl3D.
 
 #include <string>
 
 #include "platform/ui/CustomControl.h"
+#include "platform/ui/StoredControlProps.h"
 
 namespace editctrls {
 
@@ -46,6 +50,9 @@ public:
     int BorderWidth() const noexcept { return borderWidth_; }
     void SetBorderWidth(int width);
     bool Ctl3D = true;
+    // Stored only (see the note at the top).
+    ui::TStoredControlProps& StoredProps() noexcept { return stored_; }
+    const ui::TStoredControlProps& StoredProps() const noexcept { return stored_; }
 
     // Below the caption, inside the frame.
     ui::TRect AlignRect() const override;
@@ -68,6 +75,7 @@ private:
     ui::TBevelCut bevelInner_ = ui::bvNone;
     int bevelWidth_ = 1;
     int borderWidth_ = 0;
+    ui::TStoredControlProps stored_;
 };
 
 }  // namespace editctrls

@@ -163,7 +163,8 @@ GW_IMPLEMENT_CLASS(TgkMonthCalendar, ui::TMonthCalendar)
     p.Object("PopupYearOptions", [](const C& c) { return c.PopupYearOptions(); });
     p.Enumeration("FirstDayOfWeek", CalDayOfWeekInfo(), &C::FirstDayOfWeek, &C::SetCalFirstDayOfWeek,
                   gkdowLocaleDefault);
-    p.Integer("Width", &C::Width, &C::SetWidth, 155);
+    // Still one of the bounds every control writes, with the calendar's own default.
+    p.Integer("Width", &C::Width, &C::SetWidth, 155).Core();
     p.Integer("MaxSelectCount", &C::MaxSelectCount, &C::SetMaxSelectCount, 31);
     p.Float("MaxDate", &C::MaxDate, &C::SetMaxDate, 0.0);
     p.Float("MinDate", &C::MinDate, &C::SetMinDate, 0.0);
@@ -173,6 +174,9 @@ GW_IMPLEMENT_CLASS(TgkMonthCalendar, ui::TMonthCalendar)
     p.Event("OnMouseDown", &C::OnCalMouseDown);
     p.Event("OnMouseUp", &C::OnCalMouseUp);
     p.Event("OnMouseMove", &C::OnCalMouseMove);
+    p.PublishOnly({"BorderStyle", "CalColors", "Date", "Time", "Color", "Options", "PopupYearOptions",
+                   "FirstDayOfWeek", "MaxSelectCount", "MaxDate", "MinDate", "ParentColor", "TabStop",
+                   "OnCalcBoldDay", "OnChange", "OnMouseDown", "OnMouseUp", "OnMouseMove"});
 }
 
 TgkMonthCalendar::TgkMonthCalendar(classes::TComponent* owner)

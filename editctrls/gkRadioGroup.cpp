@@ -56,7 +56,15 @@ std::vector<ui::TRect> gkLayoutRadioButtons(const TgkRadioLayout& g)
 
 // ---- Frames --------------------------------------------------------------------------------
 
-GW_IMPLEMENT_CLASS(TgkRGEditFrame, TgkEditFrame) {}
+GW_IMPLEMENT_CLASS(TgkRGEditFrame, TgkEditFrame)
+{
+    // The buttons' frame starts with no sides drawn: a side set the edit frame's way must
+    // still be written.
+    using C = TgkRGEditFrame;
+    p.Set("NonFocusBorders", EditFrameEnabledInfo(), &C::NonFocusBorders, &C::SetNonFocusBorders,
+          TgkEditFrameEnabledSet{});
+    p.Set("FocusBorders", EditFrameEnabledInfo(), &C::FocusBorders, &C::SetFocusBorders, TgkEditFrameEnabledSet{});
+}
 
 TgkRGEditFrame::TgkRGEditFrame(classes::TPersistent* owner) : TgkEditFrame(owner)
 {
@@ -523,7 +531,7 @@ void TgkCustomRadioGroup::LayoutButtons()
         if (!inGrid && Transparent()) b->Frame()->SetTransparent(true);
         b->SetColor(Color());
         b->SetVisible(true);
-        if (OnCreateRadioButton) OnCreateRadioButton(*this, *b);
+        OnCreateRadioButton(this, b);
     }
 }
 
@@ -607,8 +615,20 @@ GW_IMPLEMENT_CLASS(TgkRadioButton, TgkCustomRadioButton)
     p.Boolean("WordWrap", &C::WordWrap, &C::SetWordWrap, false);
     p.String("Caption", &C::Caption, &C::SetCaption);
     p.Boolean("Checked", &C::Checked, &C::SetCheckedByProgram, false);
+    p.Enumeration("Alignment", LeftRightInfo(), &C::Alignment, &C::SetAlignment, classes::taRightJustify);
+    // A radio button starts off the tab order (the checked one of a group joins it).
+    p.Boolean("TabStop", &C::TabStop, &C::SetTabStop, false);
     p.Event("OnMouseEnter", &C::OnMouseEnter);
     p.Event("OnMouseLeave", &C::OnMouseLeave);
+    // Its own fields, then the usual control properties as the check box lists them.
+    p.PublishOnly({"Frame", "Indents", "AlwaysTransparent", "ValueChecked", "ValueUnchecked", "ShowFocusRect",
+                   "Images", "GlyphImages", "WordWrap", "OnMouseEnter", "OnMouseLeave", "Action", "Alignment",
+                   "Anchors", "BiDiMode", "Caption", "Checked", "Color", "Constraints", "Ctl3D", "DragCursor",
+                   "DragKind", "DragMode", "Enabled", "Font", "ParentBiDiMode", "ParentColor", "ParentCtl3D",
+                   "ParentFont", "ParentShowHint", "PopupMenu", "ShowHint", "TabOrder", "TabStop", "Visible",
+                   "OnClick", "OnContextPopup", "OnDragDrop", "OnDragOver", "OnEndDock", "OnEndDrag", "OnEnter",
+                   "OnExit", "OnKeyDown", "OnKeyPress", "OnKeyUp", "OnMouseDown", "OnMouseMove", "OnMouseUp",
+                   "OnStartDock", "OnStartDrag"});
 }
 
 GW_IMPLEMENT_CLASS(TgkRadioGroup, TgkCustomRadioGroup)
@@ -625,17 +645,17 @@ GW_IMPLEMENT_CLASS(TgkRadioGroup, TgkCustomRadioGroup)
     p.Boolean("ShowGroupCaption", &C::ShowGroupCaption, &C::SetShowGroupCaption, true);
     p.Boolean("ShowFocusRect", &C::ShowFocusRect, &C::SetShowFocusRect, true);
     p.Boolean("Transparent", &C::Transparent, &C::SetTransparent, false);
-    p.Enumeration("BevelInner", ui::BevelCutInfo(), &C::BevelInner, &C::SetBevelInner, ui::bvNone);
-    p.Enumeration("BevelOuter", ui::BevelCutInfo(), &C::BevelOuter, &C::SetBevelOuter, ui::bvRaised);
-    p.Integer("BevelWidth", &C::BevelWidth, &C::SetBevelWidth, 1);
-    p.Integer("BorderWidth", &C::BorderWidth, &C::SetBorderWidth, 0);
     p.Boolean("ShowText", &C::ShowText, &C::SetShowText, true);
     p.Boolean("NoSpacing", &C::NoSpacing, &C::SetNoSpacing, false);
+    // BiDiMode and Ctl3D are the group's own (the layout mirrors, the frame draws flat); their
+    // Parent... partners are stored only.
+    ui::PublishStored(p, ui::TStoredProp::BiDiMode);
     p.Enumeration(
         "BiDiMode", ui::BiDiModeInfo(), [](const C& c) { return c.BiDiMode; }, [](C& c, ui::TBiDiMode v) { c.BiDiMode = v; },
         ui::bdLeftToRight);
     p.String("Caption", &C::Caption, &C::SetCaption);
     p.Integer("Columns", &C::Columns, &C::SetColumns, 1);
+    ui::PublishStored(p, ui::TStoredProp::Ctl3D);
     p.Boolean(
         "Ctl3D", [](const C& c) { return c.Ctl3D; },
         [](C& c, bool v) {
@@ -643,6 +663,8 @@ GW_IMPLEMENT_CLASS(TgkRadioGroup, TgkCustomRadioGroup)
             c.Invalidate();
         },
         true);
+    ui::PublishStored(p, ui::TStoredProp::Constraints);
+    ui::PublishStored(p, ui::TStoredProp::DragKind);
     p.Component<db::TDataSource>("DataSource", &C::DataSource, &C::SetDataSource);
     p.String("DataField", &C::DataField, &C::SetDataField);
     p.Strings("Items", [](const C& c) { return const_cast<C&>(c).Items(); });
@@ -651,6 +673,15 @@ GW_IMPLEMENT_CLASS(TgkRadioGroup, TgkCustomRadioGroup)
     p.Enumeration("Alignment", LeftRightInfo(), &C::Alignment, &C::SetAlignment, classes::taRightJustify);
     p.Strings("Values", [](const C& c) { return const_cast<C&>(c).Values(); });
     p.Event("OnChange", &C::OnChange);
+    p.Event("OnCreateRadioButton", &C::OnCreateRadioButton);
+    p.PublishOnly({"ItemIndex", "TransparentActiveItem", "Frame", "ButtonFrame", "Indents", "Images", "GlyphImages",
+                   "ShowBorder", "ShowGroupCaption", "ShowFocusRect", "Transparent", "ShowText", "NoSpacing", "Align",
+                   "Anchors", "BiDiMode", "Caption", "Color", "Columns", "Constraints", "Ctl3D", "DataField",
+                   "DataSource", "DragCursor", "DragKind", "DragMode", "Enabled", "Font", "Items", "ParentBiDiMode",
+                   "ParentColor", "ParentCtl3D", "ParentFont", "ParentShowHint", "PopupMenu", "ReadOnly", "ShowHint",
+                   "TabOrder", "TabStop", "WordWrap", "Alignment", "Values", "Visible", "OnChange", "OnClick",
+                   "OnContextPopup", "OnDragDrop", "OnDragOver", "OnEndDock", "OnEndDrag", "OnEnter", "OnExit",
+                   "OnStartDock", "OnStartDrag", "OnCreateRadioButton"});
 }
 
 }  // namespace editctrls

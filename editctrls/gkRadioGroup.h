@@ -38,6 +38,10 @@ class TgkCustomDBGrid;
 namespace editctrls {
 
 class TgkCustomRadioGroup;
+class TgkCustomRadioButton;
+
+// (Sender: the group, the button)
+using TgkCreateRadioButton = classes::TEvent<classes::TObject*, TgkCustomRadioButton*>;
 
 // What the layout of a group's buttons depends on.
 struct TgkRadioLayout {
@@ -57,6 +61,7 @@ struct TgkRadioLayout {
 // The bounds of each button, in order.
 std::vector<ui::TRect> gkLayoutRadioButtons(const TgkRadioLayout& layout);
 
+// The buttons' frame of a radio group: no sides drawn until told (its published defaults).
 class TgkRGEditFrame : public TgkEditFrame {
     GW_CLASS(TgkRGEditFrame)
 
@@ -176,7 +181,8 @@ public:
     ui::TImageList* GlyphImages() const noexcept { return glyphImages_; }
     void SetGlyphImages(ui::TImageList* images);
     ui::TBiDiMode BiDiMode = ui::bdLeftToRight;
-    std::function<void(TgkCustomRadioGroup& group, TgkCustomRadioButton& button)> OnCreateRadioButton;
+    // Fired for each button as the buttons are laid out, after the group gave it its settings.
+    TgkCreateRadioButton OnCreateRadioButton;
     classes::TNotifyEvent OnChange;
 
     // ---- Data ------------------------------------------------------------------------------

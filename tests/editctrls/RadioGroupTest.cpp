@@ -346,11 +346,11 @@ TEST_F(RadioFixture, ATransparentBoxShowsItsParentUnlessItStandsInAGrid)
     EXPECT_FALSE(box->IsTransparent()) << "inside a grid it paints opaque";
 }
 
-TEST_F(RadioFixture, StoredBevelsFrameTheTransparentGroup)
+TEST_F(RadioFixture, BevelsFrameTheTransparentGroup)
 {
-    // The bevels read from a stored form, then painted round the transparent group: outer
-    // bevel rings, a BorderWidth frame in the group's colour, the inner bevel.
-    RegisterCheckBoxClasses();
+    // The bevels painted round the transparent group: outer bevel rings, a BorderWidth frame
+    // in the group's colour, the inner bevel. A stored form does not hold them (the radio
+    // group does not publish them), so the program sets them.
     auto* panel = new ui::TPanel(form.get());
     panel->SetParent(form.get());
     panel->SetBounds(200, 10, 210, 150);
@@ -358,36 +358,13 @@ TEST_F(RadioFixture, StoredBevelsFrameTheTransparentGroup)
     panel->SetColor(rtl::RGB(255, 200, 0));
     group->SetParent(panel);
     group->SetBounds(20, 20, 170, 110);
-    classes::ReadComponentText(*form, R"(object Form1: TForm
-  object Shades: TgkRadioGroup
-    Left = 10
-    Top = 150
-    Width = 80
-    Height = 60
-    Transparent = True
-    BevelInner = bvRaised
-    BevelOuter = bvLowered
-    BevelWidth = 2
-    BorderWidth = 1
-  end
-end
-)");
-    auto* read = dynamic_cast<TgkRadioGroup*>(form->FindComponent("Shades"));
-    ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read->BevelOuter(), ui::bvLowered);
-    EXPECT_EQ(read->BevelInner(), ui::bvRaised);
-    EXPECT_EQ(read->BevelWidth(), 2);
-    EXPECT_EQ(read->BorderWidth(), 1);
-    const std::string written = classes::WriteComponentText(*form);
-    for (const char* line : {"BevelOuter = bvLowered", "BevelInner = bvRaised", "BevelWidth = 2", "BorderWidth = 1"})
-        EXPECT_NE(written.find(line), std::string::npos) << line;
-
+    EXPECT_TRUE(TgkRadioGroup::StaticClassInfo().HidesProperty("BevelOuter"));
     group->SetTransparent(true);
     group->SetColor(rtl::RGB(0, 120, 255));
-    group->SetBevelOuter(read->BevelOuter());
-    group->SetBevelInner(read->BevelInner());
-    group->SetBevelWidth(read->BevelWidth());
-    group->SetBorderWidth(read->BorderWidth());
+    group->SetBevelOuter(ui::bvLowered);
+    group->SetBevelInner(ui::bvRaised);
+    group->SetBevelWidth(2);
+    group->SetBorderWidth(1);
     Show();
     group->Repaint();
     QApplication::processEvents();
