@@ -168,16 +168,14 @@ ui::TPopupMenu* TTextMemo::ActivePopupMenu()
     return DefaultPopupMenu();
 }
 
-void TTextMemo::ContextPopup(int x, int y)
+bool TTextMemo::PopupContextMenu(int x, int y)
 {
-    if (PopupMenu() || options_[tmoNoDefaultPopup]) {
-        ui::TCustomControl::ContextPopup(x, y);
-        return;
-    }
+    if (PopupMenu() || options_[tmoNoDefaultPopup]) return ui::TCustomControl::PopupContextMenu(x, y);
     ui::TPopupMenu* menu = DefaultPopupMenu();
     const ui::TPoint p = ClientToScreen({x, y});
     menu->SetPopupComponent(this);
     menu->Popup(p.X, p.Y);
+    return true;
 }
 
 // Undo and Redo change the text as Cut and Paste do: none of them in an editor the user

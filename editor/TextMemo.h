@@ -558,7 +558,7 @@ public:
     // The popup a right click shows: PopupMenu, else the default one (none with
     // tmoNoDefaultPopup).
     ui::TPopupMenu* ActivePopupMenu();
-    void ContextPopup(int x, int y) override;
+    bool PopupContextMenu(int x, int y) override;
 
     // Gives the range between two offsets the style `record`. With `context` the record,
     // marked as a context, starts at `from` and the state before it returns at `to`; without,

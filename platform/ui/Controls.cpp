@@ -534,19 +534,24 @@ void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) { O
 
 void TControl::MouseMove(TShiftState shift, int x, int y) { OnMouseMove(this, shift, x, y); }
 
-void TControl::ContextPopup(int x, int y)
+bool TControl::ContextPopup(int x, int y)
 {
     bool handled = false;
     OnContextPopup(this, TPoint{x, y}, handled);
-    if (handled) return;
+    return handled || PopupContextMenu(x, y);
+}
+
+bool TControl::PopupContextMenu(int x, int y)
+{
     for (const TControl* c = this; c != nullptr; c = c->parent_) {
         if (c->popupMenu_ != nullptr && c->popupMenu_->AutoPopup()) {
             const TPoint p = ClientToScreen({x, y});
             c->popupMenu_->SetPopupComponent(const_cast<TControl*>(this));
             c->popupMenu_->Popup(p.X, p.Y);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 // ---- Messages ------------------------------------------------------------------------------

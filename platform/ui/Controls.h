@@ -164,8 +164,12 @@ public:
     virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
     virtual void MouseMove(TShiftState shift, int x, int y);
     // The context menu asked for at client point (x, y): OnContextPopup, then, unless it
-    // handled the request, the popup menu.
-    virtual void ContextPopup(int x, int y);
+    // handled the request, PopupContextMenu. True when the request was taken (handled, or a
+    // menu shown); false leaves it to the window system's own menu of the control, if any.
+    bool ContextPopup(int x, int y);
+    // Shows the popup menu of the control or of the nearest parent that has one; false when
+    // there is none.
+    virtual bool PopupContextMenu(int x, int y);
 
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -179,6 +180,41 @@ TEST_F(QtFormTest, ClicksReachTheControls)
     form->log.clear();
     window->findChild<QMenuBar*>()->actions()[0]->menu()->actions()[0]->trigger();
     EXPECT_EQ(form->log, std::vector<std::string>{"actOpenExecute"});
+}
+
+// A context-menu request reaches OnContextPopup whether or not a popup menu waits above the
+// control; Handled keeps a menu away, and a request nothing of ours takes is left to the
+// widget's own menu.
+TEST_F(QtFormTest, ContextMenuRequestsReachOnContextPopup)
+{
+    std::vector<std::string> heard;
+    bool handle = false;
+    const auto listen = [&](const char* name) {
+        form->C<TControl>(name)->OnContextPopup = [&heard, &handle, name](classes::TObject*, TPoint p, bool& handled) {
+            heard.push_back(std::string(name) + " " + std::to_string(p.X) + "," + std::to_string(p.Y));
+            handled = handle;
+        };
+    };
+    const auto request = [](QWidget* w, QPoint at) {
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+        return QApplication::sendEvent(w, &e);
+    };
+    listen("Edit1");      // no menu on it or above it
+    listen("ListBox1");   // a menu of its own
+    QWidget* edit = Widget<QLineEdit>("Edit1");
+    ASSERT_NE(edit, nullptr);
+    request(edit, QPoint(5, 6));  // not taken: the edit's own menu (Cut, Copy, Paste) shows
+    QWidget* own = QApplication::activePopupWidget();
+    ASSERT_NE(qobject_cast<QMenu*>(own), nullptr);
+    own->close();
+    QTest::qWait(0);
+    handle = true;
+    EXPECT_TRUE(request(edit, QPoint(7, 3)));
+    QWidget* list = qt::WidgetOf(*form->C<TControl>("ListBox1"));
+    EXPECT_TRUE(request(list, QPoint(4, 4)));  // handled: the list's menu stays away
+    // Points are client points: the list's frame is one pixel wide.
+    EXPECT_EQ(heard, (std::vector<std::string>{"Edit1 5,6", "Edit1 7,3", "ListBox1 3,3"}));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 TEST_F(QtFormTest, TypingReachesTheControls)

@@ -297,13 +297,13 @@ bool TPeer::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::Enter: Application().HintControl(&control_); break;
     case QEvent::ContextMenu: {
-        bool hasMenu = false;
-        for (const TControl* c = &control_; c != nullptr; c = c->Parent())
-            if (c->PopupMenu() != nullptr) hasMenu = true;
-        if (!hasMenu) break;
+        // A request nothing of ours takes goes on to the widget's own menu (an edit's Cut,
+        // Copy and Paste).
         const QPoint p = ToClient(w, static_cast<QContextMenuEvent*>(event)->pos());
-        Call([&] { control_.ContextPopup(p.x(), p.y()); });
-        return true;
+        bool taken = false;
+        Call([&] { taken = control_.ContextPopup(p.x(), p.y()); });
+        if (taken) return true;
+        break;
     }
     case QEvent::FocusIn:
         if (auto* wc = dynamic_cast<TWinControl*>(&control_))
