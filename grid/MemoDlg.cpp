@@ -39,16 +39,16 @@ GW_IMPLEMENT_CLASS(TgkMemoDialog, classes::TComponent)
         "DlgWidth", [](const D& d) { return d.DlgWidth; }, [](D& d, int v) { d.DlgWidth = v; }, 561);
     p.Integer(
         "DlgHeight", [](const D& d) { return d.DlgHeight; }, [](D& d, int v) { d.DlgHeight = v; }, 396);
+    p.Event("OnInitDialog", &D::OnInitDialog);
+    p.Event("OnCloseDialog", &D::OnCloseDialog);
+    p.Event("OnUserButton1Click", &D::OnUserButton1Click);
+    p.Event("OnUserButton2Click", &D::OnUserButton2Click);
     p.String(
         "UserButton1Caption", [](const D& d) { return d.UserButton1Caption; },
         [](D& d, const std::string& v) { d.UserButton1Caption = v; });
     p.String(
         "UserButton2Caption", [](const D& d) { return d.UserButton2Caption; },
         [](D& d, const std::string& v) { d.UserButton2Caption = v; });
-    p.Event("OnInitDialog", &D::OnInitDialog);
-    p.Event("OnCloseDialog", &D::OnCloseDialog);
-    p.Event("OnUserButton1Click", &D::OnUserButton1Click);
-    p.Event("OnUserButton2Click", &D::OnUserButton2Click);
 }
 
 TgkMemoDialog::TgkMemoDialog(classes::TComponent* owner)

@@ -65,6 +65,32 @@ GW_IMPLEMENT_CLASS(TgkDBGrid, TgkCustomDBGrid)
     p.Event("OnMultiSelectAllRecords", &G::OnMultiSelectAllRecords);
     p.Event("OnMultiSelectRecord", &G::OnMultiSelectRecord);
     p.Event("OnCreateDateTimePicker", &G::OnCreateDateTimePicker);
+    p.PublishOnly({// its own and those of the core it publishes
+                   "LineStyle", "ControlInfoInDataset", "ControlType", "PictureMaskFromDataSet", "PictureMasks",
+                   "Selected", "MemoAttributes", "IniAttributes", "ExportOptions", "TitleColor", "FixedCols",
+                   "ShowHorzScrollBar", "ShowVertScrollBar", "EditControlOptions", "KeyOptions", "MultiSelectOptions",
+                   "Options", "ReadOnly", "UseTFields", "EditCalculated", "DefaultDrawing", "RowHeightPercent",
+                   "DragVertOffset", "PadColumnStyle", "HideAllLines", "LoadAllRTF", "IndicatorColor",
+                   "IndicatorIconColor", "FooterColor", "FooterCellColor", "FooterHeight", "IndicatorButton",
+                   "ImageList", "TitleImageList", "LineColors", "PaintOptions", "TitleAlignment", "TitleFont",
+                   "TitleLines", "TitleButtons",
+                   // the events it introduces
+                   "OnExportField", "OnMemoOpen", "OnMemoClose", "OnMultiSelectAllRecords", "OnMultiSelectRecord",
+                   "OnCreateDateTimePicker", "OnURLOpen",
+                   // the core's events
+                   "OnCalcCellColors", "OnCalcTitleAttributes", "OnColWidthChanged", "OnDrawGroupHeaderCell",
+                   "OnTitleButtonClick", "OnColEnter", "OnColExit", "OnDrawDataCell", "OnCreateHintWindow",
+                   "OnCheckValue", "OnColumnMoved", "OnTopRowChanged", "OnCalcTitleImage", "OnDrawFooterCell",
+                   "OnDrawTitleCell", "OnFieldChanged", "OnUpdateFooter", "OnBeforePaint", "OnLeftColChanged",
+                   "OnRowChanged", "OnCellChanged",
+                   // the control events
+                   "OnDblClick", "OnDragDrop", "OnDragOver", "OnEndDrag", "OnStartDrag", "OnEnter", "OnExit",
+                   "OnKeyDown", "OnKeyPress", "OnKeyUp", "OnMouseDown", "OnMouseMove", "OnMouseUp",
+                   // the usual control properties
+                   "Align", "Anchors", "BiDiMode", "BorderStyle", "Color", "Constraints", "Ctl3D", "DataSource",
+                   "DragCursor", "DragMode", "Enabled", "Font", "ImeMode", "ImeName", "ParentBiDiMode", "ParentColor",
+                   "ParentCtl3D", "ParentFont", "ParentShowHint", "PopupMenu", "ShowHint", "TabOrder", "TabStop",
+                   "Visible"});
 }
 
 TgkDBGrid::TgkDBGrid(classes::TComponent* owner) : TgkCustomDBGrid(owner)

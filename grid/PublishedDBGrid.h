@@ -17,6 +17,9 @@
 // - BiDiMode, Ctl3D, ImeMode, ImeName and Constraints, stored only (StoredControlProps.h):
 //   the right-to-left painting the core has (UseRightToLeftGrid) is not reached from
 //   BiDiMode, so a stored right-to-left grid still paints left to right.
+// It publishes exactly its own list (PublishOnly in the .cpp): the properties and events
+// forms store, then the usual control properties. The control's OnClick, Action, OnResize,
+// OnContextPopup and docking events are not published, so a stored form cannot set them.
 //
 // Promises:
 // - ApplySelected checks the whole list before it changes a field (see

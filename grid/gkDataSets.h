@@ -44,6 +44,15 @@ public:
 
 using TgkInvalidValueEvent = classes::TEvent<db::TDataSet*, db::TField*>;
 
+// What the data layer's ADO data sets publish, in their order (the data set's, then the ADO
+// data set's). The library's data sets publish exactly these first and then their own list,
+// named one by one (PublishOnly), so that nothing else reaches a stored form.
+#define GK_ADO_DATA_SET_PUBLISHED                                                                           \
+    "Active", "Filter", "Filtered", "BeforeOpen", "AfterOpen", "BeforeClose", "AfterClose", "BeforeInsert",   \
+        "AfterInsert", "BeforeEdit", "AfterEdit", "BeforePost", "AfterPost", "BeforeCancel", "AfterCancel",   \
+        "BeforeDelete", "AfterDelete", "BeforeScroll", "AfterScroll", "OnFilterRecord", "OnNewRecord",       \
+        "Connection", "EnableBCD", "Sort"
+
 // What TgkQuery and TgkStoredProc add to their ADO base `Base`; `Self` is the concrete class
 // its OnFilter event names. `steps` says which steps of the filter event it runs.
 template <class Base, class Self, TgkFilterEvent::TSteps steps>

@@ -93,6 +93,11 @@ GW_IMPLEMENT_CLASS(TgkQBE, db::TCustomADODataSet)
           TgkFilterOptions{ofoEnabled, ofoShowHourGlass});
     p.Event("OnInvalidValue", &TgkQBE::OnInvalidValue);
     p.Event("OnError", &TgkQBE::OnError);
+    p.PublishOnly({GK_ADO_DATA_SET_PUBLISHED,
+                   // the library's
+                   "ControlType", "LookupFields", "LookupLinks", "QBE", "AnswerTable", "AuxiliaryTables",
+                   "BlankAsZero", "PictureMasks", "UpdateObject", "OnFilter", "OnFilterEscape", "OnFilterOptions",
+                   "OnInvalidValue", "OnError"});
 }
 
 TgkQBE::TgkQBE(classes::TComponent* owner) : TgkDataSetExtras(owner)

@@ -79,6 +79,12 @@ GW_IMPLEMENT_CLASS(TgkTable, db::TADOTable)
     p.Event("OnFilterEscape", &TgkTable::OnFilterEscape);
     p.Set("OnFilterOptions", gkFilterOptionInfo(), &TgkTable::OnFilterOptions, &TgkTable::SetOnFilterOptions,
           TgkFilterOptions{ofoEnabled, ofoShowHourGlass});
+    p.PublishOnly({GK_ADO_DATA_SET_PUBLISHED, "IndexName", "IndexFieldNames", "MasterFields", "MasterSource",
+                   "DatabaseName",
+                   // the library's, the table name among them
+                   "LookupFields", "LookupLinks", "ControlType", "PictureMasks", "gkFilter", "SyncSQLByRange",
+                   "NarrowSearch", "NarrowSearchUpperChar", "Query", "TableName", "ValidateWithMask",
+                   "OnInvalidValue", "OnFilter", "OnFilterEscape", "OnFilterOptions"});
 }
 
 TgkTable::TgkTable(classes::TComponent* owner) : TgkDataSetExtras(owner), filter_(NewList()), query_(NewList())

@@ -10,9 +10,10 @@
 // every record read.
 //
 // Promises:
-// - Published in this order after the table's own: LookupFields, LookupLinks, ControlType,
-//   PictureMasks, gkFilter, SyncSQLByRange, NarrowSearch, NarrowSearchUpperChar, Query,
-//   TableName, ValidateWithMask, OnInvalidValue, OnFilter, OnFilterEscape, OnFilterOptions.
+// - Published in this order after the data layer's table's other properties and DatabaseName:
+//   LookupFields, LookupLinks, ControlType, PictureMasks, gkFilter, SyncSQLByRange,
+//   NarrowSearch, NarrowSearchUpperChar, Query, TableName, ValidateWithMask, OnInvalidValue,
+//   OnFilter, OnFilterEscape, OnFilterOptions. Nothing else is published.
 // - gkFilter: its non-empty lines, trimmed, combine to the first line, then " AND (" line ")"
 //   for each further line. While the table is open the combined text is installed as a
 //   record filter (gkFilter.h) whenever the lines change, and again on every open; a text

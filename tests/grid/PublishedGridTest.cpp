@@ -21,6 +21,7 @@
 #include "platform/ui/testing/TestDialogs.h"
 #include "tests/grid/GridTestSupport.h"
 #include "tests/grid/SampleQuery.h"
+#include "tests/support/PublishedList.h"
 
 namespace publishedgridtest {
 
@@ -130,31 +131,62 @@ TEST(PublishedGrid, IsRegisteredWithItsPublishedDefaults)
     for (const db::TVariant& v : grid->ChangedFlags()) EXPECT_FALSE(v.AsBoolean());
 }
 
-// Every property the published grid lists, its own and the control's, so stored forms keep
-// them all.
-TEST(PublishedGrid, PublishesEveryListedProperty)
+// Exactly what the published grid lists, in that order: its own and republished properties,
+// the events it introduces, the core's events, the control events and then the usual control
+// properties. Nothing else of the control's is published (no OnClick, Action, OnResize, docking
+// or context-popup events), so a stored form cannot set them.
+TEST(PublishedGrid, PublishesExactlyItsListInOrder)
+{
+    gwtest::ExpectPublishes(
+        TgkDBGrid::StaticClassInfo(),
+        {// its own and republished properties
+         "LineStyle", "ControlInfoInDataset", "ControlType", "PictureMaskFromDataSet", "PictureMasks", "Selected",
+         "MemoAttributes", "IniAttributes", "ExportOptions", "TitleColor", "FixedCols", "ShowHorzScrollBar",
+         "ShowVertScrollBar", "EditControlOptions", "KeyOptions", "MultiSelectOptions", "Options", "ReadOnly",
+         "UseTFields", "EditCalculated", "DefaultDrawing", "RowHeightPercent", "DragVertOffset", "PadColumnStyle",
+         "HideAllLines", "LoadAllRTF", "IndicatorColor", "IndicatorIconColor", "FooterColor", "FooterCellColor",
+         "FooterHeight", "IndicatorButton", "ImageList", "TitleImageList", "LineColors", "PaintOptions",
+         "TitleAlignment", "TitleFont", "TitleLines", "TitleButtons",
+         // the events it introduces
+         "OnExportField", "OnMemoOpen", "OnMemoClose", "OnMultiSelectAllRecords", "OnMultiSelectRecord",
+         "OnCreateDateTimePicker", "OnURLOpen",
+         // the core's events
+         "OnCalcCellColors", "OnCalcTitleAttributes", "OnColWidthChanged", "OnDrawGroupHeaderCell",
+         "OnTitleButtonClick", "OnColEnter", "OnColExit", "OnDrawDataCell", "OnCreateHintWindow", "OnCheckValue",
+         "OnColumnMoved", "OnTopRowChanged", "OnCalcTitleImage", "OnDrawFooterCell", "OnDrawTitleCell",
+         "OnFieldChanged", "OnUpdateFooter", "OnBeforePaint", "OnLeftColChanged", "OnRowChanged", "OnCellChanged",
+         // the control events
+         "OnDblClick", "OnDragDrop", "OnDragOver", "OnEndDrag", "OnStartDrag", "OnEnter", "OnExit", "OnKeyDown",
+         "OnKeyPress", "OnKeyUp", "OnMouseDown", "OnMouseMove", "OnMouseUp",
+         // the usual control properties
+         "Align", "Anchors", "BiDiMode", "BorderStyle", "Color", "Constraints", "Ctl3D", "DataSource", "DragCursor",
+         "DragMode", "Enabled", "Font", "ImeMode", "ImeName", "ParentBiDiMode", "ParentColor", "ParentCtl3D",
+         "ParentFont", "ParentShowHint", "PopupMenu", "ShowHint", "TabOrder", "TabStop", "Visible"});
+
+    const classes::TClassInfo& info = TgkDBGrid::StaticClassInfo();
+    struct Default {
+        const char* name;
+        classes::TPropValue value;
+    } defaults[] = {
+        {"Color", classes::TPropValue(std::int64_t{rtl::clWindow})},
+        {"TabStop", classes::TPropValue(true)},
+        {"ShowVertScrollBar", classes::TPropValue(true)},
+        {"MemoAttributes", classes::TPropValue(classes::TSetBits{TgkMemoAttributes{mSizeable, mWordWrap}.Bits()})},
+    };
+    for (const Default& d : defaults) {
+        const classes::TPropInfo* prop = info.FindProperty(d.name);
+        ASSERT_NE(prop, nullptr) << d.name;
+        ASSERT_TRUE(prop->Default().has_value()) << d.name;
+        EXPECT_TRUE(classes::SamePropValue(*prop->Default(), d.value)) << d.name;
+    }
+}
+
+TEST(PublishedGrid, EveryPublishedValueIsStoredAndReadBack)
 {
     RegisterPublishedGridClasses();
     gridtest::TFakeWindowSystem ws;
-    TgkDBGrid grid(nullptr);
-    for (const char* name :
-         {"LineStyle", "ControlInfoInDataset", "ControlType", "PictureMaskFromDataSet", "PictureMasks", "Selected",
-          "MemoAttributes", "IniAttributes", "ExportOptions", "TitleColor", "FixedCols", "ShowHorzScrollBar",
-          "ShowVertScrollBar", "EditControlOptions", "KeyOptions", "MultiSelectOptions", "Options", "ReadOnly",
-          "UseTFields", "EditCalculated", "DefaultDrawing", "RowHeightPercent", "DragVertOffset", "PadColumnStyle",
-          "HideAllLines", "LoadAllRTF", "IndicatorColor", "IndicatorIconColor", "FooterColor", "FooterCellColor",
-          "FooterHeight", "IndicatorButton", "ImageList", "TitleImageList", "LineColors", "PaintOptions",
-          "TitleAlignment", "TitleFont", "TitleLines", "TitleButtons", "Align", "Anchors", "BiDiMode",
-          "BorderStyle", "Color", "Constraints", "Ctl3D", "DataSource", "DragCursor", "DragMode", "Enabled", "Font",
-          "ImeMode", "ImeName", "ParentBiDiMode", "ParentColor", "ParentCtl3D", "ParentFont", "ParentShowHint",
-          "PopupMenu", "ShowHint", "TabOrder", "TabStop", "Visible", "OnCalcCellColors", "OnCalcTitleAttributes",
-          "OnColWidthChanged", "OnDrawGroupHeaderCell", "OnTitleButtonClick", "OnColEnter", "OnColExit",
-          "OnDrawDataCell", "OnCreateHintWindow", "OnCheckValue", "OnColumnMoved", "OnTopRowChanged",
-          "OnCalcTitleImage", "OnDrawFooterCell", "OnDrawTitleCell", "OnFieldChanged", "OnUpdateFooter",
-          "OnBeforePaint", "OnLeftColChanged", "OnRowChanged", "OnCellChanged", "OnDblClick", "OnDragDrop",
-          "OnDragOver", "OnEndDrag", "OnStartDrag", "OnEnter", "OnExit", "OnKeyDown", "OnKeyPress", "OnKeyUp",
-          "OnMouseDown", "OnMouseMove", "OnMouseUp", "OnURLOpen"})
-        EXPECT_NE(classes::FindProperty(grid, name), nullptr) << name;
+    // The indicator colour is never stored; the icon colour it sets is.
+    gwtest::ExpectStoredAndReadBack([](classes::TComponent* o) { return new TgkDBGrid(o); }, {"IndicatorColor"});
 }
 
 // Properties without meaning here still go through the text form unchanged.

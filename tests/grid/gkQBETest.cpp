@@ -35,6 +35,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/testing/TestDialogs.h"
 #include "tests/grid/GridTestSupport.h"
+#include "tests/support/PublishedList.h"
 
 namespace {
 
@@ -535,16 +536,10 @@ TEST_F(GkQBE, PublishesThePartsListInOrderAndRoundTripsThroughTheTextForm)
                                            "OnInvalidValue", "OnError"};
     std::unique_ptr<classes::TComponent> created(classes::CreateComponent("TgkQBE", nullptr));
     ASSERT_NE(dynamic_cast<TgkQBE*>(created.get()), nullptr);
-    // The base data set's properties, then the list.
-    std::vector<std::string> names;
-    for (const classes::TPropInfo* p : created->ClassInfo().Properties())
-        if (p->Name() != "Name" && p->Name() != "Tag") names.push_back(p->Name());
-    std::vector<std::string> base;
-    for (const classes::TPropInfo* p : db::TCustomADODataSet::StaticClassInfo().Properties())
-        if (p->Name() != "Name" && p->Name() != "Tag") base.push_back(p->Name());
-    base.insert(base.end(), list.begin(), list.end());
-    EXPECT_EQ(names, base);
-    EXPECT_EQ(created->ClassInfo().FindProperty("ValidateWithMask"), nullptr);
+    // The base data set's properties, then the list (no ValidateWithMask among them).
+    std::vector<std::string> names = gwtest::PublishedNames(db::TCustomADODataSet::StaticClassInfo());
+    names.insert(names.end(), list.begin(), list.end());
+    gwtest::ExpectPublishes(TgkQBE::StaticClassInfo(), names);
     auto& fresh = static_cast<TgkQBE&>(*created);
     EXPECT_TRUE(fresh.AuxiliaryTables());
     EXPECT_TRUE(fresh.BlankAsZero());

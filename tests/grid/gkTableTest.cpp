@@ -91,18 +91,8 @@ protected:
     ui::TDialogServiceScope scope_{dialogs_};
 };
 
-TEST_F(GkTable, PublishedPropertiesInOrderWithTheirDefaults)
+TEST_F(GkTable, PublishedDefaults)
 {
-    std::vector<std::string> names;
-    const auto& props = TgkTable::StaticClassInfo().Properties();
-    for (const classes::TPropInfo* p : props) names.push_back(p->Name());
-    const std::vector<std::string> own = {"LookupFields", "LookupLinks", "ControlType", "PictureMasks", "gkFilter",
-                                          "SyncSQLByRange", "NarrowSearch", "NarrowSearchUpperChar", "Query",
-                                          "ValidateWithMask", "OnInvalidValue", "OnFilter", "OnFilterEscape",
-                                          "OnFilterOptions"};
-    const auto first = std::find(names.begin(), names.end(), "LookupFields");
-    ASSERT_NE(first, names.end());
-    EXPECT_TRUE(std::equal(own.begin(), own.end(), first));
     TgkTable fresh(nullptr);
     EXPECT_TRUE(fresh.ValidateWithMask());
     EXPECT_EQ(fresh.NarrowSearchUpperChar(), 255);
