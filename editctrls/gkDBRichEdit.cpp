@@ -20,50 +20,52 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/StoredControlProps.h"
 
 namespace editctrls {
 
 namespace rtf = ui::rtf;
 
+// The control's own list: the rich edit's properties and events in their order, the usual
+// control properties and events, then the data binding.
 GW_IMPLEMENT_CLASS(TgkDBRichEdit, TgkCustomRichEdit)
 {
     using C = TgkDBRichEdit;
-    p.Boolean("AutoDisplay", &C::AutoDisplay, &C::SetAutoDisplay, true);
-    p.Boolean("AutoURLDetect", &C::AutoURLDetect, &C::SetAutoURLDetect, false);
-    p.Component<db::TDataSource>("DataSource", &C::DataSource, &C::SetDataSource);
-    p.String("DataField", &C::DataField, &C::SetDataField);
-    p.String("EditorCaption", &C::EditorCaption, &C::SetEditorCaption, "Edit Rich Text");
-    p.Object("EditorPosition", [](const C& c) { return &const_cast<C&>(c).EditorPosition(); });
-    p.Set("EditorOptions", RichEditOptionInfo(), &C::EditorOptions, &C::SetEditorOptions,
-          TgkRichEditOptions::FromBits(0x7FFC));
-    p.Object("Frame", [](const C& c) { return const_cast<C&>(c).Frame(); });
-    p.Integer("GutterWidth", &C::GutterWidth, &C::SetGutterWidth, 3);
-    p.Boolean("HideSelection", &C::HideSelection, &C::SetHideSelection, true);
-    p.Color("HighlightColor", &C::HighlightColor, &C::SetHighlightColor, rtl::clYellow);
-    p.Enumeration("MeasurementUnits", MeasurementUnitsInfo(), &C::MeasurementUnits, &C::SetMeasurementUnits, muInches);
-    p.Enumeration("EditWidth", RichEditWidthInfo(), &C::EditWidth, &C::SetEditWidth, rewWindowSize);
     p.Set("OleOptions", RichEditOleOptionInfo(), &C::OleOptions, &C::SetOleOptions,
           TgkRichEditOleOptions{reoAdjustPopupMenu});
-    p.Object("PrintMargins", [](const C& c) { return c.PrintMargins(); });
-    p.Integer("PrintPageSize", &C::PrintPageSize, &C::SetPrintPageSize, 1);
-    p.String("PrintJobName", &C::PrintJobName, &C::SetPrintJobName);
-    p.Set("PopupOptions", RichEditPopupOptionInfo(), &C::PopupOptions, &C::SetPopupOptions,
-          TgkRichEditPopupOptions::FromBits(0x7F8F));
+    p.Component<db::TDataSource>("DataSource", &C::DataSource, &C::SetDataSource);
+    p.String("DataField", &C::DataField, &C::SetDataField);
+    p.Boolean("AutoDisplay", &C::AutoDisplay, &C::SetAutoDisplay, true);
     p.Boolean("ReadOnly", &C::DBReadOnly, &C::SetDBReadOnly, false);
-    p.String("Title", &C::Title, &C::SetTitle);
-    p.Boolean("WantReturns", &C::WantReturns, &C::SetWantReturns, true);
-    p.Boolean("WordWrap", &C::WordWrap, &C::SetWordWrap, true);
-    p.Component<ui::TSpeedButton>("UserSpeedButton1", &C::UserSpeedButton1, &C::SetUserSpeedButton1);
-    p.Component<ui::TSpeedButton>("UserSpeedButton2", &C::UserSpeedButton2, &C::SetUserSpeedButton2);
-    p.Event("OnChange", &C::OnChange);
-    p.Event("OnURLOpen", &C::OnURLOpen);
+    ui::PublishStored(p, ui::TStoredProp::Constraints);
+    ui::PublishStored(p, ui::TStoredProp::Ctl3D);
+    ui::PublishStored(p, ui::TStoredProp::ImeMode);
+    p.PublishOnly({
+        // The rich edit's own.
+        "ScrollBars", "Lines", "AutoURLDetect", "PopupOptions", "EditorOptions", "EditorCaption", "EditorPosition",
+        "MeasurementUnits", "PrintMargins", "PrintPageSize", "PrintJobName", "EditWidth", "OleOptions",
+        "HighlightColor", "GutterWidth", "Frame", "Title", "UserSpeedButton1", "UserSpeedButton2", "WordWrap",
+        "OnURLOpen", "OnInitDialog", "OnCloseDialog", "OnCreateDialog", "OnMenuLoadClick", "OnMenuPrintClick",
+        "OnMenuSaveAsClick", "OnMenuSaveAndExitClick",
+        // The usual control properties.
+        "Align", "Alignment", "Anchors", "AutoSelect", "BorderStyle", "BorderWidth", "Color", "Constraints", "Ctl3D",
+        "DragCursor", "DragMode", "Enabled", "Font", "HideSelection", "HideScrollBars", "ImeMode", "ImeName",
+        "MaxLength", "ParentColor", "ParentCtl3D", "ParentFont", "ParentShowHint", "PopupMenu", "ShowHint",
+        "TabOrder", "TabStop", "Visible", "WantReturns", "WantTabs",
+        // The usual events.
+        "OnChange", "OnClick", "OnDblClick", "OnDragDrop", "OnDragOver", "OnEndDrag", "OnEnter", "OnExit",
+        "OnKeyDown", "OnKeyPress", "OnKeyUp", "OnMouseDown", "OnMouseMove", "OnMouseUp", "OnResizeRequest",
+        "OnSelectionChange", "OnProtectChange", "OnSaveClipboard", "OnStartDrag",
+        // The data binding.
+        "DataSource", "DataField", "AutoDisplay", "ReadOnly",
+    });
 }
 
 void RegisterRichEditClasses()
 {
     // The editor window's forms hold combo boxes of ours.
     RegisterComboClasses();
-    classes::RegisterClasses<TgkDBRichEdit, TgkTrackIcon, TgkPageSetupDlg>();
+    classes::RegisterClasses<TgkDBRichEdit, TgkTrackIcon, TgkPageSetupDlg, TgkPageSetupDialog>();
 }
 
 TgkDBRichEdit::TgkDBRichEdit(classes::TComponent* owner)
@@ -365,11 +367,17 @@ void TgkDBRichEdit::KeyDown(ui::TKey& key, ui::TShiftState shift)
     }
 }
 
+bool TgkDBRichEdit::WantsKey(ui::TKey key) const
+{
+    if (key == ui::VK_TAB && InGrid()) return true;
+    return TgkCustomRichEdit::WantsKey(key);
+}
+
 void TgkDBRichEdit::KeyPress(char& key)
 {
     TgkCustomRichEdit::KeyPress(key);
-    if (key == '\t' && !InGrid()) {
-        key = 0;  // tabs are not text here
+    if (key == '\t' && !WantTabs()) {
+        key = 0;
         return;
     }
     if (!DataBound()) return;

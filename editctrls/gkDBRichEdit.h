@@ -16,6 +16,12 @@
 //   click (the window's own report of the same double click is not counted again).
 // - Inside a grid, Esc (text unchanged), Page keys, Up and Down, Ctrl+Home and Ctrl+End go to
 //   the grid.
+// - Without WantTabs (the default) Tab moves the focus on and no tab character is typed, inside
+//   a grid too (where Tab is the grid's).
+// - It publishes the whole set: the rich edit's own properties and events, the usual control
+//   properties and events, then DataSource, DataField, AutoDisplay and ReadOnly. Ctl3D,
+//   ParentCtl3D, ImeMode, ImeName and Constraints are only stored and read back: the window
+//   has no 3D look, input-method choice or size limits of its own here.
 
 #include <memory>
 #include <optional>
@@ -25,6 +31,7 @@
 #include "grid/CellControls.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/StoredControlProps.h"
 
 namespace editctrls {
 
@@ -67,6 +74,11 @@ public:
     void MouseDown(ui::TMouseButton button, ui::TShiftState shift, int x, int y) override;
     void KeyDown(ui::TKey& key, ui::TShiftState shift) override;
     void KeyPress(char& key) override;
+    // Inside a grid Tab is the grid's, whatever WantTabs says.
+    bool WantsKey(ui::TKey key) const override;
+    // Kept for stored forms only (3D look, input method, size constraints): no meaning here.
+    ui::TStoredControlProps& StoredProps() noexcept { return stored_; }
+    const ui::TStoredControlProps& StoredProps() const noexcept { return stored_; }
     void DblClick() override;
     void Change() override;
     void DoExit() override;
@@ -90,6 +102,7 @@ private:
     bool InGrid() const;
 
     std::unique_ptr<db::TFieldDataLink> link_;
+    ui::TStoredControlProps stored_;
     bool autoDisplay_ = true;
     bool loaded_ = false;
     bool dbReadOnly_ = false;

@@ -152,15 +152,47 @@ void TgkRichEditStrings::Delete(int index)
     else doc.ReplaceText(0, doc.Length(), "");
 }
 
-void TgkRichEditStrings::Clear() { edit_.Document().Load(rtf::PlainTextDocument("")); }
+void TgkRichEditStrings::Clear() { edit_.Document().Load(edit_.PlainTextModel("")); }
 
 void TgkRichEditStrings::SetText(std::string_view text) { edit_.SetPlainTextContent(std::string(text)); }
 
 // ---- The control -----------------------------------------------------------------------------
 
+// The control publishes its scroll bars and lines; everything else it declares here is for its
+// published descendant to publish.
 GW_IMPLEMENT_CLASS(TgkCustomRichEdit, ui::TCustomRichEdit)
 {
-    p.Strings("Lines", [](const TgkCustomRichEdit& e) { return const_cast<TgkCustomRichEdit&>(e).Lines(); });
+    using C = TgkCustomRichEdit;
+    p.Strings("Lines", [](const C& e) { return const_cast<C&>(e).Lines(); });
+    p.Boolean("AutoURLDetect", &C::AutoURLDetect, &C::SetAutoURLDetect, false);
+    p.Set("PopupOptions", RichEditPopupOptionInfo(), &C::PopupOptions, &C::SetPopupOptions,
+          TgkRichEditPopupOptions::FromBits(0x7F8F));
+    p.Set("EditorOptions", RichEditOptionInfo(), &C::EditorOptions, &C::SetEditorOptions,
+          TgkRichEditOptions::FromBits(0x7FFC));
+    p.String("EditorCaption", &C::EditorCaption, &C::SetEditorCaption, "Edit Rich Text");
+    p.Object("EditorPosition", [](const C& c) { return &const_cast<C&>(c).EditorPosition(); });
+    p.Enumeration("MeasurementUnits", MeasurementUnitsInfo(), &C::MeasurementUnits, &C::SetMeasurementUnits, muInches);
+    p.Object("PrintMargins", [](const C& c) { return c.PrintMargins(); });
+    p.Integer("PrintPageSize", &C::PrintPageSize, &C::SetPrintPageSize, 1);
+    p.String("PrintJobName", &C::PrintJobName, &C::SetPrintJobName);
+    p.Enumeration("EditWidth", RichEditWidthInfo(), &C::EditWidth, &C::SetEditWidth, rewWindowSize);
+    p.Set("OleOptions", RichEditOleOptionInfo(), &C::OleOptions, &C::SetOleOptions, TgkRichEditOleOptions{});
+    p.Color("HighlightColor", &C::HighlightColor, &C::SetHighlightColor, rtl::clYellow);
+    p.Integer("GutterWidth", &C::GutterWidth, &C::SetGutterWidth, 3);
+    p.Object("Frame", [](const C& c) { return const_cast<C&>(c).Frame(); });
+    p.String("Title", &C::Title, &C::SetTitle);
+    p.Component<ui::TSpeedButton>("UserSpeedButton1", &C::UserSpeedButton1, &C::SetUserSpeedButton1);
+    p.Component<ui::TSpeedButton>("UserSpeedButton2", &C::UserSpeedButton2, &C::SetUserSpeedButton2);
+    p.Boolean("WantReturns", &C::WantReturns, &C::SetWantReturns, true);
+    p.Event("OnURLOpen", &C::OnURLOpen);
+    p.Event("OnInitDialog", &C::OnInitDialog);
+    p.Event("OnCloseDialog", &C::OnCloseDialog);
+    p.Event("OnCreateDialog", &C::OnCreateDialog);
+    p.Event("OnMenuLoadClick", &C::OnMenuLoadClick);
+    p.Event("OnMenuPrintClick", &C::OnMenuPrintClick);
+    p.Event("OnMenuSaveAsClick", &C::OnMenuSaveAsClick);
+    p.Event("OnMenuSaveAndExitClick", &C::OnMenuSaveAndExitClick);
+    p.PublishOnly({"ScrollBars", "Lines"});
 }
 
 TgkCustomRichEdit::TgkCustomRichEdit(classes::TComponent* owner) : TCustomRichEdit(owner)
@@ -266,7 +298,7 @@ std::string TgkCustomRichEdit::PlainTextContent() { return Document().Text(); }
 
 void TgkCustomRichEdit::SetPlainTextContent(const std::string& text)
 {
-    Document().Load(rtf::PlainTextDocument(text));
+    Document().Load(PlainTextModel(text));
     TextReplaced();
     DocumentChanged();
 }
@@ -275,7 +307,7 @@ std::string TgkCustomRichEdit::SaveRtf() { return rtf::WriteRtf(Document().Save(
 
 void TgkCustomRichEdit::StreamIn(std::string_view data, bool selectionOnly)
 {
-    const rtf::Document model = plainText_ ? rtf::PlainTextDocument(data) : rtf::ReadRtf(data);
+    const rtf::Document model = plainText_ ? PlainTextModel(data) : rtf::ReadRtf(data);
     if (selectionOnly) {
         SetSel(Document().ReplaceRange(SelStart(), SelLength(), model), 0);
     } else {
@@ -620,7 +652,7 @@ ui::TRect TgkCustomRichEdit::EditRect() const
         return {gutterWidth_ + 10, 0, static_cast<int>(textInches * screen) + gutterWidth_ + 4, bottom};
     }
     ui::TRect r{0, 0, ClientWidth() - 2, Height()};
-    const bool borderless = !grid::gkGetBorderStyle(const_cast<TgkCustomRichEdit*>(this));
+    const bool borderless = BorderStyle() == ui::bsNone;
     if (borderless && grid::gkIsInDataInspector(this)) {
         r.Left = gutterWidth_ - 2;
     } else if (borderless && grid::gkIsInGrid(this)) {
@@ -692,6 +724,11 @@ void TgkCustomRichEdit::SetGutterWidth(int w)
 {
     gutterWidth_ = w;
     UpdateEditRect();
+}
+
+bool TgkCustomRichEdit::WantsKey(ui::TKey key) const
+{
+    return (key == ui::VK_RETURN && wantReturns_) || TCustomRichEdit::WantsKey(key);
 }
 
 void TgkCustomRichEdit::Resize()
@@ -808,6 +845,7 @@ void TgkCustomRichEdit::CopyToClipboard()
     rtl::TScopeExit close([&] { clipboard.Close(); });
     clipboard.SetData(RtfFormat(), SelectionRtf());
     clipboard.SetAsText(SelText());
+    NoteCopied(SelText());
 }
 
 void TgkCustomRichEdit::CutToClipboard()
@@ -838,8 +876,16 @@ void TgkCustomRichEdit::PasteFromClipboard()
     DoEdit();
     const bool plain = plainText_;
     plainText_ = false;
+    const int start = SelStart();
     StreamIn(*data, true);
     plainText_ = plain;
+    // What lies beyond MaxLength is taken off the pasted text's end (never off what was there).
+    if (const int over = MaxLength() > 0 ? Document().Length() - MaxLength() : 0; over > 0) {
+        const int end = SelStart();
+        const int cut = std::min(over, end - start);
+        if (cut > 0) SetSel(Document().ReplaceText(end - cut, cut, ""), 0);
+        ui::Beep();
+    }
     Change();
 }
 

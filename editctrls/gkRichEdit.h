@@ -19,6 +19,10 @@
 //   OnURLOpen, through the replaceable opener.
 // - No embedded-object editing: the control acts as with reoDisableOLE; objects read from RTF
 //   are kept and written back unchanged.
+// - The control publishes ScrollBars and Lines; the rest of its properties and events (the
+//   editor window's among them) it declares for its published descendant to publish.
+// - MaxLength limits what the user types and pastes, through the window or PasteFromClipboard;
+//   text the program loads is never cut.
 
 #include <functional>
 #include <memory>
@@ -294,8 +298,10 @@ public:
     void SetEditorCaption(const std::string& s) { editorCaption_ = s; }
     std::string Title() const { return title_; }
     void SetTitle(const std::string& s) { title_ = s; }
+    // Enter starts a new paragraph (a form's default button does not take it).
     bool WantReturns() const noexcept { return wantReturns_; }
     void SetWantReturns(bool v) { wantReturns_ = v; }
+    bool WantsKey(ui::TKey key) const override;
 
     // ---- The editor window and the paragraph and tab dialogs ---------------------------------
     // (gkRichEditForm.cpp, gkRichParagraphDlg.cpp)

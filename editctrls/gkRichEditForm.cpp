@@ -251,6 +251,8 @@ TgkRichEditForm::TgkRichEditForm(classes::TComponent* owner) : TForm(owner)
     editor_->SetBounds(0, ruler_->Top() + ruler_->Height() + 62, 595, 330);
     editor_->SetTabOrder(3);
     editor_->SetColor(rtl::clWindow);
+    editor_->SetScrollBars(ui::ssVertical);
+    editor_->SetHideSelection(false);
     editor_->OnSelectionChange = [this](classes::TObject*) { UpdateSelection(); };
     editor_->OnChange = [this](classes::TObject*) { UpdateSelection(); };
 
@@ -363,6 +365,7 @@ void TgkRichEditForm::Setup(TgkCustomRichEdit& source)
     if (options.Contains(reoUseBackColor)) e.SetColor(source.Color());
     e.SetEditorOptions(options);
     e.SetDBReadOnly(designing ? false : source.GetReadOnly());
+    e.SetMaxLength(source.MaxLength());
     e.Font()->Assign(*source.Font());
     e.SetAutoURLDetect(source.AutoURLDetect());
     SetCaption(source.EditorCaption());

@@ -130,6 +130,7 @@ GW_IMPLEMENT_CLASS(TgkTrackIcon, ui::TCustomControl)
     p.Integer("MinValue", &C::MinValue, &C::SetMinValue, 0);
     p.Integer("MaxValue", &C::MaxValue, &C::SetMaxValue, 0);
     p.Event("OnEndDrag", &C::OnEndDrag);
+    p.PublishOnly({"BitmapName", "MinValue", "MaxValue", "OnEndDrag"});
 }
 
 TgkTrackIcon::TgkTrackIcon(classes::TComponent* owner) : TCustomControl(owner) {}

@@ -201,7 +201,24 @@ void gkApplyPageSetup(TgkCustomRichEdit& edit, const TgkPageSetupValues& v)
     edit.PageSetupChanged();
 }
 
-GW_IMPLEMENT_CLASS(TgkPageSetupDialog, ui::TCommonDialog) {}
+GW_IMPLEMENT_CLASS(TgkPageSetupDialog, ui::TCommonDialog)
+{
+    using C = TgkPageSetupDialog;
+    p.Component<TgkCustomRichEdit>("RichEdit", &C::RichEdit, &C::SetRichEdit);
+    p.PublishOnly({"RichEdit"});
+}
+
+void TgkPageSetupDialog::SetRichEdit(TgkCustomRichEdit* edit)
+{
+    edit_ = edit;
+    if (edit != nullptr) edit->FreeNotification(this);
+}
+
+void TgkPageSetupDialog::Notification(classes::TComponent* component, classes::TOperation operation)
+{
+    TCommonDialog::Notification(component, operation);
+    if (operation == classes::opRemove && component == edit_) edit_ = nullptr;
+}
 
 bool TgkPageSetupDialog::Execute()
 {

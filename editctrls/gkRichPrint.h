@@ -77,15 +77,17 @@ TgkPageSetupValues gkPageSetupValues(TgkCustomRichEdit& edit);
 void gkApplyPageSetup(TgkCustomRichEdit& edit, const TgkPageSetupValues& values);
 
 // The page-setup dialog of a rich edit: the form "gkPageSetupDlg" run by the dialog service.
+// It publishes the rich edit it works for (RichEdit), forgotten when that edit goes.
 class TgkPageSetupDialog : public ui::TCommonDialog {
     GW_CLASS(TgkPageSetupDialog)
 
 public:
     explicit TgkPageSetupDialog(classes::TComponent* owner) : TCommonDialog(owner) {}
     TgkCustomRichEdit* RichEdit() const noexcept { return edit_; }
-    void SetRichEdit(TgkCustomRichEdit* edit) noexcept { edit_ = edit; }
+    void SetRichEdit(TgkCustomRichEdit* edit);
     // True on OK, the settings then taken.
     bool Execute() override;
+    void Notification(classes::TComponent* component, classes::TOperation operation) override;
 
 private:
     TgkCustomRichEdit* edit_ = nullptr;

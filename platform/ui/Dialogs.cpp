@@ -291,7 +291,7 @@ std::string ApplyDefaultExt(const std::string& fileName, const std::string& defa
 
 GW_IMPLEMENT_CLASS(TCommonDialog, classes::TComponent)
 {
-    p.Integer("HelpContext", &TCommonDialog::HelpContext, &TCommonDialog::SetHelpContext, 0);
+    p.Integer("HelpContext", &TCommonDialog::HelpContext, &TCommonDialog::SetHelpContext, 0).Core();
 }
 
 GW_IMPLEMENT_CLASS(TOpenDialog, TCommonDialog)

@@ -7,9 +7,13 @@
 // Positions count characters as the document does (see RichDocument.h).
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "platform/ui/Controls.h"
 #include "platform/ui/RichDocument.h"
+#include "platform/ui/StdCtrls.h"
 
 namespace ui {
 
@@ -19,6 +23,18 @@ namespace ui {
 enum TDropEffect { deNone = 0, deCopy = 1, deMove = 2, deLink = 4 };
 int RichDropEffect(bool ctrl, int allowed);
 
+// The text's laid-out size changed: the rectangle it needs (client pixels: the window's width,
+// the text's height).
+using TRichEditResizeEvent = classes::TEvent<classes::TObject*, TRect>;
+// A change of protected text from StartPos to EndPos is asked for; AllowChange false refuses it.
+using TRichEditProtectChangeEvent = classes::TEvent<classes::TObject*, int, int, bool&>;
+// The window goes while the clipboard holds what it copied (NumObjects, NumChars);
+// SaveClipboard false empties the clipboard.
+using TRichEditSaveClipboardEvent = classes::TEvent<classes::TObject*, int, int, bool&>;
+
+// The window's part: a white edit (clWindow) that is a tab stop, with a sunken border
+// (bsSingle), no scroll bars, Tab moving the focus on and no length limit, until told
+// otherwise.
 class TCustomRichEdit : public TWinControl {
     GW_CLASS(TCustomRichEdit)
 
@@ -66,12 +82,64 @@ public:
     virtual void Change();
     // A left click at `position` that did not select: true when a link there took it.
     virtual bool ClickLink(int /*position*/) { return false; }
+
+    // ---- The window ------------------------------------------------------------------------
+    // The scroll bars the window has. With HideScrollBars (the default) a bar shows only while
+    // there is something to scroll; without, it always shows, disabled while there is nothing.
+    TScrollStyle ScrollBars() const noexcept { return scrollBars_; }
+    void SetScrollBars(TScrollStyle s);
+    bool HideScrollBars() const noexcept { return hideScrollBars_; }
+    void SetHideScrollBars(bool v);
+    // bsSingle: the window's sunken edge; bsNone: flat.
+    TFormBorderStyle BorderStyle() const noexcept { return borderStyle_; }
+    void SetBorderStyle(TFormBorderStyle s);
+    // Blank pixels inside the edge around the text, in its background colour (the scroll
+    // bars stay at the edge).
+    int BorderWidth() const noexcept { return borderWidth_; }
+    void SetBorderWidth(int w);
+    // Tab types a tab character; off (the default), Tab moves the focus on and no tab
+    // character is typed.
+    bool WantTabs() const noexcept { return wantTabs_; }
+    void SetWantTabs(bool v);
+    bool WantsKey(TKey key) const override;
+    // Entering the control selects the whole text.
+    bool AutoSelect() const noexcept { return autoSelect_; }
+    void SetAutoSelect(bool v) { autoSelect_ = v; }
+    void DoEnter() override;
+    // The alignment of text that brings none: setting it aligns every paragraph, and text
+    // shown as plain text later takes it (PlainTextModel). Text read as RTF keeps its own.
+    TAlignment Alignment() const noexcept { return alignment_; }
+    void SetAlignment(TAlignment a);
+
+    // At most this many characters (0, the default: no limit) by the user's typing and
+    // pasting; a paragraph's end counts one. What the program puts in is never cut.
+    int MaxLength() const noexcept { return maxLength_; }
+    void SetMaxLength(int n);
+    // The longest start of `text` (whole characters; CR LF, CR or LF one paragraph end) the
+    // user may put in place of `replaced` selected characters now.
+    std::string FitInsertion(std::string_view text, int replaced);
+
+    // What the control last put on the clipboard (text, paragraphs by CR LF or LF). When the
+    // window goes while the clipboard still holds it, OnSaveClipboard asks whether it stays.
+    void NoteCopied(const std::string& text);
+    void DestroyPeers() override;
+    // The window laid the text out anew and it needs `rect`: fires OnResizeRequest.
+    void RequestSize(const TRect& rect);
+
     classes::TNotifyEvent OnChange;
+    // The user moved the caret or changed the selection in the window.
     classes::TNotifyEvent OnSelectionChange;
+    TRichEditResizeEvent OnResizeRequest;
+    // Kept for stored forms: no text here is protected (the documents keep no protection),
+    // so no change is ever asked for and this never fires.
+    TRichEditProtectChangeEvent OnProtectChange;
+    TRichEditSaveClipboardEvent OnSaveClipboard;
 
 protected:
     // The whole text was replaced by the program: the selection starts over.
     void TextReplaced();
+    // `text` as a document of plain paragraphs in the control's Alignment.
+    rtf::Document PlainTextModel(std::string_view text) const;
 
 private:
     std::unique_ptr<IRichDocument> document_;
@@ -84,6 +152,15 @@ private:
     bool wordWrap_ = true;
     bool hideSelection_ = true;
     bool modified_ = false;
+    TScrollStyle scrollBars_ = ssNone;
+    bool hideScrollBars_ = true;
+    TFormBorderStyle borderStyle_ = bsSingle;
+    int borderWidth_ = 0;
+    bool wantTabs_ = false;
+    bool autoSelect_ = false;
+    TAlignment alignment_ = taLeftJustify;
+    int maxLength_ = 0;
+    std::optional<std::string> copied_;
 };
 
 }  // namespace ui

@@ -8,13 +8,13 @@
 
 namespace ui {
 
-namespace {
-
 const classes::TEnumInfo& ScrollStyleInfo()
 {
     static const classes::TEnumInfo info{"TScrollStyle", {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"}};
     return info;
 }
+
+namespace {
 
 const classes::TEnumInfo& BitBtnKindInfo()
 {

@@ -187,6 +187,7 @@ private:
 };
 
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+const classes::TEnumInfo& ScrollStyleInfo();
 
 class TMemo : public TCustomEdit {
     GW_CLASS(TMemo)

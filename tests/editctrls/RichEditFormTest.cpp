@@ -333,6 +333,24 @@ TEST_F(RichEditFormTest, TheEditorWindowTakesItsPlaceAndSizeFromEditorPosition)
     }
 }
 
+TEST_F(RichEditFormTest, TheEditorKeepsToTheControlsMaxLengthWithAVerticalScrollBar)
+{
+    edit->SetMaxLength(30);
+    Run([&](TgkRichEditForm& form) {
+        TgkDBRichEdit& editor = *form.Editor();
+        EXPECT_EQ(editor.MaxLength(), 30);
+        EXPECT_EQ(editor.ScrollBars(), ui::ssVertical);
+        EXPECT_FALSE(editor.HideSelection());
+        // "first line", its end and "second line" are 22 characters: 8 more go in.
+        editor.SetSel(0, 0);
+        QTest::keyClicks(TextOf(form), "0123456789");
+        EXPECT_EQ(editor.PlainTextContent(), "01234567first line\r\nsecond line");
+        dialogs.AnswerMessage(ui::mrNo);  // Exit on a changed text asks; No drops it
+        Part<ui::TMenuItem>(form, "Exit1")->Click();
+        return ui::mrNone;
+    });
+}
+
 TEST_F(RichEditFormTest, BoundBlobTakesTheEditorsTextOnOkOnly)
 {
     dbtest::TMemDataSet ds(nullptr);

@@ -914,21 +914,25 @@ TEST_F(RichEditTest, TheEditRectangleFollowsGutterAndGridAndIgnoresPrinterSize)
     grid->SetBounds(0, 0, 300, 200);
     const struct {
         bool inGrid;
+        ui::TFormBorderStyle border;
         int gutter;
         TgkRichEditWidth width;
         ui::TRect rect;
     } cases[] = {
-        {false, 3, rewWindowSize, {1, 2, 198, 98}},
-        {false, 12, rewWindowSize, {10, 2, 198, 98}},
-        {true, 3, rewWindowSize, {2, 1, 198, 100}},
+        {false, ui::bsSingle, 3, rewWindowSize, {1, 2, 198, 98}},
+        {false, ui::bsSingle, 12, rewWindowSize, {10, 2, 198, 98}},
+        {true, ui::bsNone, 3, rewWindowSize, {2, 1, 198, 100}},
+        // A grid's text place is a borderless control's: with a border it is placed as elsewhere.
+        {true, ui::bsSingle, 3, rewWindowSize, {1, 2, 198, 98}},
         // No printer: printer-size editing places the text as the window's size does.
-        {false, 3, rewPrinterSize, {1, 2, 198, 98}},
-        {true, 0, rewPrinterSize, {-1, 1, 198, 100}},
+        {false, ui::bsSingle, 3, rewPrinterSize, {1, 2, 198, 98}},
+        {true, ui::bsNone, 0, rewPrinterSize, {-1, 1, 198, 100}},
     };
     edit->StreamIn("{\\rtf1 some text}");
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.inGrid) + " gutter " + std::to_string(c.gutter));
         edit->SetParent(c.inGrid ? static_cast<ui::TWinControl*>(grid) : form.get());
+        edit->SetBorderStyle(c.border);
         edit->SetBounds(0, 0, 200, 100);
         edit->SetGutterWidth(c.gutter);
         edit->SetEditWidth(c.width);
@@ -960,6 +964,7 @@ TEST_F(RichEditTest, TheEditRectangleFollowsTheFrame)
     auto* other = new ui::TEdit(form.get());
     other->SetParent(form.get());
     other->SetBounds(0, 250, 100, 20);
+    other->SetTabOrder(0);  // the window's first focus
     form->SetBounds(0, 0, 400, 300);
     form->Show();
     const struct {
@@ -984,6 +989,7 @@ TEST_F(RichEditTest, TheEditRectangleFollowsTheFrame)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         edit->SetParent(c.inGrid ? static_cast<ui::TWinControl*>(grid) : form.get());
+        edit->SetBorderStyle(c.inGrid ? ui::bsNone : ui::bsSingle);  // as a grid places it
         TgkEditFrame& frame = *edit->Frame();
         frame.SetEnabled(c.frame);
         frame.SetFocusStyle(c.style);
@@ -1020,6 +1026,7 @@ TEST_F(RichEditTest, AFrameSettingTakesEffectAtOnce)
     auto* other = new ui::TEdit(form.get());
     other->SetParent(form.get());
     other->SetBounds(0, 250, 100, 20);
+    other->SetTabOrder(0);  // the window's first focus
     form->SetBounds(0, 0, 400, 300);
     form->Show();
     edit->SetBounds(0, 0, 200, 100);
@@ -1084,6 +1091,7 @@ TEST_F(RichEditTest, TheFrameFollowsTheFocusAndIsOffInsideAGrid)
     auto* other = new ui::TEdit(form.get());
     other->SetParent(form.get());
     other->SetBounds(0, 250, 100, 20);
+    other->SetTabOrder(0);  // the window's first focus
     auto* grid = new TKeyGrid(form.get());
     grid->SetParent(form.get());
     grid->SetBounds(220, 0, 170, 200);
@@ -1107,13 +1115,15 @@ TEST_F(RichEditTest, TheFrameFollowsTheFocusAndIsOffInsideAGrid)
     EXPECT_EQ(pixels(), (std::array{yellow, yellow, line}));
 
     edit->SetParent(grid);
+    edit->SetBorderStyle(ui::bsNone);  // as a grid places it
     edit->SetBounds(0, 0, 150, 100);
     EXPECT_EQ(edit->FrameRingWidth(), 0);
     EXPECT_FALSE(edit->PaintsOver());
     EXPECT_EQ(edit->EditRect().Top, 1);
     const QImage shot = ui::qt::WidgetOf(*edit)->grab().toImage();
     EXPECT_NE(ui::qt::FromQColor(shot.pixelColor(75, 99)), line);
-    EXPECT_NE(ui::qt::FromQColor(shot.pixelColor(0, 0)), yellow);
+    // Flat in the cell: no frame and no edge, the control's colour to its corner.
+    EXPECT_EQ(ui::qt::FromQColor(shot.pixelColor(0, 0)), yellow);
 }
 
 // An enabled frame's NonFocusColor is the background while the control is unfocused, from

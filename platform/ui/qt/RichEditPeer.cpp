@@ -1,16 +1,24 @@
 // The window of the rich-text edit: a QTextEdit on the control's own document.
 
+#include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QDropEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 
+#include <cmath>
+#include <functional>
 #include <memory>
 
 #include "platform/ui/RichEdit.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/qt/Peers.h"
 #include "platform/ui/qt/RichDocument.h"
 
@@ -19,10 +27,27 @@ namespace ui::qt {
 namespace {
 
 // A text window that lets the control draw over it (its frame, in the ring the window keeps
-// clear around its text and scroll bars) after each painting of its own area.
+// clear around its text and scroll bars) after each painting of its own area, and asks the
+// peer what of the user's typing and pasting goes in.
 class TOverTextEdit : public QTextEdit {
 public:
     TOverTextEdit(QWidget* parent, TControl& control) : QTextEdit(parent), control_(control) {}
+
+    // True when a key's character must not go in (the key is then dropped).
+    std::function<bool(const QKeyEvent&)> dropsKey;
+    // What of a pasted or dropped text goes in.
+    std::function<QString(const QString&)> fit;
+    // The user copied or cut this text to the clipboard.
+    std::function<void(const QString&)> copied;
+
+    // Blank pixels between the edge and the text area, in the text's background colour.
+    void SetBlankBorder(int pixels)
+    {
+        if (viewportMargins() == QMargins(pixels, pixels, pixels, pixels)) return;
+        setViewportMargins(pixels, pixels, pixels, pixels);
+        setBackgroundRole(QPalette::Base);
+        setAutoFillBackground(pixels > 0);
+    }
 
 protected:
     // The window's own area is painted here, not in paintEvent (that paints the text).
@@ -33,13 +58,49 @@ protected:
         return handled;
     }
 
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (dropsKey && dropsKey(*event)) {
+            event->accept();
+            return;
+        }
+        const bool copies = event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut);
+        const QString selected = copies ? textCursor().selection().toPlainText() : QString();
+        QTextEdit::keyPressEvent(event);
+        if (copies && copied) copied(selected);
+    }
+
+    // Text an input method commits is typed text too.
+    void inputMethodEvent(QInputMethodEvent* event) override
+    {
+        if (fit && !event->commitString().isEmpty()) {
+            const QString part = fit(event->commitString());
+            if (part != event->commitString()) event->setCommitString(part, event->replacementStart(), event->replacementLength());
+        }
+        QTextEdit::inputMethodEvent(event);
+    }
+
+    void insertFromMimeData(const QMimeData* source) override
+    {
+        if (!fit || source == nullptr || !source->hasText()) return QTextEdit::insertFromMimeData(source);
+        QString text = source->text();
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        const QString part = fit(text);
+        if (part == text) return QTextEdit::insertFromMimeData(source);
+        if (part.isEmpty()) return;
+        QMimeData fitted;
+        fitted.setText(part);
+        QTextEdit::insertFromMimeData(&fitted);
+    }
+
 private:
     TControl& control_;
 };
 
 class TRichEditPeer : public TPeer {
 public:
-    using TPeer::TPeer;
+    // A press and release in the window is a click of the control (OnClick).
+    explicit TRichEditPeer(TCustomRichEdit& control) : TPeer(control) { clickOnRelease_ = true; }
 
     QWidget* MouseWidget() const override { return edit_ != nullptr ? edit_->viewport() : widget_.data(); }
 
@@ -104,6 +165,22 @@ protected:
         });
         connect(edit_, &QTextEdit::cursorPositionChanged, this, [this] { NoteSelection(); });
         connect(edit_, &QTextEdit::selectionChanged, this, [this] { NoteSelection(); });
+        // A bar shown with nothing to scroll (HideScrollBars off) is shown disabled.
+        for (QScrollBar* bar : {edit_->verticalScrollBar(), edit_->horizontalScrollBar()})
+            connect(bar, &QScrollBar::rangeChanged, bar, [bar](int min, int max) { bar->setEnabled(max > min); });
+        // The text laid out anew asks for the size it needs.
+        // (The document outlives windows made for it: the peer, not the window, holds the tie.)
+        connect(edit_->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+                [this](const QSizeF& size) {
+                    if (!widget_) return;
+                    const TRect needed{0, 0, edit_->viewport()->width(), static_cast<int>(std::ceil(size.height()))};
+                    Call([&] { static_cast<TCustomRichEdit&>(control_).RequestSize(needed); });
+                });
+        edit_->dropsKey = [this](const QKeyEvent& e) { return DropsKey(e); };
+        edit_->fit = [this](const QString& text) { return Fit(text); };
+        edit_->copied = [this](const QString& text) {
+            Call([&] { static_cast<TCustomRichEdit&>(control_).NoteCopied(S(text)); });
+        };
         return edit_;
     }
 
@@ -119,10 +196,18 @@ protected:
             edit_->setFrameStyle(QFrame::Box | QFrame::Plain);
             edit_->setLineWidth(ring);
             edit_->setMidLineWidth(0);
+        } else if (control.BorderStyle() == bsNone) {
+            edit_->setFrameStyle(QFrame::NoFrame);
         } else {
             edit_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
             edit_->setLineWidth(1);
         }
+        edit_->SetBlankBorder(control.BorderWidth());
+        const TScrollStyle bars = control.ScrollBars();
+        const Qt::ScrollBarPolicy shown = control.HideScrollBars() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOn;
+        edit_->setVerticalScrollBarPolicy(bars == ssVertical || bars == ssBoth ? shown : Qt::ScrollBarAlwaysOff);
+        edit_->setHorizontalScrollBarPolicy(bars == ssHorizontal || bars == ssBoth ? shown : Qt::ScrollBarAlwaysOff);
+        edit_->setTabChangesFocus(!control.WantsKey(VK_TAB));
         if (!control.WordWrap()) {
             edit_->setLineWrapMode(QTextEdit::NoWrap);
         } else if (control.WrapWidth() > 0) {
@@ -142,6 +227,40 @@ protected:
     }
 
 private:
+    // A key whose character may not go in: a tab without WantTabs, or a character beyond
+    // MaxLength (which beeps).
+    bool DropsKey(const QKeyEvent& e)
+    {
+        if (edit_->isReadOnly()) return false;
+        auto& control = static_cast<TCustomRichEdit&>(control_);
+        QString typed;
+        if (e.key() == Qt::Key_Tab || e.key() == Qt::Key_Backtab) {
+            if (!control.WantTabs()) return true;
+            typed = QStringLiteral("\t");
+        } else if (e.key() == Qt::Key_Return || e.key() == Qt::Key_Enter) {
+            typed = QStringLiteral("\n");
+        } else {
+            // Control keys are commands (Ctrl+V pastes), not characters.
+            if (e.modifiers() & Qt::ControlModifier) return false;
+            typed = e.text();
+            if (typed.isEmpty() || !typed.at(0).isPrint()) return false;
+        }
+        return Fit(typed) != typed;
+    }
+
+    // What of `text` the control lets the user put in place of the selection.
+    QString Fit(const QString& text)
+    {
+        const QTextCursor c = edit_->textCursor();
+        const std::string bytes = S(text);
+        std::string fitted = bytes;
+        Call([&] {
+            fitted = static_cast<TCustomRichEdit&>(control_).FitInsertion(bytes, c.selectionEnd() - c.selectionStart());
+            if (fitted.size() < bytes.size()) Beep();
+        });
+        return fitted.size() == bytes.size() ? text : Q(fitted);
+    }
+
     // Puts the control's selection into the window, or only its caret while the selection
     // is hidden; the control keeps its selection either way.
     void ShowSelection()
@@ -200,7 +319,7 @@ private:
         });
     }
 
-    QTextEdit* edit_ = nullptr;
+    TOverTextEdit* edit_ = nullptr;
     int serial_ = -1;
     bool focused_ = false;
     bool shown_ = true;

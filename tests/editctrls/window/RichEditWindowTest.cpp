@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCursor>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,12 +14,14 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "editctrls/gkDBRichEdit.h"
 #include "platform/ui/FindDialogs.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/qt/QtUi.h"
@@ -382,6 +385,7 @@ TEST(RichEditWindow, DrawsItsFrameFocusedAndUnfocused)
         edits[i]->SetParent(&form);
         edits[i]->SetBounds(20, 20 + i * 90, 320, 70);
         edits[i]->SetColor(rtl::clWhite);
+        edits[i]->SetScrollBars(ui::ssVertical);
         edits[i]->Frame()->SetEnabled(true);
         edits[i]->StreamIn(i == 0 ? "{\\rtf1 Focused: a line on every side.}" : "{\\rtf1 Not focused: a line below.}");
     }
@@ -481,6 +485,193 @@ TEST(RichEditWindow, TheMouseOverShowsTheFocusedFrame)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !edit->MouseOver(); }, 3000));
     QApplication::processEvents();
     EXPECT_FALSE(topEdge("rich-edit-mouse-left"));
+}
+
+// A data-aware rich edit over a memo of `lines` lines, 100 pixels high, with an edit below it.
+struct TMemoOnForm {
+    explicit TMemoOnForm(int lines)
+    {
+        RegisterRichEditClasses();
+        data.columns = {{"Notes", db::ftBlob}};
+        std::string rtf = "{\\rtf1\\f0\\fs20 ";
+        for (int i = 1; i <= lines; ++i) rtf += (i > 1 ? "\\par line " : "line ") + std::to_string(i);
+        data.AddRow({db::TVariant(rtf + "}")});
+        source.SetDataSet(&data);
+        data.Open();
+        edit = RichEditOnForm(form, 360, 220, 100);
+        edit->SetColor(rtl::clWhite);
+        edit->SetDataSource(&source);
+        edit->SetDataField("Notes");
+        next = new ui::TEdit(&form);
+        next->SetParent(&form);
+        next->SetBounds(10, 130, 200, 24);
+        form.Show();
+        text = qobject_cast<QTextEdit*>(ui::qt::WidgetOf(*edit));
+        after = ui::qt::WidgetOf(*next);
+    }
+    dbtest::TMemDataSet data;
+    db::TDataSource source{nullptr};
+    ui::TForm form{nullptr};
+    TgkDBRichEdit* edit = nullptr;
+    ui::TEdit* next = nullptr;
+    QTextEdit* text = nullptr;
+    QWidget* after = nullptr;
+};
+
+TEST(RichEditWindow, TabMovesTheFocusOnAndNoScrollBarShowsUnlessAsked)
+{
+    if (!gwtest::UseXServer()) GTEST_SKIP() << "no X server (DISPLAY is not set)";
+    TMemoOnForm f(40);
+    ASSERT_NE(f.text, nullptr);
+    ASSERT_TRUE(gwtest::ShownActive(ui::qt::WidgetOf(f.form)));
+    // Forty lines in 100 pixels, and no scroll bar: the edit asked for none.
+    EXPECT_GT(f.text->document()->size().height(), 300);
+    EXPECT_FALSE(f.text->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(f.text->horizontalScrollBar()->isVisible());
+
+    // Tab in the text moves the focus to the edit below: no tab typed, the record not edited.
+    QTest::mouseClick(f.text->viewport(), Qt::LeftButton, {}, QPoint(30, 8));
+    ASSERT_TRUE(gwtest::FocusArrives(f.text));
+    const std::string before = f.edit->PlainTextContent();
+    ASSERT_TRUE(gwtest::KeyClick(f.text, Qt::Key_Tab));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.after->hasFocus(); }, 2000));
+    EXPECT_TRUE(f.next->Focused());
+    EXPECT_EQ(f.edit->PlainTextContent(), before);
+    EXPECT_FALSE(f.edit->Modified());
+    EXPECT_EQ(f.data.State(), db::dsBrowse);
+    const gwtest::TShot shot = gwtest::ShootWindow(ui::qt::WidgetOf(f.form), "editctrls", "rich-edit-no-scroll-bar-after-tab");
+    ASSERT_TRUE(shot.Taken());
+    // Its right edge is white text area down to the border: no bar drawn there.
+    QWidget* view = f.text->viewport();
+    EXPECT_EQ(view->width(), f.text->width() - 2 * f.text->frameWidth());
+    EXPECT_EQ(shot.Count(view, QRect(view->width() - 12, 0, 10, view->height()), rtl::clWhite, 8), 10 * view->height());
+    // Shift+Tab goes back.
+    ASSERT_TRUE(gwtest::KeyClick(f.after, Qt::Key_Backtab, Qt::ShiftModifier));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.text->hasFocus(); }, 2000));
+
+    // Asked for, the vertical bar shows and scrolls.
+    f.edit->SetScrollBars(ui::ssVertical);
+    QApplication::processEvents();
+    EXPECT_TRUE(f.text->verticalScrollBar()->isVisible());
+    EXPECT_TRUE(f.text->verticalScrollBar()->isEnabled());
+    EXPECT_FALSE(f.text->horizontalScrollBar()->isVisible());
+
+    // With WantTabs, Tab types a tab into the field and stays.
+    f.edit->SetWantTabs(true);
+    QTest::mouseClick(f.text->viewport(), Qt::LeftButton, {}, QPoint(30, 8));
+    ASSERT_TRUE(gwtest::FocusArrives(f.text));
+    f.edit->SetSel(0, 0);
+    ASSERT_TRUE(gwtest::KeyClick(f.text, Qt::Key_Tab));
+    EXPECT_TRUE(f.text->hasFocus());
+    EXPECT_EQ(f.edit->PlainTextContent().rfind("\tline 1", 0), 0u) << f.edit->PlainTextContent();
+    EXPECT_EQ(f.data.State(), db::dsEdit);
+}
+
+TEST(RichEditWindow, ScrollBarsKeptShownAreDisabledWithNothingToScroll)
+{
+    if (!gwtest::UseXServer()) GTEST_SKIP() << "no X server (DISPLAY is not set)";
+    TMemoOnForm f(2);
+    ASSERT_NE(f.text, nullptr);
+    ASSERT_TRUE(gwtest::ShownActive(ui::qt::WidgetOf(f.form)));
+    f.edit->SetScrollBars(ui::ssVertical);
+    QApplication::processEvents();
+    EXPECT_FALSE(f.text->verticalScrollBar()->isVisible());  // hidden while nothing scrolls
+    f.edit->SetHideScrollBars(false);
+    QApplication::processEvents();
+    ASSERT_TRUE(f.text->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(f.text->verticalScrollBar()->isEnabled());
+    const gwtest::TShot shot = gwtest::ShootWindow(ui::qt::WidgetOf(f.form), "editctrls", "rich-edit-disabled-scroll-bar");
+    ASSERT_TRUE(shot.Taken());
+    // Enough text to scroll enables it.
+    f.edit->SetPlainTextContent(std::string(40, 'x') + std::string(20, '\n'));
+    QApplication::processEvents();
+    EXPECT_TRUE(f.text->verticalScrollBar()->isEnabled());
+}
+
+TEST(RichEditWindow, MaxLengthStopsTypedKeysAndAutoSelectSelectsAllOnTab)
+{
+    if (!gwtest::UseXServer()) GTEST_SKIP() << "no X server (DISPLAY is not set)";
+    RegisterRichEditClasses();
+    int beeps = 0;
+    const std::function<void()> previousBeep = ui::SetBeepHandler([&] { ++beeps; });
+    ui::TForm form(nullptr);
+    auto* edit = RichEditOnForm(form, 360, 200, 80);
+    edit->SetColor(rtl::clWhite);
+    auto* first = new ui::TEdit(&form);
+    first->SetParent(&form);
+    first->SetBounds(10, 120, 200, 24);
+    first->SetTabOrder(0);
+    edit->SetPlainTextContent("abc");
+    edit->SetMaxLength(8);
+    form.Show();
+    auto* text = qobject_cast<QTextEdit*>(ui::qt::WidgetOf(*edit));
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(gwtest::ShownActive(ui::qt::WidgetOf(form)));
+
+    // Typed at the end: five more fit, the rest beep; Enter would be one more.
+    QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, QPoint(200, 8));
+    ASSERT_TRUE(gwtest::FocusArrives(text));
+    ASSERT_TRUE(gwtest::KeyClicks(text, "defghijk"));
+    EXPECT_EQ(edit->PlainTextContent(), "abcdefgh");
+    EXPECT_EQ(beeps, 3);
+    ASSERT_TRUE(gwtest::KeyClick(text, Qt::Key_Return));
+    EXPECT_EQ(edit->PlainTextContent(), "abcdefgh");
+    EXPECT_EQ(beeps, 4);
+    // Over a selection of two, two go in.
+    ASSERT_TRUE(gwtest::KeyClick(text, Qt::Key_Left, Qt::ShiftModifier));
+    ASSERT_TRUE(gwtest::KeyClick(text, Qt::Key_Left, Qt::ShiftModifier));
+    ASSERT_TRUE(gwtest::KeyClicks(text, "xyz"));
+    EXPECT_EQ(edit->PlainTextContent(), "abcdefxy");
+    EXPECT_EQ(beeps, 5);
+    // Pasted text is cut at the limit too.
+    ASSERT_TRUE(gwtest::KeyClick(text, Qt::Key_Backspace));
+    ASSERT_TRUE(gwtest::KeyClick(text, Qt::Key_Backspace));
+    QApplication::clipboard()->setText("123");
+    ASSERT_TRUE(gwtest::KeyClick(text, Qt::Key_V, Qt::ControlModifier));
+    EXPECT_EQ(edit->PlainTextContent(), "abcdef12");
+
+    // AutoSelect: coming in by Tab, the whole text is selected.
+    edit->SetAutoSelect(true);
+    first->SetFocus();
+    ASSERT_TRUE(gwtest::FocusArrives(ui::qt::WidgetOf(*first)));
+    ASSERT_TRUE(gwtest::KeyClick(ui::qt::WidgetOf(*first), Qt::Key_Tab));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text->hasFocus(); }, 2000));
+    EXPECT_EQ(edit->SelStart(), 0);
+    EXPECT_EQ(edit->SelLength(), 8);
+    EXPECT_EQ(text->textCursor().selectedText().toStdString(), "abcdef12");
+    const gwtest::TShot shot = gwtest::ShootWindow(ui::qt::WidgetOf(form), "editctrls", "rich-edit-auto-select");
+    ASSERT_TRUE(shot.Taken());
+    // Typing replaces it all, as far as the limit allows.
+    ASSERT_TRUE(gwtest::KeyClicks(text, "new"));
+    EXPECT_EQ(edit->PlainTextContent(), "new");
+    ui::SetBeepHandler(previousBeep);
+}
+
+TEST(RichEditWindow, AClickIsTheControlsClickAndTheTextAsksForItsHeight)
+{
+    if (!gwtest::UseXServer()) GTEST_SKIP() << "no X server (DISPLAY is not set)";
+    RegisterRichEditClasses();
+    ui::TForm form(nullptr);
+    auto* edit = RichEditOnForm(form, 360, 200, 100);
+    int clicks = 0;
+    edit->OnClick = [&](classes::TObject*) { ++clicks; };
+    std::vector<ui::TRect> asked;
+    edit->OnResizeRequest = [&](classes::TObject*, ui::TRect r) { asked.push_back(r); };
+    form.Show();
+    auto* text = qobject_cast<QTextEdit*>(ui::qt::WidgetOf(*edit));
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(gwtest::ShownActive(ui::qt::WidgetOf(form)));
+    QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, QPoint(30, 8));
+    EXPECT_EQ(clicks, 1);
+    ASSERT_TRUE(gwtest::FocusArrives(text));
+    asked.clear();
+    ASSERT_TRUE(gwtest::KeyClick(text, Qt::Key_Return));
+    ASSERT_TRUE(gwtest::KeyClick(text, Qt::Key_Return));
+    ASSERT_FALSE(asked.empty());
+    const int twoMore = asked.back().Bottom;
+    ASSERT_TRUE(gwtest::KeyClick(text, Qt::Key_Return));
+    EXPECT_GT(asked.back().Bottom, twoMore);
+    EXPECT_EQ(asked.back().Top, 0);
 }
 
 }  // namespace
