@@ -1518,7 +1518,7 @@ void TgkCustomDBGrid::CMExit(ui::TMessage& m)
                 !d_->dataLink->Modified() && CanCancelOnExit())
                 ds->Cancel();
             else
-                d_->dataLink->UpdateDataNow();
+                UpdateData();
         }
         if (!d_->options.Contains(dgAlwaysShowSelection)) InvalidateRow(Row());
     } catch (...) {
@@ -1828,7 +1828,7 @@ void TgkCustomDBGrid::FocusNeighbour(bool forward)
 
 void TgkCustomDBGrid::MoveCol(int dataCol)
 {
-    d_->dataLink->UpdateDataNow();
+    UpdateData();
     const int fields = d_->dataLink->FieldCount();
     if (fields <= 0) return;
     dataCol = std::clamp(dataCol, 0, fields - 1);
@@ -1941,7 +1941,7 @@ void TgkCustomDBGrid::KeyPress(char& key)
 {
     const bool enter = key == '\r';
     if (enter && d_->keyOptions.Contains(dgEnterToTab)) key = '\t';
-    if (enter && !d_->options.Contains(dgAlwaysShowEditor)) d_->dataLink->UpdateDataNow();
+    if (enter && !d_->options.Contains(dgAlwaysShowEditor)) UpdateData();
     TCustomGrid::KeyPress(key);
     if (!enter || d_->options.Contains(dgAlwaysShowEditor)) return;
     if (!CanEditShow()) {

@@ -630,6 +630,9 @@ public:
     virtual void PaintDataBackground(const ui::TRect& rect, rtl::TColor color, int row);
     virtual void PaintTitleBackground(const ui::TRect& rect, rtl::TColor color, int row);
     virtual bool CanEdit() const;
+    // Writes a pending editor text into the current field. Every write-back the grid starts
+    // itself runs through here: leaving the grid, moving to another column, Enter, a press
+    // that starts a column sizing (the data set's own record update reaches the link only).
     virtual void UpdateData();
     virtual void ApplySelected() {}
     virtual void DoCalcTitleAttributes(const std::string& fieldName, classes::TFont* font, ui::TBrush* brush,

@@ -173,7 +173,22 @@ void TgkDBGrid::Loaded()
 void TgkDBGrid::PrepareCustomControls()
 {
     customControlsPrepared_ = true;
-    if (HandleAllocated()) RefreshColInfoCache();
+    if (!HandleAllocated()) return;
+    RefreshColInfoCache();
+    // Each column's control shows its column's field from the start, so that the copies it
+    // paints into the column's other cells show their records.
+    const auto& cache = ColInfoCache();
+    for (int col = IndicatorOffset(); col < static_cast<int>(cache.size()); ++col) {
+        auto* control = dynamic_cast<ui::TWinControl*>(cache[static_cast<std::size_t>(col)].Control);
+        const db::TField* field = GetColField(col - IndicatorOffset());
+        if (control != nullptr && field != nullptr) BindCellControl(*control, *field);
+    }
+}
+
+void TgkDBGrid::BindCellControl(ui::TWinControl& control, const db::TField& field)
+{
+    if (gkGetDataSource(&control) != DataSource()) gkSetDataSource(&control, DataSource());
+    if (!gkEqualText(gkGetDataField(&control), field.FieldName())) gkSetDataField(&control, field.FieldName());
 }
 
 // ---- The column list ----------------------------------------------------------------------------------------
@@ -392,6 +407,17 @@ bool TgkDBGrid::CanEditShow()
     return TgkCustomDBGrid::CanEditShow();
 }
 
+void TgkDBGrid::UpdateData()
+{
+    TgkCustomDBGrid::UpdateData();
+    ui::TWinControl* control = PlacedControl();
+    if (control == nullptr || !control->Visible() || tellingControlExit_) return;
+    if (focusGoingTo_ != nullptr && (focusGoingTo_ == control || control->ContainsControl(focusGoingTo_))) return;
+    tellingControlExit_ = true;
+    const rtl::TScopeExit done([this] { tellingControlExit_ = false; });
+    control->Perform(ui::CM_EXIT);
+}
+
 bool TgkDBGrid::PickerMayShow()
 {
     return !EditControlOptions().Contains(ecoDisableCustomControls) && (CanEdit() || ShowControlsAlways) &&
@@ -471,6 +497,7 @@ void TgkDBGrid::UpdateCellControl()
     ui::TWinControl* control = nullptr;
     if (FindCellControl(Col(), Row(), control) && control != picker_ &&
         (CustomControlsShown() || control->InheritsFrom("TgkExpandButton"))) {
+        if (const db::TField* field = SelectedField()) BindCellControl(*control, *field);
         TgkCustomDBGrid::PlaceCellControl();
         return;
     }
@@ -568,6 +595,7 @@ void TgkDBGrid::DrawCell(int col, int row, const ui::TRect& rect, ui::TGridDrawS
 void TgkDBGrid::CoverCellWithControl(ui::TWinControl& control, int row)
 {
     const int dataCol = GetDataColumn(Col());
+    if (const db::TField* field = GetColField(dataCol)) BindCellControl(control, *field);
     auto* edit = dynamic_cast<ui::TCustomEdit*>(&control);
     if (edit != nullptr && !control.InheritsFrom("TCustomRichEdit")) {
         // The text of the painted row's record, which need not be the link's active one now.
@@ -653,7 +681,14 @@ void TgkDBGrid::Dispatch(ui::TMessage& m)
             return;
         }
     }
-    TgkCustomDBGrid::Dispatch(m);
+    if (m.Msg == ui::CM_EXIT) {
+        const ui::TCustomForm* form = ui::GetParentForm(this);
+        focusGoingTo_ = form != nullptr ? form->ActiveControl() : nullptr;
+    }
+    {
+        const rtl::TScopeExit done([this] { focusGoingTo_ = nullptr; });
+        TgkCustomDBGrid::Dispatch(m);
+    }
     // Shown again (itself or a parent), the grid lays itself out for what it now measures.
     if (m.Msg == ui::CM_SHOWINGCHANGED && Showing()) LayoutChanged();
     if (m.Msg == ui::CM_EXIT && PlacedControl() != nullptr) {

@@ -6,6 +6,10 @@
 // - FixedCols: data columns kept fixed (the indicator not counted);
 // - a date-time picker laid over the current date or time cell, created through the
 //   registered picker creator (see SetDateTimePickerCreator);
+// - the controls that ControlType entries name for columns ("CustomEdit" ...): bound to the
+//   grid's data source and their column's field when they publish DataSource and DataField,
+//   laid over the current cell, and told they are left (CM_EXIT) whenever the grid writes
+//   its own pending edit back, so that what was typed into them reaches the field first;
 // - the memo dialog for memo cells (double click, F2), view-only whenever the grid or the
 //   field cannot be edited;
 // - multi-record selection by bookmarks (SelectRecord, UnselectRecord, ranges);
@@ -167,6 +171,10 @@ public:
     TgkCellTextSource CellTextSource(int dataCol);
     std::string CellText(const TgkCellTextSource& source);
     bool CanEditShow() override;
+    // The editor's pending text is written first; then a visible control over the current
+    // cell is told it is left (CM_EXIT), so that it writes what was typed into it to its field
+    // before the grid moves on. A control the focus is just going into is not told.
+    void UpdateData() override;
     // The fixed columns (indicator and FixedCols) take TitleColor, the others Color.
     rtl::TColor GetGridColor(int col) const override;
     void GetControlInfo(const std::string& fieldName, std::string& controlType, std::string& parameters) override;
@@ -254,6 +262,10 @@ private:
     bool ToggleCurrentCheckBox();
     // The current cell's control laid over it while the grid is focused (see DrawCell).
     void CoverCellWithControl(ui::TWinControl& control, int row);
+    // A cell's control shows and edits the cell's field: its published DataSource and
+    // DataField become the grid's data source and the field's name (each only when it
+    // differs, names compared ignoring case); a control without them is left as it is.
+    void BindCellControl(ui::TWinControl& control, const db::TField& field);
     // The destructor's save, run once also when the link goes inactive while destroying.
     void SaveSettingsOnce() noexcept;
     bool IsDestroying() const;
@@ -285,6 +297,9 @@ private:
     bool destroying_ = false;
     bool drawingCell_ = false;
     bool placedByPaint_ = false;
+    bool tellingControlExit_ = false;
+    // While the grid handles its own CM_EXIT: the control the focus goes to.
+    const ui::TWinControl* focusGoingTo_ = nullptr;
 };
 
 // Registers TgkDBGrid, its option objects and the memo dialog component for stored forms.
