@@ -291,6 +291,11 @@ void TgkDBGrid::SelectionMoved(const ui::TGridRect& oldSelection)
 
 void TgkDBGrid::TopLeftChanged()
 {
+    if (Options().Contains(dgRowSelect) && TopRow() != TitleOffset() && TitleOffset() < RowCount()) {
+        // Setting it comes back here, and that call does the rest.
+        SetTopRow(TitleOffset());
+        return;
+    }
     TgkCustomDBGrid::TopLeftChanged();
     if (ui::TWinControl* control = PlacedControl(); control != nullptr && control->Visible()) {
         const ui::TRect cell = CellRect(Col(), Row());

@@ -226,6 +226,8 @@ protected:
     void MouseUp(ui::TMouseButton button, ui::TShiftState shift, int x, int y) override;
     void Paint() override;
     void SelectionMoved(const ui::TGridRect& oldSelection) override;
+    // With dgRowSelect the rows never scroll: the top row goes back to the first data row
+    // first. A control over the current cell that the scroll moved off its cell is hidden.
     void TopLeftChanged() override;
     // The current cell's control (shown by the rules of CustomControlsShown, or an expand
     // button) becomes the placed control: over a grid that has the form's focus it is taken

@@ -1,7 +1,7 @@
 // The published grid and the data-aware controls it lays over cells, offscreen over an
 // in-memory data set: a control named by a column is bound to the grid's data source and the
-// column's field, and what is typed into it reaches the field when the grid moves on or is
-// left.
+// column's field, what is typed into it reaches the field when the grid moves on or is left,
+// and rows never scroll under dgRowSelect.
 
 #include <gtest/gtest.h>
 
@@ -160,6 +160,32 @@ TEST_F(BoundCellControls, TheControlTheFocusGoesIntoIsNotToldItIsLeft)
     EXPECT_EQ(ds->FieldByName("NAME")->AsString(), "name 1Y");
     EXPECT_EQ(grid->SelectedIndex(), 2);
     EXPECT_FALSE(edit->Visible());
+}
+
+// Under dgRowSelect the rows never scroll: a top row set below the first data row goes back.
+TEST_F(BoundCellControls, RowSelectKeepsTheTopRowAtTheFirstDataRow)
+{
+    struct Case {
+        bool rowSelect, titles;
+        int top;
+    };
+    for (const Case& c : std::vector<Case>{{true, true, 1}, {true, false, 0}, {false, true, 3}}) {
+        SCOPED_TRACE(std::to_string(c.rowSelect) + " " + std::to_string(c.titles));
+        SetUp();
+        MakeData(40);
+        ShowAndOpen();
+        grid::TgkDBGridOptions options = grid->Options();
+        if (c.rowSelect) options.Include(grid::dgRowSelect);
+        if (!c.titles) options.Exclude(grid::dgTitles);
+        grid->SetOptions(options);
+        // The core's handling of the change (it fires OnLeftColChanged) runs once.
+        int handled = 0;
+        grid->OnLeftColChanged = [&](classes::TObject*, int) { ++handled; };
+        grid->SetTopRow(3);
+        EXPECT_EQ(grid->TopRow(), c.top);
+        EXPECT_EQ(handled, 1);
+        TearDown();
+    }
 }
 
 }  // namespace
