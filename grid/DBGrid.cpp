@@ -799,6 +799,14 @@ std::string TgkCustomDBGrid::GetFieldValue(int dataCol)
     return field != nullptr ? field->DisplayText() : std::string();
 }
 
+std::string TgkCustomDBGrid::URLDisplayText(const std::string& text) const
+{
+    constexpr std::string_view mailto = "mailto:";
+    if (text.size() >= mailto.size() && rtl::AnsiLowerCase(text.substr(0, mailto.size())) == mailto)
+        return text.substr(mailto.size());
+    return text;
+}
+
 bool TgkCustomDBGrid::IsActiveDataSet() const
 {
     const db::TDataSet* ds = d_->dataLink->DataSet();
@@ -1591,6 +1599,8 @@ bool TgkCustomDBGrid::AltDrawing() const { return painter_->AltDrawing(); }
 void TgkCustomDBGrid::SetAltDrawing(bool on) { painter_->SetAltDrawing(on); }
 void TgkCustomDBGrid::SetAltDrawBitmap(std::unique_ptr<ui::TBitmap> bitmap) { painter_->SetAltDrawBitmap(std::move(bitmap)); }
 const TgkPaintState& TgkCustomDBGrid::PaintState() const { return painter_->State(); }
+
+void TgkCustomDBGrid::NoteCellTextFromControl() { painter_->State().CellTextFromControl = true; }
 
 void TgkCustomDBGrid::DrawCheckBox(const ui::TRect& rect, int col, bool checked, ui::TGridDrawState)
 {

@@ -648,6 +648,10 @@ public:
     virtual void ColEnter();
     virtual void ColExit();
     virtual std::string GetFieldValue(int dataCol);
+    // The text a "URL-Link" cell shows for its field's text: the text without a leading
+    // "mailto:" (any letter case), as a person reads a mail address; others unchanged. The
+    // address opened is still made from the whole text (LinkAddress).
+    virtual std::string URLDisplayText(const std::string& text) const;
     virtual void DrawDataCell(const ui::TRect& rect, db::TField* field, ui::TGridDrawState state);
     virtual bool IsSelectedRecord(int /*dataRow*/) { return false; }
     virtual bool IsActiveRecordSelected() { return false; }
@@ -751,6 +755,9 @@ public:
 protected:
     // Discards the cached per-column layout (the design widths of proportional sizing).
     void ResetColumnState();
+    // Called by a cell-text provider whose text came from the cell's edit control (a field's
+    // own text, not its display text): the data cell being painted is then left aligned.
+    void NoteCellTextFromControl();
     void Dispatch(ui::TMessage& message) override;
     void MouseDown(ui::TMouseButton button, ui::TShiftState shift, int x, int y) override;
     void MouseMove(ui::TShiftState shift, int x, int y) override;

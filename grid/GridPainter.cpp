@@ -777,10 +777,13 @@ void TgkGridPainter::DrawDataCell(int col, int row, int dataCol, int dataRow, in
     link.SetActiveRecord(dataRow + g_.d_->recordOffset);
     state_.DrawingDataRow = dataRow;
     state_.DrawingDataCol = dataCol;
+    state_.CellTextFromControl = false;
     const std::string value = g_.GetFieldValue(dataCol);
     db::TField* field = g_.GetColField(dataCol);
     const bool filled = SetDataCellColors(canvas, col, row, field, state);
-    const classes::TAlignment alignment = field != nullptr ? field->Alignment() : classes::taLeftJustify;
+    // A field's own text, as its edit control gives it, reads from the left.
+    const classes::TAlignment alignment =
+        field != nullptr && !state_.CellTextFromControl ? field->Alignment() : classes::taLeftJustify;
     if (dataCol < g_.FixedCols() - g_.d_->indicatorOffset) {
         ui::TRect r{rect.Left, rect.Top, rect.Right, rect.Bottom + 1};
         if (g_.d_->options.Contains(dgHideBottomDataLine)) --r.Bottom;

@@ -342,7 +342,13 @@ bool TgkDBGrid::IsCustomCell(int col, int row)
     return control != picker_ || PickerMayShow();
 }
 
-std::string TgkDBGrid::GetFieldValue(int dataCol) { return CellText(CellTextSource(dataCol)); }
+std::string TgkDBGrid::GetFieldValue(int dataCol)
+{
+    bool fromEdit = false;
+    std::string text = CellText(CellTextSource(dataCol), fromEdit);
+    if (fromEdit) NoteCellTextFromControl();
+    return text;
+}
 
 TgkCellTextSource TgkDBGrid::CellTextSource(int dataCol)
 {
@@ -359,6 +365,12 @@ TgkCellTextSource TgkDBGrid::CellTextSource(int dataCol)
         source.kind = TKind::Memo;
         return source;
     }
+    const auto& cache = ColInfoCache();
+    const auto col = static_cast<std::size_t>(dataCol + IndicatorOffset());
+    if (col < cache.size() && cache[col].ControlType == "URL-Link") {
+        source.kind = TKind::Url;
+        return source;
+    }
     source.kind = TKind::Field;
     source.texts.emplace(*field);
     ui::TWinControl* control = nullptr;
@@ -370,6 +382,12 @@ TgkCellTextSource TgkDBGrid::CellTextSource(int dataCol)
 
 std::string TgkDBGrid::CellText(const TgkCellTextSource& source)
 {
+    bool fromEdit = false;
+    return CellText(source, fromEdit);
+}
+
+std::string TgkDBGrid::CellText(const TgkCellTextSource& source, bool& fromEdit)
+{
     using TKind = TgkCellTextSource::TKind;
     switch (source.kind) {
     case TKind::None: return {};
@@ -379,8 +397,12 @@ std::string TgkDBGrid::CellText(const TgkCellTextSource& source)
         if (ds != nullptr && ds->Bof() && ds->Eof() && ds->State() != db::dsInsert) return {};
         return memoAttributes_.Contains(mGridShow) ? source.field->AsString() : std::string("(Memo)");
     }
+    case TKind::Url: return URLDisplayText(source.field->Text());
     case TKind::Control:
-        if (std::optional<std::string> text = source.control->GridCellText(*source.field)) return std::move(*text);
+        if (std::optional<std::string> text = source.control->GridCellText(*source.field)) {
+            fromEdit = dynamic_cast<const ui::TCustomEdit*>(source.control) != nullptr;
+            return std::move(*text);
+        }
         break;
     case TKind::Field: break;
     }

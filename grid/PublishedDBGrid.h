@@ -61,7 +61,7 @@ class IgkRichTextReader;
 
 // Where a data column's cell text comes from (see TgkDBGrid::CellTextSource).
 struct TgkCellTextSource {
-    enum class TKind : std::uint8_t { None, RichText, Memo, Control, Field };
+    enum class TKind : std::uint8_t { None, RichText, Memo, Url, Control, Field };
     TKind kind = TKind::None;
     db::TField* field = nullptr;
     IgkRichTextReader* richText = nullptr;          // RichText
@@ -162,8 +162,9 @@ public:
     // The cell text of data column `dataCol` in the current record: "RichEdit" blob columns
     // the plain text of the blob (read by the grid's hidden rich-text reader, CellControls.h),
     // memo fields "(Memo)" (their text with mGridShow, nothing over an empty data set),
-    // "URL-Link" columns the URL display text, a column whose control answers
-    // IgkGridCellControl what the control says, else the field's DisplayText.
+    // "URL-Link" columns the URL display text of the field's text, a column whose control
+    // answers IgkGridCellControl what the control says (an edit's answer is the field's own
+    // text, which the painter then writes from the left), else the field's DisplayText.
     std::string GetFieldValue(int dataCol) override;
     // How data column `dataCol`'s cell texts are read, worked out once for many records (an
     // export reads every record's): CellText(source) is GetFieldValue(dataCol) for the current
@@ -268,6 +269,7 @@ private:
     // DataField become the grid's data source and the field's name (each only when it
     // differs, names compared ignoring case); a control without them is left as it is.
     void BindCellControl(ui::TWinControl& control, const db::TField& field);
+    std::string CellText(const TgkCellTextSource& source, bool& fromEdit);
     // The destructor's save, run once also when the link goes inactive while destroying.
     void SaveSettingsOnce() noexcept;
     bool IsDestroying() const;

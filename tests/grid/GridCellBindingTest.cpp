@@ -1,7 +1,7 @@
 // The published grid and the data-aware controls it lays over cells, offscreen over an
 // in-memory data set: a control named by a column is bound to the grid's data source and the
 // column's field, what is typed into it reaches the field when the grid moves on or is left,
-// and rows never scroll under dgRowSelect.
+// rows never scroll under dgRowSelect, and "URL-Link" cells show their URL display text.
 
 #include <gtest/gtest.h>
 
@@ -186,6 +186,30 @@ TEST_F(BoundCellControls, RowSelectKeepsTheTopRowAtTheFirstDataRow)
         EXPECT_EQ(handled, 1);
         TearDown();
     }
+}
+
+TEST_F(BoundCellControls, LinkCellsShowTheirURLDisplayText)
+{
+    ds = std::make_unique<dbtest::TMemDataSet>(nullptr);
+    ds->columns = {{"ID", db::ftInteger}, {"LINK", db::ftString, 60}};
+    for (const char* link : {"MailTo:joe@example.org", "mailto:ann@example.org", "https://example.org/a#b",
+                             "joe@example.org", "mailto"})
+        ds->AddRow({db::TVariant(1), db::TVariant(link)});
+    source->SetDataSet(ds.get());
+    grid->ControlType()->SetText("LINK;URL-Link\n");
+    ShowAndOpen();
+    std::vector<std::string> shown;
+    for (ds->First(); !ds->Eof(); ds->Next()) shown.push_back(grid->GetFieldValue(1));
+    EXPECT_EQ(shown, (std::vector<std::string>{"joe@example.org", "ann@example.org", "https://example.org/a#b",
+                                               "joe@example.org", "mailto"}));
+    ds->First();
+    const std::vector<std::string> log = PaintLog();
+    EXPECT_TRUE(Drew(log, "\"joe@example.org\""));
+    EXPECT_FALSE(Drew(log, "MailTo:"));
+    // Without the control type the text is the field's.
+    grid->ControlType()->Clear();
+    grid->LayoutChanged();
+    EXPECT_EQ(grid->GetFieldValue(1), "MailTo:joe@example.org");
 }
 
 }  // namespace
