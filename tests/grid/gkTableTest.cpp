@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -478,6 +479,33 @@ TEST_F(GkTable, ALookupFieldReadsTheLinkedRecord)
     EXPECT_EQ(customers.FieldByName("customer_id")->AsInteger(), orders.FieldByName("customer_id")->AsInteger());
     orders.Close();
     EXPECT_EQ(orders.LookupTables().Count(), 0);
+}
+
+// The table tells whoever listens that it goes, once, after it closed; a failing listener
+// does not stop the destruction.
+TEST_F(GkTable, OnDestroyFiresOnceAfterTheTableClosed)
+{
+    for (const bool failing : {false, true}) {
+        SCOPED_TRACE(failing);
+        auto* table = new TgkTable(nullptr);
+        table->SetConnection(&conn_);
+        table->SetTableName("people");
+        table->Open();
+        int fired = 0;
+        bool wasActive = true;
+        classes::TObject* sender = nullptr;
+        table->OnDestroy = [&](classes::TObject* s) {
+            ++fired;
+            sender = s;
+            wasActive = static_cast<TgkTable*>(s)->Active();
+            if (failing) throw std::runtime_error("listener failed");
+        };
+        const classes::TObject* was = table;
+        delete table;
+        EXPECT_EQ(fired, 1);
+        EXPECT_EQ(sender, was);
+        EXPECT_FALSE(wasActive);
+    }
 }
 
 // The library's query fills its lookup fields the same way when it opens.
