@@ -481,6 +481,67 @@ TEST_F(GkTable, ALookupFieldReadsTheLinkedRecord)
     EXPECT_EQ(orders.LookupTables().Count(), 0);
 }
 
+// gkFindLookupValue finds a lookup field's record in the lookup table its data set keeps,
+// by every link pair: a note on (last, first) reads the city of exactly that person, where
+// the first name alone would find another.
+TEST_F(GkTable, FindLookupValueFindsTheLookedUpRecordByTheWholeKey)
+{
+    conn_.Execute("CREATE TABLE notes (id INTEGER PRIMARY KEY, last VARCHAR(20), first VARCHAR(20), person_id INTEGER)");
+    conn_.Execute("INSERT INTO notes VALUES (1, 'Smith', 'Zoe', 4), (2, 'Jones', 'Carl', 3), (3, 'Nobody', 'X', 9)");
+    TgkTable notes(nullptr);
+    notes.SetDatabaseName(link_);
+    notes.SetTableName("notes");
+    notes.SetIndexFieldNames("id");
+    notes.LookupFields()->Add("City;" + link_ + ";people;city;x");
+    notes.LookupLinks()->Add("last;last;first;first");
+    notes.LookupFields()->Add("Given;" + link_ + ";people;first;x");
+    notes.LookupLinks()->Add("person_id;id");
+    notes.Open();
+    // People searched by name and people searched by id are two tables, each in its order.
+    ASSERT_EQ(notes.LookupTables().Count(), 2);
+    struct Case {
+        const char* field;
+        int note;
+        bool found;
+        db::TVariant key;
+        const char* looked;
+        int table;
+    };
+    const Case cases[] = {
+        {"City", 1, true, db::TVariant("Smith"), "Rome", 0},
+        {"City", 2, true, db::TVariant("Jones"), "Berlin", 0},
+        {"City", 3, false, db::TVariant("Nobody"), nullptr, 0},
+        {"Given", 2, true, db::TVariant(3), "Carl", 1},
+        {"Given", 3, false, db::TVariant(9), nullptr, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + std::to_string(c.note));
+        ASSERT_TRUE(notes.Locate("id", {db::TVariant(c.note)}));
+        db::TVariant value;
+        db::TField* looked = nullptr;
+        EXPECT_EQ(grid::gkFindLookupValue(*notes.FieldByName(c.field), value, looked), c.found);
+        EXPECT_EQ(value.AsString(), c.key.AsString());
+        ASSERT_NE(looked, nullptr);
+        EXPECT_EQ(looked->DataSet(), &notes.LookupTables().Items(c.table));
+        if (c.found) {
+            EXPECT_EQ(looked->AsString(), c.looked);
+        }
+        // The lookup field itself holds the same.
+        EXPECT_EQ(notes.FieldByName(c.field)->AsString(), c.found ? c.looked : "");
+    }
+    // A field without an entry, and a data set that keeps no lookup tables, find nothing.
+    db::TVariant untouched(7);
+    db::TField* none = nullptr;
+    EXPECT_FALSE(grid::gkFindLookupValue(*notes.FieldByName("last"), untouched, none));
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(untouched.AsInteger(), 7);
+    EXPECT_EQ(grid::gkGetLookupTables(&notes), &notes.LookupTables());
+    db::TADOTable plain(nullptr);
+    EXPECT_EQ(grid::gkGetLookupTables(&plain), nullptr);
+    EXPECT_EQ(grid::gkGetLookupTables(nullptr), nullptr);
+    notes.Close();
+}
+
 // The table tells whoever listens that it goes, once, after it closed; a failing listener
 // does not stop the destruction.
 TEST_F(GkTable, OnDestroyFiresOnceAfterTheTableClosed)
