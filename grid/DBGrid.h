@@ -546,8 +546,10 @@ public:
     // left to the cell painter (False). "ImageIndex" entries draw the image of ImageList the
     // field's value names; "CustomEdit" and "RichEdit" entries have the named control paint a
     // copy of itself into the cell (csPaintCopy) unless it is placed over it. "Bitmap" entries (fit mode; raster operation) draw
-    // the field's picture on the background (the background only when it holds none) and
-    // frame a highlighted cell.
+    // the field's picture (gkGetFieldPicture: a lookup field's from its lookup table, a
+    // calculated field's as calculated) on the background (the background only when it holds
+    // none) and frame a highlighted cell; over a field that holds no picture (gkIsPictureField)
+    // the cell is left to the cell painter as text (False).
     virtual bool DrawCellControl(int col, int row, const ui::TRect& rect, ui::TGridDrawState state);
     const std::vector<TgkCacheColInfoItem>& ColInfoCache() const;
     // Every pixel of `transparent` becomes `color`.

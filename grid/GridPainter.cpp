@@ -965,6 +965,8 @@ bool TgkGridPainter::DrawPictureCell(int col, int row, ui::TGridDrawState state)
     const std::vector<std::string> parts = ControlParameters(g_.d_->colInfoCache[static_cast<std::size_t>(col)]);
     const int dataRow = row - g_.d_->titleOffset;
     db::TField* field = g_.GetColField(col - g_.d_->indicatorOffset);
+    // A field that holds no picture is shown as a text cell.
+    if (!gkIsPictureField(*field)) return false;
     const ui::TRect cell = g_.CellRect(col, row);
     ui::TCanvas& canvas = *g_.GetDrawCanvas();
     TgkGridDataLink& link = *g_.d_->dataLink;
@@ -975,8 +977,9 @@ bool TgkGridPainter::DrawPictureCell(int col, int row, ui::TGridDrawState state)
         const int saved = link.ActiveRecord();
         const rtl::TScopeExit back([&] { link.SetActiveRecord(saved); });
         link.SetActiveRecord(dataRow + g_.d_->recordOffset);
+        std::string bytes;
+        gkGetFieldPicture(*field, bytes);
         try {
-            const std::string bytes = field->AsString();
             if (!bytes.empty()) picture.LoadFromBytes(bytes);
         } catch (const std::exception&) {
             // A field holding no readable picture shows the background only.

@@ -23,6 +23,7 @@
 #include "tests/db/PeopleTables.h"
 #include "platform/db/DataLinks.h"
 #include "platform/rtl/Files.h"
+#include "platform/ui/Graphics.h"
 #include "platform/ui/testing/TestDialogs.h"
 
 using grid::TgkTable;
@@ -540,6 +541,39 @@ TEST_F(GkTable, FindLookupValueFindsTheLookedUpRecordByTheWholeKey)
     EXPECT_EQ(grid::gkGetLookupTables(&plain), nullptr);
     EXPECT_EQ(grid::gkGetLookupTables(nullptr), nullptr);
     notes.Close();
+}
+
+// A lookup picture is read from the lookup table itself; a record whose key finds no row
+// shows none.
+TEST_F(GkTable, ALookupPictureIsReadFromTheLookupTable)
+{
+    const std::string jpeg = ui::EncodeJpeg(4, 2, std::vector<std::uint32_t>(8, 0xFF00FF00u));
+    std::string hex;
+    for (unsigned char byte : jpeg) {
+        static const char* digits = "0123456789ABCDEF";
+        hex += digits[byte >> 4];
+        hex += digits[byte & 15];
+    }
+    conn_.Execute("CREATE TABLE pictures (id INTEGER PRIMARY KEY, pic BLOB)");
+    conn_.Execute("INSERT INTO pictures VALUES (7, X'" + hex + "')");
+    conn_.Execute("CREATE TABLE items (id INTEGER PRIMARY KEY, picture_id INTEGER, label VARCHAR(10))");
+    conn_.Execute("INSERT INTO items VALUES (1, 7, 'seven'), (2, 8, 'eight')");
+    TgkTable items(nullptr);
+    items.SetDatabaseName(link_);
+    items.SetTableName("items");
+    items.SetIndexFieldNames("id");
+    items.LookupFields()->Add("Picture;" + link_ + ";pictures;pic;x");
+    items.LookupLinks()->Add("picture_id;id");
+    items.Open();
+    std::string bytes;
+    EXPECT_TRUE(grid::gkGetFieldPicture(*items.FieldByName("Picture"), bytes));
+    EXPECT_EQ(bytes, jpeg);
+    items.Next();
+    EXPECT_TRUE(grid::gkGetFieldPicture(*items.FieldByName("Picture"), bytes));
+    EXPECT_EQ(bytes, "");
+    // A text field holds no picture.
+    EXPECT_FALSE(grid::gkGetFieldPicture(*items.FieldByName("label"), bytes));
+    items.Close();
 }
 
 // The table tells whoever listens that it goes, once, after it closed; a failing listener
