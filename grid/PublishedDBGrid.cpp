@@ -175,8 +175,11 @@ void TgkDBGrid::PrepareCustomControls()
     customControlsPrepared_ = true;
     if (!HandleAllocated()) return;
     RefreshColInfoCache();
-    // Each column's control shows its column's field from the start, so that the copies it
-    // paints into the column's other cells show their records.
+    BindColumnControls();
+}
+
+void TgkDBGrid::BindColumnControls()
+{
     const auto& cache = ColInfoCache();
     for (int col = IndicatorOffset(); col < static_cast<int>(cache.size()); ++col) {
         auto* control = dynamic_cast<ui::TWinControl*>(cache[static_cast<std::size_t>(col)].Control);
@@ -187,8 +190,29 @@ void TgkDBGrid::PrepareCustomControls()
 
 void TgkDBGrid::BindCellControl(ui::TWinControl& control, const db::TField& field)
 {
+    const std::string bound = gkGetDataField(&control);
+    if (gkEqualText(bound, field.FieldName())) {
+        if (gkGetDataSource(&control) == DataSource()) return;
+        gkSetDataSource(&control, DataSource());
+        Invalidate();
+        return;
+    }
+    // A control bound to a field that none of its columns shows was bound for a purpose of its
+    // own (an expand button to its detail count): it keeps that field.
+    if (!bound.empty()) {
+        bool servesBound = false;
+        const auto& cache = ColInfoCache();
+        for (int col = IndicatorOffset(); col < static_cast<int>(cache.size()) && !servesBound; ++col) {
+            const db::TField* shown = GetColField(col - IndicatorOffset());
+            servesBound = cache[static_cast<std::size_t>(col)].Control == &control && shown != nullptr &&
+                          gkEqualText(shown->FieldName(), bound);
+        }
+        if (!servesBound) return;
+    }
     if (gkGetDataSource(&control) != DataSource()) gkSetDataSource(&control, DataSource());
-    if (!gkEqualText(gkGetDataField(&control), field.FieldName())) gkSetDataField(&control, field.FieldName());
+    gkSetDataField(&control, field.FieldName());
+    // The copies the control paints into its column's other cells show the new field.
+    Invalidate();
 }
 
 // ---- The column list ----------------------------------------------------------------------------------------
@@ -251,6 +275,8 @@ void TgkDBGrid::LayoutChanged()
     // columns existed applies now.
     UpdateFixedCols();
     if (!DataLink().Active() || !HandleAllocated()) return;
+    // The columns' controls, looked up again, show their columns' fields.
+    BindColumnControls();
     const auto& cache = ColInfoCache();
     for (int col = IndicatorOffset(); col < ColCount(); ++col) {
         const db::TField* field = GetColField(col - IndicatorOffset());
@@ -624,7 +650,10 @@ void TgkDBGrid::CoverCellWithControl(ui::TWinControl& control, int row)
     const int dataCol = GetDataColumn(Col());
     if (const db::TField* field = GetColField(dataCol)) BindCellControl(control, *field);
     auto* edit = dynamic_cast<ui::TCustomEdit*>(&control);
-    if (edit != nullptr && !control.InheritsFrom("TCustomRichEdit")) {
+    // A bound edit shows its field through its own link (and keeps what was typed into it
+    // until it writes it there): only a plain one is given the cell's text.
+    const bool bound = edit != nullptr && !gkGetDataField(edit).empty();
+    if (edit != nullptr && !bound && !control.InheritsFrom("TCustomRichEdit")) {
         // The text of the painted row's record, which need not be the link's active one now.
         TgkGridDataLink& link = DataLink();
         const int saved = link.ActiveRecord();

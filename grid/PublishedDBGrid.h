@@ -232,8 +232,8 @@ protected:
     void TopLeftChanged() override;
     // The current cell's control (shown by the rules of CustomControlsShown, or an expand
     // button) becomes the placed control: over a grid that has the form's focus it is taken
-    // into the grid, gets the cell's text when it is a plain edit, and covers the cell, which
-    // is then not painted; while the control itself has the focus it only follows the cell.
+    // into the grid, gets the cell's text when it is a plain edit (a bound one shows its field
+    // itself), and covers the cell, which is then not painted; while the control itself has the focus it only follows the cell.
     // A paint started from inside this one paints its cell plainly.
     void DrawCell(int col, int row, const ui::TRect& rect, ui::TGridDrawState state) override;
 
@@ -267,8 +267,14 @@ private:
     void CoverCellWithControl(ui::TWinControl& control, int row);
     // A cell's control shows and edits the cell's field: its published DataSource and
     // DataField become the grid's data source and the field's name (each only when it
-    // differs, names compared ignoring case); a control without them is left as it is.
+    // differs, names compared ignoring case). A control without them, and one bound to a field
+    // that none of the columns naming it shows (an expand button bound to its detail count),
+    // is left as it is.
+    // A change of binding repaints the grid: the control's copies in other cells change too.
     void BindCellControl(ui::TWinControl& control, const db::TField& field);
+    // Every column's control bound to its column's field (a control several columns name, to
+    // the last of them).
+    void BindColumnControls();
     std::string CellText(const TgkCellTextSource& source, bool& fromEdit);
     // The destructor's save, run once also when the link goes inactive while destroying.
     void SaveSettingsOnce() noexcept;

@@ -90,6 +90,26 @@ TEST_F(BoundCellControls, TheControlShowsTheFieldOfTheCellItIsOver)
     EXPECT_EQ(edit->BoundsRect(), grid->CellRect(3, grid->Row()));
 }
 
+// A control the form bound to a field none of its columns shows keeps that field (an expand
+// button bound to its detail count).
+TEST_F(BoundCellControls, AControlBoundToAFieldOfItsOwnKeepsIt)
+{
+    MakeData(5);
+    edit = new TStandInDataEdit(form.get());
+    edit->SetName("DataEdit");
+    edit->SetParent(form.get());
+    edit->SetDataSource(source.get());
+    edit->SetDataField("CITY");
+    grid->ControlType()->SetText("ID;CustomEdit;DataEdit\n");
+    ShowAndOpen();
+    grid->SetFocus();
+    grid->SetSelectedIndex(0);
+    Paint();
+    ASSERT_EQ(grid->CurrentCustomControl(), edit);
+    EXPECT_EQ(edit->DataField(), "CITY");
+    EXPECT_EQ(edit->Text(), "c1");
+}
+
 // The grid keeps the focus while the control over NAME takes text; what moves the grid on
 // writes the text to NAME first.
 TEST_F(BoundCellControls, WhatWasTypedReachesTheFieldWhenTheGridMovesOn)
@@ -134,6 +154,8 @@ TEST_F(BoundCellControls, WhatWasTypedReachesTheFieldWhenTheGridMovesOn)
         ASSERT_TRUE(grid->Focused());
         edit->Type("X");
         EXPECT_EQ(ds->State(), db::dsEdit);
+        Paint();  // the record's new state repaints the row: the typed text stays
+        EXPECT_EQ(edit->Text(), "name 2X");
         c.moveOn(*grid, *other);
         EXPECT_EQ(ds->FieldByName("NAME")->AsString(), "name 2X");
         EXPECT_EQ(ds->FieldByName("ID")->AsInteger(), 2);
