@@ -2,6 +2,7 @@
 
 #include "grid/GridRoutines.h"
 #include "grid/StringRoutines.h"
+#include "grid/gkQBE.h"
 #include "grid/gkTable.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
@@ -66,6 +67,7 @@ TgkLookupTables* gkGetLookupTables(db::TDataSet* dataSet)
     if (auto* table = dynamic_cast<TgkTable*>(dataSet)) return &table->LookupTables();
     if (auto* query = dynamic_cast<TgkQuery*>(dataSet)) return &query->LookupTables();
     if (auto* proc = dynamic_cast<TgkStoredProc*>(dataSet)) return &proc->LookupTables();
+    if (auto* qbe = dynamic_cast<TgkQBE*>(dataSet)) return &qbe->LookupTables();
     return nullptr;
 }
 

@@ -53,8 +53,8 @@ private:
     std::vector<TItem> tables_;
 };
 
-// The lookup tables the library's table, query and stored procedure keep; nil for other data
-// sets.
+// The lookup tables the library's table, query, query by example and stored procedure keep;
+// nil for other data sets.
 TgkLookupTables* gkGetLookupTables(db::TDataSet* dataSet);
 // A split LookupFields entry compares table names without their extension: it has at least
 // six parts and the last is "N".

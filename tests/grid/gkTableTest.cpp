@@ -17,6 +17,7 @@
 #include "grid/FindMatch.h"
 #include "grid/GridRoutines.h"
 #include "grid/gkLookups.h"
+#include "grid/gkQBE.h"
 #include "grid/gkTable.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/db/ConnectionString.h"
@@ -537,6 +538,12 @@ TEST_F(GkTable, FindLookupValueFindsTheLookedUpRecordByTheWholeKey)
     EXPECT_EQ(none, nullptr);
     EXPECT_EQ(untouched.AsInteger(), 7);
     EXPECT_EQ(grid::gkGetLookupTables(&notes), &notes.LookupTables());
+    grid::TgkQuery query(nullptr);
+    grid::TgkQBE qbe(nullptr);
+    grid::TgkStoredProc proc(nullptr);
+    EXPECT_EQ(grid::gkGetLookupTables(&query), &query.LookupTables());
+    EXPECT_EQ(grid::gkGetLookupTables(&qbe), &qbe.LookupTables());
+    EXPECT_EQ(grid::gkGetLookupTables(&proc), &proc.LookupTables());
     db::TADOTable plain(nullptr);
     EXPECT_EQ(grid::gkGetLookupTables(&plain), nullptr);
     EXPECT_EQ(grid::gkGetLookupTables(nullptr), nullptr);
