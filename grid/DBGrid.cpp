@@ -799,6 +799,14 @@ std::string TgkCustomDBGrid::GetFieldValue(int dataCol)
     return field != nullptr ? field->DisplayText() : std::string();
 }
 
+std::string TgkCustomDBGrid::URLDisplayText(const std::string& text) const
+{
+    constexpr std::string_view mailto = "mailto:";
+    if (text.size() >= mailto.size() && rtl::AnsiLowerCase(text.substr(0, mailto.size())) == mailto)
+        return text.substr(mailto.size());
+    return text;
+}
+
 bool TgkCustomDBGrid::IsActiveDataSet() const
 {
     const db::TDataSet* ds = d_->dataLink->DataSet();
@@ -1518,7 +1526,7 @@ void TgkCustomDBGrid::CMExit(ui::TMessage& m)
                 !d_->dataLink->Modified() && CanCancelOnExit())
                 ds->Cancel();
             else
-                d_->dataLink->UpdateDataNow();
+                UpdateData();
         }
         if (!d_->options.Contains(dgAlwaysShowSelection)) InvalidateRow(Row());
     } catch (...) {
@@ -1591,6 +1599,8 @@ bool TgkCustomDBGrid::AltDrawing() const { return painter_->AltDrawing(); }
 void TgkCustomDBGrid::SetAltDrawing(bool on) { painter_->SetAltDrawing(on); }
 void TgkCustomDBGrid::SetAltDrawBitmap(std::unique_ptr<ui::TBitmap> bitmap) { painter_->SetAltDrawBitmap(std::move(bitmap)); }
 const TgkPaintState& TgkCustomDBGrid::PaintState() const { return painter_->State(); }
+
+void TgkCustomDBGrid::NoteCellTextFromControl() { painter_->State().CellTextFromControl = true; }
 
 void TgkCustomDBGrid::DrawCheckBox(const ui::TRect& rect, int col, bool checked, ui::TGridDrawState)
 {
@@ -1828,7 +1838,7 @@ void TgkCustomDBGrid::FocusNeighbour(bool forward)
 
 void TgkCustomDBGrid::MoveCol(int dataCol)
 {
-    d_->dataLink->UpdateDataNow();
+    UpdateData();
     const int fields = d_->dataLink->FieldCount();
     if (fields <= 0) return;
     dataCol = std::clamp(dataCol, 0, fields - 1);
@@ -1941,7 +1951,7 @@ void TgkCustomDBGrid::KeyPress(char& key)
 {
     const bool enter = key == '\r';
     if (enter && d_->keyOptions.Contains(dgEnterToTab)) key = '\t';
-    if (enter && !d_->options.Contains(dgAlwaysShowEditor)) d_->dataLink->UpdateDataNow();
+    if (enter && !d_->options.Contains(dgAlwaysShowEditor)) UpdateData();
     TCustomGrid::KeyPress(key);
     if (!enter || d_->options.Contains(dgAlwaysShowEditor)) return;
     if (!CanEditShow()) {

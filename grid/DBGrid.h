@@ -546,8 +546,10 @@ public:
     // left to the cell painter (False). "ImageIndex" entries draw the image of ImageList the
     // field's value names; "CustomEdit" and "RichEdit" entries have the named control paint a
     // copy of itself into the cell (csPaintCopy) unless it is placed over it. "Bitmap" entries (fit mode; raster operation) draw
-    // the field's picture on the background (the background only when it holds none) and
-    // frame a highlighted cell.
+    // the field's picture (gkGetFieldPicture: a lookup field's from its lookup table, a
+    // calculated field's as calculated) on the background (the background only when it holds
+    // none) and frame a highlighted cell; over a field that holds no picture (gkIsPictureField)
+    // the cell is left to the cell painter as text (False).
     virtual bool DrawCellControl(int col, int row, const ui::TRect& rect, ui::TGridDrawState state);
     const std::vector<TgkCacheColInfoItem>& ColInfoCache() const;
     // Every pixel of `transparent` becomes `color`.
@@ -630,6 +632,9 @@ public:
     virtual void PaintDataBackground(const ui::TRect& rect, rtl::TColor color, int row);
     virtual void PaintTitleBackground(const ui::TRect& rect, rtl::TColor color, int row);
     virtual bool CanEdit() const;
+    // Writes a pending editor text into the current field. Every write-back the grid starts
+    // itself runs through here: leaving the grid, moving to another column, Enter, a press
+    // that starts a column sizing (the data set's own record update reaches the link only).
     virtual void UpdateData();
     virtual void ApplySelected() {}
     virtual void DoCalcTitleAttributes(const std::string& fieldName, classes::TFont* font, ui::TBrush* brush,
@@ -645,6 +650,10 @@ public:
     virtual void ColEnter();
     virtual void ColExit();
     virtual std::string GetFieldValue(int dataCol);
+    // The text a "URL-Link" cell shows for its field's text: the text without a leading
+    // "mailto:" (any letter case), as a person reads a mail address; others unchanged. The
+    // address opened is still made from the whole text (LinkAddress).
+    virtual std::string URLDisplayText(const std::string& text) const;
     virtual void DrawDataCell(const ui::TRect& rect, db::TField* field, ui::TGridDrawState state);
     virtual bool IsSelectedRecord(int /*dataRow*/) { return false; }
     virtual bool IsActiveRecordSelected() { return false; }
@@ -748,6 +757,9 @@ public:
 protected:
     // Discards the cached per-column layout (the design widths of proportional sizing).
     void ResetColumnState();
+    // Called by a cell-text provider whose text came from the cell's edit control (a field's
+    // own text, not its display text): the data cell being painted is then left aligned.
+    void NoteCellTextFromControl();
     void Dispatch(ui::TMessage& message) override;
     void MouseDown(ui::TMouseButton button, ui::TShiftState shift, int x, int y) override;
     void MouseMove(ui::TShiftState shift, int x, int y) override;

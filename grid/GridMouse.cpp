@@ -56,7 +56,7 @@ bool TgkGridMouse::PressSizing(ui::TMouseButton button, ui::TShiftState shift, i
     sizingIndex_ = index;
     if (sizing == ui::gsColSizing) sizingStartWidth_ = g_.ColWidths(index);
     sizingCol_ = g_.MouseCoord(x - 8, y).X;
-    g_.DataLink().UpdateDataNow();
+    g_.UpdateData();
     g_.ui::TCustomGrid::MouseDown(button, shift, x, y);
     return true;
 }

@@ -22,6 +22,9 @@ struct TgkPaintState {
     // control's copy); cleared at the start of each cell.
     bool CellFramed = false;
     bool CellPaintedByControl = false;
+    // The data cell's text was given by its edit control (NoteCellTextFromControl); cleared
+    // before each data cell's text is fetched.
+    bool CellTextFromControl = false;
     // The row boundary under the cell being drawn is done (DrawRowLine runs once per cell).
     bool RowLineDrawn = false;
     // The left edge of the scrolling data cells (row lines start there).

@@ -777,10 +777,13 @@ void TgkGridPainter::DrawDataCell(int col, int row, int dataCol, int dataRow, in
     link.SetActiveRecord(dataRow + g_.d_->recordOffset);
     state_.DrawingDataRow = dataRow;
     state_.DrawingDataCol = dataCol;
+    state_.CellTextFromControl = false;
     const std::string value = g_.GetFieldValue(dataCol);
     db::TField* field = g_.GetColField(dataCol);
     const bool filled = SetDataCellColors(canvas, col, row, field, state);
-    const classes::TAlignment alignment = field != nullptr ? field->Alignment() : classes::taLeftJustify;
+    // A field's own text, as its edit control gives it, reads from the left.
+    const classes::TAlignment alignment =
+        field != nullptr && !state_.CellTextFromControl ? field->Alignment() : classes::taLeftJustify;
     if (dataCol < g_.FixedCols() - g_.d_->indicatorOffset) {
         ui::TRect r{rect.Left, rect.Top, rect.Right, rect.Bottom + 1};
         if (g_.d_->options.Contains(dgHideBottomDataLine)) --r.Bottom;
@@ -962,6 +965,8 @@ bool TgkGridPainter::DrawPictureCell(int col, int row, ui::TGridDrawState state)
     const std::vector<std::string> parts = ControlParameters(g_.d_->colInfoCache[static_cast<std::size_t>(col)]);
     const int dataRow = row - g_.d_->titleOffset;
     db::TField* field = g_.GetColField(col - g_.d_->indicatorOffset);
+    // A field that holds no picture is shown as a text cell.
+    if (!gkIsPictureField(*field)) return false;
     const ui::TRect cell = g_.CellRect(col, row);
     ui::TCanvas& canvas = *g_.GetDrawCanvas();
     TgkGridDataLink& link = *g_.d_->dataLink;
@@ -972,8 +977,9 @@ bool TgkGridPainter::DrawPictureCell(int col, int row, ui::TGridDrawState state)
         const int saved = link.ActiveRecord();
         const rtl::TScopeExit back([&] { link.SetActiveRecord(saved); });
         link.SetActiveRecord(dataRow + g_.d_->recordOffset);
+        std::string bytes;
+        gkGetFieldPicture(*field, bytes);
         try {
-            const std::string bytes = field->AsString();
             if (!bytes.empty()) picture.LoadFromBytes(bytes);
         } catch (const std::exception&) {
             // A field holding no readable picture shows the background only.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "grid/StringRoutines.h"
+#include "grid/gkLookups.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Files.h"
@@ -124,6 +125,30 @@ bool gkIsCalcLookupOrNonBDEField(const db::TField* field)
 {
     if (field == nullptr) return false;
     return gkIsCalcOrLookupField(field) || !gkIsClass(field->DataSet(), "TBDEDataSet");
+}
+
+bool gkIsPictureField(const db::TField& field)
+{
+    switch (field.DataType()) {
+    case db::ftBlob: case db::ftGraphic: case db::ftTypedBinary: case db::ftOraBlob: case db::ftBytes:
+    case db::ftVarBytes: case db::ftParadoxOle: case db::ftDBaseOle: return true;
+    default: return false;
+    }
+}
+
+bool gkGetFieldPicture(db::TField& field, std::string& bytes)
+{
+    bytes.clear();
+    if (!gkIsPictureField(field)) return false;
+    db::TVariant key;
+    db::TField* looked = nullptr;
+    if (field.FieldKind() == db::fkLookup && gkFindLookupValue(field, key, looked)) {
+        bytes = looked->AsString();
+        return true;
+    }
+    // A lookup that found nothing holds null; one its data set filled itself holds its value.
+    bytes = field.AsString();
+    return true;
 }
 
 bool gkIsEditKey(int key) { return key == 8 || key == 32 || key == 46 || (key >= 48 && key <= 111) || key > 145; }

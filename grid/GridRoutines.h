@@ -163,6 +163,16 @@ void gkGetPictureMaskEntry(classes::TPersistent* source, std::string_view fieldN
 // TAB "T"/"F" TAB "T"/"F"; `keepFlags` keeps both flags of an existing entry.
 void gkSetPictureMaskEntry(classes::TPersistent* source, std::string_view fieldName, const std::string& mask,
                            bool keepFlags, bool autoFill, bool second);
+// The picture bytes a "Bitmap" cell shows for `field` in the current record: for a lookup
+// field of the library's data sets the looked-up field of its lookup table, on the record
+// gkFindLookupValue finds; for a calculated field the value the data set's calculation gave
+// it for the record (OnCalcFields); else (and for a lookup that finds nothing) the field's
+// own value. Empty for a null value. False when the field can hold no picture
+// (gkIsPictureField).
+bool gkGetFieldPicture(db::TField& field, std::string& bytes);
+// A field of a binary type (blobs, graphics, bytes), which can hold a picture; a "Bitmap"
+// column over any other field (text blobs included) is shown as text.
+bool gkIsPictureField(const db::TField& field);
 // True for a blob field whose data set's ControlType list has an entry beginning with the
 // field name and ";RichEdit" (letter case counts); else, with `checkData`, when the value
 // starts with "{\rtf".

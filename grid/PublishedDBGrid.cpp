@@ -173,7 +173,46 @@ void TgkDBGrid::Loaded()
 void TgkDBGrid::PrepareCustomControls()
 {
     customControlsPrepared_ = true;
-    if (HandleAllocated()) RefreshColInfoCache();
+    if (!HandleAllocated()) return;
+    RefreshColInfoCache();
+    BindColumnControls();
+}
+
+void TgkDBGrid::BindColumnControls()
+{
+    const auto& cache = ColInfoCache();
+    for (int col = IndicatorOffset(); col < static_cast<int>(cache.size()); ++col) {
+        auto* control = dynamic_cast<ui::TWinControl*>(cache[static_cast<std::size_t>(col)].Control);
+        const db::TField* field = GetColField(col - IndicatorOffset());
+        if (control != nullptr && field != nullptr) BindCellControl(*control, *field);
+    }
+}
+
+void TgkDBGrid::BindCellControl(ui::TWinControl& control, const db::TField& field)
+{
+    const std::string bound = gkGetDataField(&control);
+    if (gkEqualText(bound, field.FieldName())) {
+        if (gkGetDataSource(&control) == DataSource()) return;
+        gkSetDataSource(&control, DataSource());
+        Invalidate();
+        return;
+    }
+    // A control bound to a field that none of its columns shows was bound for a purpose of its
+    // own (an expand button to its detail count): it keeps that field.
+    if (!bound.empty()) {
+        bool servesBound = false;
+        const auto& cache = ColInfoCache();
+        for (int col = IndicatorOffset(); col < static_cast<int>(cache.size()) && !servesBound; ++col) {
+            const db::TField* shown = GetColField(col - IndicatorOffset());
+            servesBound = cache[static_cast<std::size_t>(col)].Control == &control && shown != nullptr &&
+                          gkEqualText(shown->FieldName(), bound);
+        }
+        if (!servesBound) return;
+    }
+    if (gkGetDataSource(&control) != DataSource()) gkSetDataSource(&control, DataSource());
+    gkSetDataField(&control, field.FieldName());
+    // The copies the control paints into its column's other cells show the new field.
+    Invalidate();
 }
 
 // ---- The column list ----------------------------------------------------------------------------------------
@@ -236,6 +275,8 @@ void TgkDBGrid::LayoutChanged()
     // columns existed applies now.
     UpdateFixedCols();
     if (!DataLink().Active() || !HandleAllocated()) return;
+    // The columns' controls, looked up again, show their columns' fields.
+    BindColumnControls();
     const auto& cache = ColInfoCache();
     for (int col = IndicatorOffset(); col < ColCount(); ++col) {
         const db::TField* field = GetColField(col - IndicatorOffset());
@@ -276,6 +317,11 @@ void TgkDBGrid::SelectionMoved(const ui::TGridRect& oldSelection)
 
 void TgkDBGrid::TopLeftChanged()
 {
+    if (Options().Contains(dgRowSelect) && TopRow() != TitleOffset() && TitleOffset() < RowCount()) {
+        // Setting it comes back here, and that call does the rest.
+        SetTopRow(TitleOffset());
+        return;
+    }
     TgkCustomDBGrid::TopLeftChanged();
     if (ui::TWinControl* control = PlacedControl(); control != nullptr && control->Visible()) {
         const ui::TRect cell = CellRect(Col(), Row());
@@ -322,7 +368,13 @@ bool TgkDBGrid::IsCustomCell(int col, int row)
     return control != picker_ || PickerMayShow();
 }
 
-std::string TgkDBGrid::GetFieldValue(int dataCol) { return CellText(CellTextSource(dataCol)); }
+std::string TgkDBGrid::GetFieldValue(int dataCol)
+{
+    bool fromEdit = false;
+    std::string text = CellText(CellTextSource(dataCol), fromEdit);
+    if (fromEdit) NoteCellTextFromControl();
+    return text;
+}
 
 TgkCellTextSource TgkDBGrid::CellTextSource(int dataCol)
 {
@@ -339,6 +391,12 @@ TgkCellTextSource TgkDBGrid::CellTextSource(int dataCol)
         source.kind = TKind::Memo;
         return source;
     }
+    const auto& cache = ColInfoCache();
+    const auto col = static_cast<std::size_t>(dataCol + IndicatorOffset());
+    if (col < cache.size() && cache[col].ControlType == "URL-Link") {
+        source.kind = TKind::Url;
+        return source;
+    }
     source.kind = TKind::Field;
     source.texts.emplace(*field);
     ui::TWinControl* control = nullptr;
@@ -350,6 +408,12 @@ TgkCellTextSource TgkDBGrid::CellTextSource(int dataCol)
 
 std::string TgkDBGrid::CellText(const TgkCellTextSource& source)
 {
+    bool fromEdit = false;
+    return CellText(source, fromEdit);
+}
+
+std::string TgkDBGrid::CellText(const TgkCellTextSource& source, bool& fromEdit)
+{
     using TKind = TgkCellTextSource::TKind;
     switch (source.kind) {
     case TKind::None: return {};
@@ -359,8 +423,12 @@ std::string TgkDBGrid::CellText(const TgkCellTextSource& source)
         if (ds != nullptr && ds->Bof() && ds->Eof() && ds->State() != db::dsInsert) return {};
         return memoAttributes_.Contains(mGridShow) ? source.field->AsString() : std::string("(Memo)");
     }
+    case TKind::Url: return URLDisplayText(source.field->Text());
     case TKind::Control:
-        if (std::optional<std::string> text = source.control->GridCellText(*source.field)) return std::move(*text);
+        if (std::optional<std::string> text = source.control->GridCellText(*source.field)) {
+            fromEdit = dynamic_cast<const ui::TCustomEdit*>(source.control) != nullptr;
+            return std::move(*text);
+        }
         break;
     case TKind::Field: break;
     }
@@ -390,6 +458,17 @@ bool TgkDBGrid::CanEditShow()
         !Focused())
         return false;
     return TgkCustomDBGrid::CanEditShow();
+}
+
+void TgkDBGrid::UpdateData()
+{
+    TgkCustomDBGrid::UpdateData();
+    ui::TWinControl* control = PlacedControl();
+    if (control == nullptr || !control->Visible() || tellingControlExit_) return;
+    if (focusGoingTo_ != nullptr && (focusGoingTo_ == control || control->ContainsControl(focusGoingTo_))) return;
+    tellingControlExit_ = true;
+    const rtl::TScopeExit done([this] { tellingControlExit_ = false; });
+    control->Perform(ui::CM_EXIT);
 }
 
 bool TgkDBGrid::PickerMayShow()
@@ -471,6 +550,7 @@ void TgkDBGrid::UpdateCellControl()
     ui::TWinControl* control = nullptr;
     if (FindCellControl(Col(), Row(), control) && control != picker_ &&
         (CustomControlsShown() || control->InheritsFrom("TgkExpandButton"))) {
+        if (const db::TField* field = SelectedField()) BindCellControl(*control, *field);
         TgkCustomDBGrid::PlaceCellControl();
         return;
     }
@@ -568,8 +648,12 @@ void TgkDBGrid::DrawCell(int col, int row, const ui::TRect& rect, ui::TGridDrawS
 void TgkDBGrid::CoverCellWithControl(ui::TWinControl& control, int row)
 {
     const int dataCol = GetDataColumn(Col());
+    if (const db::TField* field = GetColField(dataCol)) BindCellControl(control, *field);
     auto* edit = dynamic_cast<ui::TCustomEdit*>(&control);
-    if (edit != nullptr && !control.InheritsFrom("TCustomRichEdit")) {
+    // A bound edit shows its field through its own link (and keeps what was typed into it
+    // until it writes it there): only a plain one is given the cell's text.
+    const bool bound = edit != nullptr && !gkGetDataField(edit).empty();
+    if (edit != nullptr && !bound && !control.InheritsFrom("TCustomRichEdit")) {
         // The text of the painted row's record, which need not be the link's active one now.
         TgkGridDataLink& link = DataLink();
         const int saved = link.ActiveRecord();
@@ -653,7 +737,14 @@ void TgkDBGrid::Dispatch(ui::TMessage& m)
             return;
         }
     }
-    TgkCustomDBGrid::Dispatch(m);
+    if (m.Msg == ui::CM_EXIT) {
+        const ui::TCustomForm* form = ui::GetParentForm(this);
+        focusGoingTo_ = form != nullptr ? form->ActiveControl() : nullptr;
+    }
+    {
+        const rtl::TScopeExit done([this] { focusGoingTo_ = nullptr; });
+        TgkCustomDBGrid::Dispatch(m);
+    }
     // Shown again (itself or a parent), the grid lays itself out for what it now measures.
     if (m.Msg == ui::CM_SHOWINGCHANGED && Showing()) LayoutChanged();
     if (m.Msg == ui::CM_EXIT && PlacedControl() != nullptr) {

@@ -6,6 +6,10 @@
 // - FixedCols: data columns kept fixed (the indicator not counted);
 // - a date-time picker laid over the current date or time cell, created through the
 //   registered picker creator (see SetDateTimePickerCreator);
+// - the controls that ControlType entries name for columns ("CustomEdit" ...): bound to the
+//   grid's data source and their column's field when they publish DataSource and DataField,
+//   laid over the current cell, and told they are left (CM_EXIT) whenever the grid writes
+//   its own pending edit back, so that what was typed into them reaches the field first;
 // - the memo dialog for memo cells (double click, F2), view-only whenever the grid or the
 //   field cannot be edited;
 // - multi-record selection by bookmarks (SelectRecord, UnselectRecord, ranges);
@@ -57,7 +61,7 @@ class IgkRichTextReader;
 
 // Where a data column's cell text comes from (see TgkDBGrid::CellTextSource).
 struct TgkCellTextSource {
-    enum class TKind : std::uint8_t { None, RichText, Memo, Control, Field };
+    enum class TKind : std::uint8_t { None, RichText, Memo, Url, Control, Field };
     TKind kind = TKind::None;
     db::TField* field = nullptr;
     IgkRichTextReader* richText = nullptr;          // RichText
@@ -158,8 +162,9 @@ public:
     // The cell text of data column `dataCol` in the current record: "RichEdit" blob columns
     // the plain text of the blob (read by the grid's hidden rich-text reader, CellControls.h),
     // memo fields "(Memo)" (their text with mGridShow, nothing over an empty data set),
-    // "URL-Link" columns the URL display text, a column whose control answers
-    // IgkGridCellControl what the control says, else the field's DisplayText.
+    // "URL-Link" columns the URL display text of the field's text, a column whose control
+    // answers IgkGridCellControl what the control says (an edit's answer is the field's own
+    // text, which the painter then writes from the left), else the field's DisplayText.
     std::string GetFieldValue(int dataCol) override;
     // How data column `dataCol`'s cell texts are read, worked out once for many records (an
     // export reads every record's): CellText(source) is GetFieldValue(dataCol) for the current
@@ -167,6 +172,10 @@ public:
     TgkCellTextSource CellTextSource(int dataCol);
     std::string CellText(const TgkCellTextSource& source);
     bool CanEditShow() override;
+    // The editor's pending text is written first; then a visible control over the current
+    // cell is told it is left (CM_EXIT), so that it writes what was typed into it to its field
+    // before the grid moves on. A control the focus is just going into is not told.
+    void UpdateData() override;
     // The fixed columns (indicator and FixedCols) take TitleColor, the others Color.
     rtl::TColor GetGridColor(int col) const override;
     void GetControlInfo(const std::string& fieldName, std::string& controlType, std::string& parameters) override;
@@ -218,11 +227,13 @@ protected:
     void MouseUp(ui::TMouseButton button, ui::TShiftState shift, int x, int y) override;
     void Paint() override;
     void SelectionMoved(const ui::TGridRect& oldSelection) override;
+    // With dgRowSelect the rows never scroll: the top row goes back to the first data row
+    // first. A control over the current cell that the scroll moved off its cell is hidden.
     void TopLeftChanged() override;
     // The current cell's control (shown by the rules of CustomControlsShown, or an expand
     // button) becomes the placed control: over a grid that has the form's focus it is taken
-    // into the grid, gets the cell's text when it is a plain edit, and covers the cell, which
-    // is then not painted; while the control itself has the focus it only follows the cell.
+    // into the grid, gets the cell's text when it is a plain edit (a bound one shows its field
+    // itself), and covers the cell, which is then not painted; while the control itself has the focus it only follows the cell.
     // A paint started from inside this one paints its cell plainly.
     void DrawCell(int col, int row, const ui::TRect& rect, ui::TGridDrawState state) override;
 
@@ -254,6 +265,17 @@ private:
     bool ToggleCurrentCheckBox();
     // The current cell's control laid over it while the grid is focused (see DrawCell).
     void CoverCellWithControl(ui::TWinControl& control, int row);
+    // A cell's control shows and edits the cell's field: its published DataSource and
+    // DataField become the grid's data source and the field's name (each only when it
+    // differs, names compared ignoring case). A control without them, and one bound to a field
+    // that none of the columns naming it shows (an expand button bound to its detail count),
+    // is left as it is.
+    // A change of binding repaints the grid: the control's copies in other cells change too.
+    void BindCellControl(ui::TWinControl& control, const db::TField& field);
+    // Every column's control bound to its column's field (a control several columns name, to
+    // the last of them).
+    void BindColumnControls();
+    std::string CellText(const TgkCellTextSource& source, bool& fromEdit);
     // The destructor's save, run once also when the link goes inactive while destroying.
     void SaveSettingsOnce() noexcept;
     bool IsDestroying() const;
@@ -285,6 +307,9 @@ private:
     bool destroying_ = false;
     bool drawingCell_ = false;
     bool placedByPaint_ = false;
+    bool tellingControlExit_ = false;
+    // While the grid handles its own CM_EXIT: the control the focus goes to.
+    const ui::TWinControl* focusGoingTo_ = nullptr;
 };
 
 // Registers TgkDBGrid, its option objects and the memo dialog component for stored forms.

@@ -2,6 +2,7 @@
 
 #include "grid/GridRoutines.h"
 #include "grid/StringRoutines.h"
+#include "grid/gkQBE.h"
 #include "grid/gkTable.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
@@ -13,13 +14,19 @@ namespace grid {
 
 namespace {
 
-bool NoExtension(const std::vector<std::string>& entry) { return entry.size() >= 6 && entry.back() == "N"; }
-
-bool EntryMatchesTable(const TgkTable& table, const std::vector<std::string>& entry)
+// The field's LookupFields entry, split, with its LookupLinks line; False when there is none.
+bool FindLookupEntry(const db::TField& field, std::vector<std::string>& entry, std::string& links)
 {
-    if (table.DatabaseName() != entry[1]) return false;
-    if (NoExtension(entry)) return gkStripExtension(table.TableName()) == gkStripExtension(entry[2]);
-    return table.TableName() == entry[2];
+    db::TDataSet* dataSet = field.DataSet();
+    const rtl::TStrings* lookupFields = dataSet != nullptr ? gkGetLookupFields(dataSet) : nullptr;
+    const rtl::TStrings* lookupLinks = dataSet != nullptr ? gkGetLookupLinks(dataSet) : nullptr;
+    for (int i = 0; lookupFields != nullptr && i < lookupFields->Count(); ++i) {
+        entry = gkSplitLookupEntry(lookupFields->Get(i));
+        if (entry.size() < 5 || !rtl::AnsiSameText(entry[0], field.FieldName())) continue;
+        links = lookupLinks != nullptr && i < lookupLinks->Count() ? lookupLinks->Get(i) : std::string();
+        return true;
+    }
+    return false;
 }
 
 // The lookup side of each pair of the links: fields 2, 4, ...
@@ -37,10 +44,10 @@ TgkLookupTables::TgkLookupTables() = default;
 
 TgkLookupTables::~TgkLookupTables() = default;
 
-TgkTable& TgkLookupTables::Add(std::unique_ptr<TgkTable> table)
+TgkTable& TgkLookupTables::Add(std::unique_ptr<TgkTable> table, std::string keyFields)
 {
-    tables_.push_back(std::move(table));
-    return *tables_.back();
+    tables_.push_back({std::move(table), std::move(keyFields)});
+    return *tables_.back().table;
 }
 
 void TgkLookupTables::Clear() { tables_.clear(); }
@@ -55,25 +62,64 @@ std::vector<std::string> gkSplitLookupEntry(const std::string& text)
     return out;
 }
 
+TgkLookupTables* gkGetLookupTables(db::TDataSet* dataSet)
+{
+    if (auto* table = dynamic_cast<TgkTable*>(dataSet)) return &table->LookupTables();
+    if (auto* query = dynamic_cast<TgkQuery*>(dataSet)) return &query->LookupTables();
+    if (auto* proc = dynamic_cast<TgkStoredProc*>(dataSet)) return &proc->LookupTables();
+    if (auto* qbe = dynamic_cast<TgkQBE*>(dataSet)) return &qbe->LookupTables();
+    return nullptr;
+}
+
+bool gkLookupEntryNoExtension(const std::vector<std::string>& entry)
+{
+    return entry.size() >= 6 && entry.back() == "N";
+}
+
+bool gkLookupEntryMatchesTable(const TgkTable& table, const std::vector<std::string>& entry)
+{
+    if (entry.size() < 3 || table.DatabaseName() != entry[1]) return false;
+    if (gkLookupEntryNoExtension(entry)) return gkStripExtension(table.TableName()) == gkStripExtension(entry[2]);
+    return table.TableName() == entry[2];
+}
+
 void gkGetLookupInfo(db::TField& field, std::string& database, std::string& table, std::string& displayFields,
                      std::string& links)
 {
-    db::TDataSet* dataSet = field.DataSet();
-    const rtl::TStrings* lookupFields = dataSet != nullptr ? gkGetLookupFields(dataSet) : nullptr;
-    const rtl::TStrings* lookupLinks = dataSet != nullptr ? gkGetLookupLinks(dataSet) : nullptr;
-    for (int i = 0; lookupFields != nullptr && i < lookupFields->Count(); ++i) {
-        const std::vector<std::string> entry = gkSplitLookupEntry(lookupFields->Get(i));
-        if (entry.size() < 5 || !rtl::AnsiSameText(entry[0], field.FieldName())) continue;
+    std::vector<std::string> entry;
+    if (FindLookupEntry(field, entry, links)) {
         database = entry[1];
         table = entry[2];
         displayFields = entry[3];
-        links = lookupLinks != nullptr && i < lookupLinks->Count() ? lookupLinks->Get(i) : std::string();
         return;
     }
-    database = gkGetDatabaseName(dataSet);
+    database = gkGetDatabaseName(field.DataSet());
     table.clear();
     displayFields.clear();
     links.clear();
+}
+
+bool gkFindLookupValue(db::TField& field, db::TVariant& value, db::TField*& lookupField)
+{
+    db::TDataSet* master = field.DataSet();
+    TgkLookupTables* tables = gkGetLookupTables(master);
+    std::vector<std::string> entry;
+    std::string links;
+    if (tables == nullptr || !FindLookupEntry(field, entry, links)) return false;
+    const std::string keys = LookupKeyFields(links);
+    for (int i = 0; i < tables->Count(); ++i) {
+        TgkTable& table = tables->Items(i);
+        const bool matches = gkLookupEntryMatchesTable(table, entry) && rtl::AnsiSameText(tables->KeyFields(i), keys);
+        db::TField* looked = matches ? table.FindField(entry[3]) : nullptr;
+        if (looked == nullptr) continue;
+        lookupField = looked;
+        const std::vector<std::string> names = gkSplitLookupEntry(links);
+        const db::TField* key = names.empty() ? nullptr : master->FindField(names[0]);
+        value = key != nullptr ? key->Value() : db::TVariant();
+        // The whole key, every link pair, finds the record; the first value alone may not.
+        return gkLocateLookupRecord(table, *master, links);
+    }
+    return false;
 }
 
 bool gkLocateLookupRecord(TgkTable& lookupTable, db::TDataSet& master, const std::string& links)
@@ -93,9 +139,13 @@ bool gkLocateLookupRecord(TgkTable& lookupTable, db::TDataSet& master, const std
 TgkTable& gkLookupTableFor(db::TDataSet& dataSet, TgkLookupTables& tables, const std::vector<std::string>& entry,
                            const std::string& links)
 {
+    // A table is ordered for the fields it is searched by: entries searching it by others get
+    // a table of their own.
+    const std::string keys = LookupKeyFields(links);
     TgkTable* table = nullptr;
     for (int i = 0; i < tables.Count() && table == nullptr; ++i)
-        if (EntryMatchesTable(tables.Items(i), entry)) table = &tables.Items(i);
+        if (gkLookupEntryMatchesTable(tables.Items(i), entry) && rtl::AnsiSameText(tables.KeyFields(i), keys))
+            table = &tables.Items(i);
     if (table == nullptr) {
         auto made = std::make_unique<TgkTable>(nullptr);
         // A table naming its connection directly lends it to its lookups of the same database.
@@ -105,14 +155,13 @@ TgkTable& gkLookupTableFor(db::TDataSet& dataSet, TgkLookupTables& tables, const
             made->SetConnection(ado->Connection());
         made->SetDatabaseName(entry[1]);
         made->SetTableName(entry[2]);
-        const std::string keys = LookupKeyFields(links);
         if (!keys.empty()) {
             const std::string index = made->FindIndexForFields(keys);
             // Rows are ordered in memory: linked fields without an index of their own order them.
             if (index != "?") made->SetIndexName(index);
             else made->SetIndexFieldNames(keys);
         }
-        table = &tables.Add(std::move(made));
+        table = &tables.Add(std::move(made), keys);
     }
     if (!table->Active()) table->Open();
     return *table;

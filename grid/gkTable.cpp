@@ -98,6 +98,13 @@ TgkTable::~TgkTable()
     filter_->OnChange = nullptr;
     query_->OnChange = nullptr;
     CloseOnDestroy();
+    if (!OnDestroy) return;
+    try {
+        OnDestroy(this);
+    } catch (...) {
+        // A destructor passes nothing on.
+        rtl::LogCurrentException("TgkTable: OnDestroy");
+    }
 }
 
 void TgkTable::SetTableName(const std::string& name)

@@ -32,6 +32,8 @@
 //   assigned.
 // - There are no native table files here: IsParadoxTable and HasParadoxCursor answer False,
 //   GetParadoxPicture empty.
+// - OnDestroy fires once as the table is destroyed, after it closed (its lookup tables are
+//   gone), with the table as the sender; a handler's exception is logged, not passed on.
 
 #include <cstdint>
 #include <memory>
@@ -94,6 +96,9 @@ public:
     std::string FindIndexForFields(const std::string& fields);
 
     bool IsSequenced() const override;
+
+    // Told that the table is being destroyed (see above); not published.
+    classes::TNotifyEvent OnDestroy;
 
 protected:
     std::string CommandText() const override;

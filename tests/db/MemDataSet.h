@@ -126,7 +126,9 @@ protected:
     {
         const auto* h = reinterpret_cast<const Header*>(buffer);
         const std::size_t col = static_cast<std::size_t>(field->FieldNo() - 1);
-        if ((State() == db::dsEdit || State() == db::dsInsert) && buffer == ActiveBuffer()) {
+        // Only the record being edited reads the edit's values: a grid reading its other rows
+        // (moving the active record to paint them) sees what they hold.
+        if ((State() == db::dsEdit || State() == db::dsInsert) && buffer == editBuffer_) {
             value = edit_[col];
         } else {
             if (h->flag != db::bfCurrent) return false;
@@ -154,8 +156,13 @@ protected:
     {
         TDataSet::InternalInitRecord(buffer);
         edit_.assign(columns.size(), db::TVariant());
+        editBuffer_ = buffer;
     }
-    void InternalEdit() override { edit_ = Find(reinterpret_cast<const Header*>(ActiveBuffer())->id)->values; }
+    void InternalEdit() override
+    {
+        editBuffer_ = ActiveBuffer();
+        edit_ = Find(reinterpret_cast<const Header*>(editBuffer_)->id)->values;
+    }
     void InternalPost() override
     {
         auto* h = reinterpret_cast<Header*>(ActiveBuffer());
@@ -197,6 +204,7 @@ private:
     std::vector<Row> rows_;
     std::vector<long long> ids_;
     std::vector<db::TVariant> edit_;
+    db::TRecordBuffer editBuffer_ = nullptr;  // the buffer of the record edited or inserted
     long long nextId_ = 1;
     int cursor_ = -1;
     bool open_ = false;

@@ -90,8 +90,11 @@ TEST_F(GridCellText, APressSoonAfterTheGridPlacedTheRichEditIsADoubleClick)
     edit->SetName("NotesEdit");
     edit->SetParent(form.get());
     edit->SetVisible(false);
+    // The grid binds the edit to NOTES; hidden while the record changes, it waits unloaded,
+    // and a double click then loads the field instead of reaching OnDblClick: both count.
     int doubleClicks = 0;
     edit->OnDblClick = [&](classes::TObject*) { ++doubleClicks; };
+    edit->OnLoading = [&](classes::TObject*) { ++doubleClicks; };
     grid->ControlType()->SetText("NOTES;RichEdit;NotesEdit");
     grid->SetFocus();
     const auto press = [](ui::TWinControl& on, int x, int y, bool twice = false) {

@@ -195,6 +195,41 @@ TEST_F(CellTexts, ControlsAndRichTextGiveTheirOwnCellText)
     }
 }
 
+// A number an edit shows as the field's own text reads from the left; shown as the display
+// text it keeps the field's right alignment.
+TEST_F(CellTexts, AnEditsOwnTextIsWrittenFromTheLeft)
+{
+    for (const bool ownText : {false, true}) {
+        SCOPED_TRACE(ownText);
+        SetUp();
+        MakePriceData();
+        auto* edit = new gridtest::TTestCellEdit(form.get());
+        edit->SetName("PriceEdit");
+        edit->SetParent(form.get());
+        edit->showOwnText = ownText;
+        grid->ControlType()->SetText("PRICE;CustomEdit;PriceEdit\n");
+        ShowAndOpen();
+        static_cast<db::TFloatField*>(ds->FieldByName("PRICE"))->SetDisplayFormat("0.00");
+        ui::TRecordingCanvas target;
+        grid->PaintTo(target);
+        auto& device = dynamic_cast<ui::TRecordingDevice&>(*grid->DrawBitmap()->Canvas()->Device());
+        device.ClearLog();
+        grid->PaintTo(target);
+        const std::string text = ownText ? "\"12.5\"" : "\"12.50\"";
+        const ui::TRect cell = grid->CellRect(2, 1);
+        std::string line;
+        for (const std::string& l : device.Log())
+            if (l.rfind("Text(", 0) == 0 && l.find(text) != std::string::npos) line = l;
+        ASSERT_FALSE(line.empty());
+        const int x = std::stoi(line.substr(5));
+        if (ownText)
+            EXPECT_EQ(x, cell.Left + 2) << line;
+        else
+            EXPECT_GT(x, cell.Left + 2) << line;
+        TearDown();
+    }
+}
+
 // A plain edit named by a "CustomEdit" entry: painting lays it over the current cell with the
 // cell's text; characters and Alt+Down reach it; it goes when the focus leaves the grid and
 // when the cell scrolls out of view; with custom controls disabled the cell paints its text.

@@ -394,6 +394,45 @@ TEST_F(CellsFixture, PictureCellsRefuseTheShrinkMode)
     }
 }
 
+// Where a "Bitmap" cell's picture comes from: a calculated picture field draws what the data
+// set's calculation gave it for each record; a field that holds text is a text cell.
+TEST_F(CellsFixture, PictureCellsOfCalculatedAndTextFields)
+{
+    const std::string jpeg = ui::EncodeJpeg(20, 10, std::vector<std::uint32_t>(20 * 10, 0xFFFF0000u));
+    ds = std::make_unique<dbtest::TMemDataSet>(nullptr);
+    ds->columns = {{"ID", db::ftInteger}, {"NAME", db::ftString, 10}};
+    ds->AddRow({TVariant(1), TVariant("one")});
+    ds->AddRow({TVariant(2), TVariant("two")});
+    for (const char* name : {"ID", "NAME"}) {
+        db::TField* f = std::string(name) == "ID" ? static_cast<db::TField*>(new db::TIntegerField(ds.get()))
+                                                   : static_cast<db::TField*>(new db::TStringField(ds.get()));
+        f->SetFieldName(name);
+        f->SetDataSet(ds.get());
+    }
+    auto* pic = new db::TGraphicField(ds.get());
+    pic->SetFieldName("PIC");
+    pic->SetFieldKind(db::fkCalculated);
+    pic->SetDataSet(ds.get());
+    // Only the first record gets a picture.
+    ds->OnCalcFields = [&](db::TDataSet* d) {
+        if (d->FieldByName("ID")->AsInteger() == 1) d->FieldByName("PIC")->SetAsString(jpeg);
+    };
+    source->SetDataSet(ds.get());
+    grid->ControlType()->SetText("PIC;Bitmap;Stretch To Fit;Source Copy\nNAME;Bitmap;Stretch To Fit;Source Copy\n");
+    ShowAndOpen();
+    std::vector<std::string> log = Draw(3, 1);
+    EXPECT_TRUE(Has(log, "CopyFrom(" + ui::FormatRect(grid->CellRect(3, 1)))) << ::testing::PrintToString(log);
+    log = Draw(3, 2);
+    EXPECT_FALSE(Has(log, "CopyFrom(")) << ::testing::PrintToString(log);
+    EXPECT_TRUE(Has(log, "FillRect("));
+    for (int row : {1, 2}) {
+        log = Draw(2, row);
+        EXPECT_TRUE(Has(log, row == 1 ? "\"one\"" : "\"two\"")) << ::testing::PrintToString(log);
+        EXPECT_FALSE(Has(log, "CopyFrom("));
+    }
+    EXPECT_EQ(ds->RecNo(), 1);
+}
+
 // The check-box painter works on data cells only: the column's title cell shows its title.
 TEST_F(CellsFixture, ACheckBoxColumnsTitleCellShowsItsTitleAndNoBox)
 {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,12 +17,14 @@
 #include "grid/FindMatch.h"
 #include "grid/GridRoutines.h"
 #include "grid/gkLookups.h"
+#include "grid/gkQBE.h"
 #include "grid/gkTable.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/db/ConnectionString.h"
 #include "tests/db/PeopleTables.h"
 #include "platform/db/DataLinks.h"
 #include "platform/rtl/Files.h"
+#include "platform/ui/Graphics.h"
 #include "platform/ui/testing/TestDialogs.h"
 
 using grid::TgkTable;
@@ -478,6 +481,133 @@ TEST_F(GkTable, ALookupFieldReadsTheLinkedRecord)
     EXPECT_EQ(customers.FieldByName("customer_id")->AsInteger(), orders.FieldByName("customer_id")->AsInteger());
     orders.Close();
     EXPECT_EQ(orders.LookupTables().Count(), 0);
+}
+
+// gkFindLookupValue finds a lookup field's record in the lookup table its data set keeps,
+// by every link pair: a note on (last, first) reads the city of exactly that person, where
+// the first name alone would find another.
+TEST_F(GkTable, FindLookupValueFindsTheLookedUpRecordByTheWholeKey)
+{
+    conn_.Execute("CREATE TABLE notes (id INTEGER PRIMARY KEY, last VARCHAR(20), first VARCHAR(20), person_id INTEGER)");
+    conn_.Execute("INSERT INTO notes VALUES (1, 'Smith', 'Zoe', 4), (2, 'Jones', 'Carl', 3), (3, 'Nobody', 'X', 9)");
+    TgkTable notes(nullptr);
+    notes.SetDatabaseName(link_);
+    notes.SetTableName("notes");
+    notes.SetIndexFieldNames("id");
+    notes.LookupFields()->Add("City;" + link_ + ";people;city;x");
+    notes.LookupLinks()->Add("last;last;first;first");
+    notes.LookupFields()->Add("Given;" + link_ + ";people;first;x");
+    notes.LookupLinks()->Add("person_id;id");
+    notes.Open();
+    // People searched by name and people searched by id are two tables, each in its order.
+    ASSERT_EQ(notes.LookupTables().Count(), 2);
+    struct Case {
+        const char* field;
+        int note;
+        bool found;
+        db::TVariant key;
+        const char* looked;
+        int table;
+    };
+    const Case cases[] = {
+        {"City", 1, true, db::TVariant("Smith"), "Rome", 0},
+        {"City", 2, true, db::TVariant("Jones"), "Berlin", 0},
+        {"City", 3, false, db::TVariant("Nobody"), nullptr, 0},
+        {"Given", 2, true, db::TVariant(3), "Carl", 1},
+        {"Given", 3, false, db::TVariant(9), nullptr, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + std::to_string(c.note));
+        ASSERT_TRUE(notes.Locate("id", {db::TVariant(c.note)}));
+        db::TVariant value;
+        db::TField* looked = nullptr;
+        EXPECT_EQ(grid::gkFindLookupValue(*notes.FieldByName(c.field), value, looked), c.found);
+        EXPECT_EQ(value.AsString(), c.key.AsString());
+        ASSERT_NE(looked, nullptr);
+        EXPECT_EQ(looked->DataSet(), &notes.LookupTables().Items(c.table));
+        if (c.found) {
+            EXPECT_EQ(looked->AsString(), c.looked);
+        }
+        // The lookup field itself holds the same.
+        EXPECT_EQ(notes.FieldByName(c.field)->AsString(), c.found ? c.looked : "");
+    }
+    // A field without an entry, and a data set that keeps no lookup tables, find nothing.
+    db::TVariant untouched(7);
+    db::TField* none = nullptr;
+    EXPECT_FALSE(grid::gkFindLookupValue(*notes.FieldByName("last"), untouched, none));
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(untouched.AsInteger(), 7);
+    EXPECT_EQ(grid::gkGetLookupTables(&notes), &notes.LookupTables());
+    grid::TgkQuery query(nullptr);
+    grid::TgkQBE qbe(nullptr);
+    grid::TgkStoredProc proc(nullptr);
+    EXPECT_EQ(grid::gkGetLookupTables(&query), &query.LookupTables());
+    EXPECT_EQ(grid::gkGetLookupTables(&qbe), &qbe.LookupTables());
+    EXPECT_EQ(grid::gkGetLookupTables(&proc), &proc.LookupTables());
+    db::TADOTable plain(nullptr);
+    EXPECT_EQ(grid::gkGetLookupTables(&plain), nullptr);
+    EXPECT_EQ(grid::gkGetLookupTables(nullptr), nullptr);
+    notes.Close();
+}
+
+// A lookup picture is read from the lookup table itself; a record whose key finds no row
+// shows none.
+TEST_F(GkTable, ALookupPictureIsReadFromTheLookupTable)
+{
+    const std::string jpeg = ui::EncodeJpeg(4, 2, std::vector<std::uint32_t>(8, 0xFF00FF00u));
+    std::string hex;
+    for (unsigned char byte : jpeg) {
+        static const char* digits = "0123456789ABCDEF";
+        hex += digits[byte >> 4];
+        hex += digits[byte & 15];
+    }
+    conn_.Execute("CREATE TABLE pictures (id INTEGER PRIMARY KEY, pic BLOB)");
+    conn_.Execute("INSERT INTO pictures VALUES (7, X'" + hex + "')");
+    conn_.Execute("CREATE TABLE items (id INTEGER PRIMARY KEY, picture_id INTEGER, label VARCHAR(10))");
+    conn_.Execute("INSERT INTO items VALUES (1, 7, 'seven'), (2, 8, 'eight')");
+    TgkTable items(nullptr);
+    items.SetDatabaseName(link_);
+    items.SetTableName("items");
+    items.SetIndexFieldNames("id");
+    items.LookupFields()->Add("Picture;" + link_ + ";pictures;pic;x");
+    items.LookupLinks()->Add("picture_id;id");
+    items.Open();
+    std::string bytes;
+    EXPECT_TRUE(grid::gkGetFieldPicture(*items.FieldByName("Picture"), bytes));
+    EXPECT_EQ(bytes, jpeg);
+    items.Next();
+    EXPECT_TRUE(grid::gkGetFieldPicture(*items.FieldByName("Picture"), bytes));
+    EXPECT_EQ(bytes, "");
+    // A text field holds no picture.
+    EXPECT_FALSE(grid::gkGetFieldPicture(*items.FieldByName("label"), bytes));
+    items.Close();
+}
+
+// The table tells whoever listens that it goes, once, after it closed; a failing listener
+// does not stop the destruction.
+TEST_F(GkTable, OnDestroyFiresOnceAfterTheTableClosed)
+{
+    for (const bool failing : {false, true}) {
+        SCOPED_TRACE(failing);
+        auto* table = new TgkTable(nullptr);
+        table->SetConnection(&conn_);
+        table->SetTableName("people");
+        table->Open();
+        int fired = 0;
+        bool wasActive = true;
+        classes::TObject* sender = nullptr;
+        table->OnDestroy = [&](classes::TObject* s) {
+            ++fired;
+            sender = s;
+            wasActive = static_cast<TgkTable*>(s)->Active();
+            if (failing) throw std::runtime_error("listener failed");
+        };
+        const classes::TObject* was = table;
+        delete table;
+        EXPECT_EQ(fired, 1);
+        EXPECT_EQ(sender, was);
+        EXPECT_FALSE(wasActive);
+    }
 }
 
 // The library's query fills its lookup fields the same way when it opens.

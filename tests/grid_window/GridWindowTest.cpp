@@ -375,3 +375,99 @@ TEST(GridWindowTest, CheckBoxColumnAndPlacedEdit)
 }
 
 }  // namespace
+
+#include "tests/grid/StandInDataEdit.h"
+
+namespace {
+
+// A data-aware edit named for the customer column, driven by real clicks and keys: the click
+// on a customer cell lays the edit over it, bound to the cell's field; a click into it, typing
+// and Tab (which the grid takes from the edit) write the text to the record's field before the
+// grid moves to the next column; the next record posts it.
+TEST(GridWindowTest, ABoundEditWritesWhatWasTypedWhenTheGridMovesOn)
+{
+    if (!gwtest::UseXServer()) GTEST_SKIP() << "no X server (DISPLAY is not set)";
+    dbtest::TMemDataSet orders;
+    orders.columns = {{"ORDER_ID", db::ftInteger}, {"CUSTOMER", db::ftString, 24}, {"STATUS", db::ftString, 8}};
+    for (int i = 1; i <= 8; ++i)
+        orders.AddRow({db::TVariant(10000 + i), db::TVariant("Customer " + std::to_string(i)), db::TVariant("Open")});
+    db::TDataSource source(nullptr);
+    source.SetDataSet(&orders);
+    ui::TForm form(nullptr);
+    form.SetCaption("Orders with a bound edit");
+    form.SetBounds(160, 160, 380, 240);
+    auto* edit = new gridtest::TStandInDataEdit(&form);
+    edit->SetName("CustomerEdit");
+    edit->SetParent(&form);
+    edit->SetBounds(0, 210, 60, 20);
+    auto* grid = new TgkDBGrid(&form);
+    grid->SetParent(&form);
+    grid->SetBounds(0, 0, 380, 200);
+    grid->ControlType()->SetText("CUSTOMER;CustomEdit;CustomerEdit\n");
+    grid->SetDataSource(&source);
+    orders.Open();
+    form.Show();
+    QWidget* window = ui::qt::WidgetOf(form);
+    ASSERT_TRUE(gwtest::ShownActive(window));
+    grid->SetFocus();
+    QWidget* gridWidget = ui::qt::WidgetOf(*grid);
+    const int customerCol = grid->IndicatorOffset() + 1;
+    const auto click = [&](int col, int row) {
+        const ui::TRect r = grid->CellRect(col, row);
+        QTest::mouseClick(gridWidget, Qt::LeftButton, {}, QPoint(r.Left + 6, (r.Top + r.Bottom) / 2));
+        QTest::qWait(50);
+    };
+
+    click(customerCol, 3);
+    ASSERT_EQ(grid->CurrentCustomControl(), edit);
+    EXPECT_EQ(edit->Parent(), grid);
+    EXPECT_EQ(edit->DataSource(), &source);
+    EXPECT_EQ(edit->DataField(), "CUSTOMER");
+    EXPECT_EQ(edit->Text(), "Customer 3");
+    QWidget* editWidget = ui::qt::WidgetOf(*edit);
+    ASSERT_NE(editWidget, nullptr);
+    QTest::mouseClick(editWidget, Qt::LeftButton, {}, QPoint(editWidget->width() - 4, editWidget->height() / 2));
+    QTest::qWait(50);
+    ASSERT_TRUE(gwtest::FocusArrives(editWidget));
+    QTest::keyClick(editWidget, Qt::Key_End);
+    ASSERT_TRUE(gwtest::KeyClicks(editWidget, " Ltd"));
+    QTest::qWait(50);
+    EXPECT_EQ(edit->Text(), "Customer 3 Ltd");
+    EXPECT_EQ(orders.State(), db::dsEdit);
+    EXPECT_EQ(orders.FieldByName("CUSTOMER")->AsString(), "Customer 3") << "not written while typing";
+    const std::filesystem::path typing = gwtest::SaveWindowShot(window, "grid", "GridBoundEditTyping", 300);
+    ASSERT_FALSE(typing.empty());
+    // The edit's copies show the other records' customers in their cells (dark text pixels at
+    // the cell's left), the record being edited included.
+    {
+        const QImage image(QString::fromStdString(typing.string()));
+        const QPoint origin = window->mapToGlobal(QPoint(0, 0));
+        for (int row : {1, 2, 4, 8}) {
+            const ui::TRect r = grid->CellRect(customerCol, row);
+            int dark = 0;
+            for (int y = r.Top + 2; y < r.Bottom - 1; ++y)
+                for (int x = r.Left + 2; x < r.Left + 60; ++x)
+                    if (PixelAt(image, origin, *grid, x, y).lightness() < 96) ++dark;
+            EXPECT_GT(dark, 20) << "row " << row;
+        }
+    }
+
+    ASSERT_TRUE(gwtest::KeyClick(editWidget, Qt::Key_Tab));
+    // The grid takes the Tab from the edit through the message queue.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grid->Col() == customerCol + 1; }, 2000));
+    EXPECT_EQ(orders.FieldByName("CUSTOMER")->AsString(), "Customer 3 Ltd");
+    EXPECT_GE(edit->exits, 1);
+    EXPECT_FALSE(edit->Visible());
+
+    click(customerCol, 5);  // another record: the change is posted
+    EXPECT_EQ(orders.State(), db::dsBrowse);
+    EXPECT_EQ(orders.Rows()[2][1].AsString(), "Customer 3 Ltd");
+    EXPECT_EQ(edit->Text(), "Customer 5");
+    const std::filesystem::path png = gwtest::SaveWindowShot(window, "grid", "GridBoundEditWritten", 300);
+    ASSERT_FALSE(png.empty());
+    // The written value is what the grid paints in the third row now.
+    EXPECT_EQ(grid->GetFieldValue(1), "Customer 5");
+    form.Hide();
+}
+
+}  // namespace
