@@ -200,13 +200,14 @@ std::unique_ptr<db::TQbeCursor> TgkQBE::RunQBE(const std::string& text)
     }
 }
 
-int TgkQBE::RunStatement(const std::string& text, std::unique_ptr<db::TQbeCursor>& answer)
+int gkRunQBEStatement(db::TADOConnection* database, const std::string& text, bool auxiliaryTables, bool blankAsZero,
+                      std::unique_ptr<db::TQbeCursor>& answer)
 {
     std::unique_ptr<db::TQbeStatement> statement;
-    db::QbeCheck(db::QbeEngine().AllocStatement(Connection(), statement));
-    if (!statement) db::DatabaseError("The query-by-example engine made no statement", this);
-    db::QbeCheck(statement->SetProperty(db::qspAuxiliaryTables, auxiliaryTables_));
-    if (blankAsZero_) db::QbeCheck(statement->SetProperty(db::qspBlankAsZero, true));
+    db::QbeCheck(db::QbeEngine().AllocStatement(database, statement));
+    if (!statement) db::DatabaseError("The query-by-example engine made no statement");
+    db::QbeCheck(statement->SetProperty(db::qspAuxiliaryTables, auxiliaryTables));
+    if (blankAsZero) db::QbeCheck(statement->SetProperty(db::qspBlankAsZero, true));
     int code = statement->Prepare(text);
     if (code == db::kQbeOk) {
         ui::Screen().SetCursor(ui::crHourGlass);
@@ -214,10 +215,14 @@ int TgkQBE::RunStatement(const std::string& text, std::unique_ptr<db::TQbeCursor
         code = statement->Execute(answer);
     }
     db::QbeCheck(statement->Free());
-    if (code != db::kQbeOk) {
-        answer.reset();
-        OnError(this, code);
-    }
+    if (code != db::kQbeOk) answer.reset();
+    return code;
+}
+
+int TgkQBE::RunStatement(const std::string& text, std::unique_ptr<db::TQbeCursor>& answer)
+{
+    const int code = gkRunQBEStatement(Connection(), text, auxiliaryTables_, blankAsZero_, answer);
+    if (code != db::kQbeOk) OnError(this, code);
     return code;
 }
 

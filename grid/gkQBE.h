@@ -48,6 +48,17 @@
 
 namespace grid {
 
+// Runs `text` as one statement of the installed engine on `database`: the statement's
+// auxiliary-tables property set as `auxiliaryTables` says, blanks-as-zero switched on when
+// `blankAsZero` is set (a new statement has it off), prepared, executed under the hourglass
+// (the default cursor afterwards) and freed. A failed allocation, property or free raises
+// db::EDBEngineError at once; a failed prepare or execution is answered as its code, with
+// `answer` empty. 0: `answer` holds the answer, or nothing for a text that only changes data.
+// The library's query-by-example data set and its table opened from a query-by-example text
+// both run their texts through it.
+int gkRunQBEStatement(db::TADOConnection* database, const std::string& text, bool auxiliaryTables, bool blankAsZero,
+                      std::unique_ptr<db::TQbeCursor>& answer);
+
 // The warning shown when the filter cannot be installed on an open TgkQBE.
 extern const char* const gkQBELocalFilterWarning;
 

@@ -5,6 +5,7 @@
 #include "grid/GridRoutines.h"
 #include "grid/gkFilter.h"
 #include "grid/gkLookups.h"
+#include "grid/gkQBE.h"
 #include "platform/db/DataLinks.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Formatting.h"
@@ -138,6 +139,8 @@ void TgkTable::ConnectByName()
 void TgkTable::QueryChanged()
 {
     if (Active()) Close();
+    // An answer made while closed belongs to the text it was made of.
+    SetRecordset(nullptr);
     FieldDefs().SetUpdated(false);
     if (query_->Count() == 0) return;
     db::TADOTable::SetTableName({});
@@ -149,8 +152,25 @@ void TgkTable::QueryChanged()
 std::string TgkTable::CommandText() const
 {
     if (query_->Count() == 0) return db::TADOTable::CommandText();
-    if (rtl::AnsiLowerCase(FirstWord(*query_)) == "query") db::DatabaseError("QBE queries are not supported", this);
+    // A query by example is no statement of the database's: its answer is made beforehand.
+    if (IsQbeText()) db::DatabaseError("A query by example is run by the query-by-example engine", this);
     return gkStringsToText(*query_, false);
+}
+
+bool TgkTable::IsQbeText() const
+{
+    return query_->Count() > 0 && rtl::AnsiLowerCase(FirstWord(*query_)) == "query";
+}
+
+void TgkTable::MakeQbeAnswer()
+{
+    if (!IsQbeText() || Rows() != nullptr) return;
+    std::unique_ptr<db::TQbeCursor> answer;
+    db::QbeCheck(gkRunQBEStatement(Connection(), gkStringsToText(*query_, false), /*auxiliaryTables=*/false,
+                                   /*blankAsZero=*/true, answer));
+    std::unique_ptr<db::TRecordset> rows = answer ? answer->TakeRows() : nullptr;
+    if (!rows) db::DatabaseError("The query by example gave no answer to show", this);
+    SetRecordset(std::move(rows));
 }
 
 // Query lines are described by preparing them as they stand: no clause may be added to them.
@@ -191,12 +211,14 @@ bool TgkTable::IsSequenced() const { return CombinedFilterText().empty() && TgkD
 void TgkTable::InternalInitFieldDefs()
 {
     ConnectByName();
+    if (!IsCursorOpen()) MakeQbeAnswer();
     TgkDataSetExtras::InternalInitFieldDefs();
 }
 
 void TgkTable::InternalOpen()
 {
     ConnectByName();
+    MakeQbeAnswer();
     TgkDataSetExtras::InternalOpen();
     if (!CombinedFilterText().empty()) InstallFilter(true);
 }

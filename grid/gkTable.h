@@ -21,9 +21,12 @@
 //   open, unfiltered by it.
 // - Query: lines of an SQL statement the table opens in place of its table name. Writing it
 //   closes the table; lines clear TableName, IndexFieldNames, MasterSource and MasterFields.
-//   A text whose first word is "query" (any letter case) asks for a query by example, which
-//   no database here runs: opening raises EDatabaseError "QBE queries are not supported" and
-//   the table stays closed. A non-empty TableName clears Query.
+//   A text whose first word is "query" (any letter case) is a query by example: it runs
+//   through the query-by-example engine (gkRunQBEStatement, auxiliary tables off, blanks as
+//   zero) on the table's connection, and its answer becomes the table's rows. An answer made
+//   while closed (for the field definitions) is the one the next open shows, so the text
+//   runs once. With no engine installed, or an engine that fails, db::EDBEngineError says
+//   why and the table stays closed. A non-empty TableName clears Query.
 // - DatabaseName, when no Connection is given, names a data link in the data-links folder
 //   (db::DataLinksDir()); all tables naming one link share one connection to it. A name
 //   that is no valid link name or has no link file raises EDatabaseError naming it when the
@@ -109,6 +112,10 @@ protected:
 
 private:
     void QueryChanged();
+    // The Query lines are a query by example.
+    bool IsQbeText() const;
+    // Runs the query-by-example text unless its answer is held; holds the answer's rows.
+    void MakeQbeAnswer();
     void FilterChanged();
     // Installs the combined filter; the warning when it does not compile.
     void InstallFilter(bool force);

@@ -22,6 +22,7 @@
 #include "platform/classes/ClassRegistry.h"
 #include "platform/db/ConnectionString.h"
 #include "tests/db/PeopleTables.h"
+#include "tests/grid/QbeTestEngine.h"
 #include "platform/db/DataLinks.h"
 #include "platform/rtl/Files.h"
 #include "platform/ui/Graphics.h"
@@ -364,7 +365,7 @@ TEST_F(GkTable, OnFilterJoinsTheFilterLines)
     EXPECT_TRUE(dialogs_.Asked().empty());
 }
 
-TEST_F(GkTable, QueryLinesAreSqlAndQueryByExampleIsRefused)
+TEST_F(GkTable, QueryLinesAreSqlOrAQueryByExample)
 {
     people_.SetIndexFieldNames("id");
     people_.Query()->SetText("SELECT id, last FROM people WHERE city = 'Berlin'");
@@ -377,6 +378,8 @@ TEST_F(GkTable, QueryLinesAreSqlAndQueryByExampleIsRefused)
     EXPECT_EQ(Ids(people_), (std::vector<int>{1, 3}));
     EXPECT_EQ(people_.FindField("city"), nullptr);
 
+    // A first word "query", in any letter case, runs through the query-by-example engine;
+    // with none installed the table says so and stays closed.
     for (const char* text : {"query people", "QUERY", "Query\tpeople", "  qUeRy x"}) {
         SCOPED_TRACE(text);
         people_.Query()->SetText(text);
@@ -384,8 +387,10 @@ TEST_F(GkTable, QueryLinesAreSqlAndQueryByExampleIsRefused)
         try {
             people_.Open();
             ADD_FAILURE() << "opened";
-        } catch (const db::EDatabaseError& e) {
-            EXPECT_NE(std::string(e.what()).find("QBE queries are not supported"), std::string::npos);
+        } catch (const db::EDBEngineError& e) {
+            EXPECT_EQ(e.ErrorCode(), db::kQbeNoEngine);
+            EXPECT_NE(std::string(e.what()).find("No query-by-example engine is installed"), std::string::npos)
+                << e.what();
         }
         EXPECT_FALSE(people_.Active());
     }
@@ -396,6 +401,36 @@ TEST_F(GkTable, QueryLinesAreSqlAndQueryByExampleIsRefused)
     EXPECT_EQ(people_.Query()->Count(), 0);
     people_.Open();
     EXPECT_EQ(people_.RecordCount(), 5);
+}
+
+// Through an engine: auxiliary tables off, blanks as zero, the text as its lines stand; the
+// answer made for the field definitions is the one the open shows (the text runs once), and
+// new lines run again.
+TEST_F(GkTable, AQueryByExampleOpensOnTheEnginesAnswer)
+{
+    gridtest::TTestEngine engine;
+    people_.Close();
+    people_.Query()->SetText("Query\npeople | id\n       | Check");
+    people_.FieldDefs().Update();
+    EXPECT_EQ(people_.FieldDefs().Count(), 2);
+    people_.Open();
+    EXPECT_EQ(engine.database, people_.Connection());
+    EXPECT_EQ(engine.calls, (std::vector<std::string>{"alloc", "aux off", "blank on",
+                                                      "prepare Query\r\npeople | id\r\n       | Check",
+                                                      "execute, cursor -11", "free"}));
+    EXPECT_EQ(people_.RecordCount(), 4);
+    EXPECT_EQ(people_.FieldByName("name")->AsString(), "one");
+    engine.calls.clear();
+    people_.Query()->SetText("query again");
+    engine.codes["execute"] = {10241};
+    EXPECT_THROW(people_.Open(), db::EDBEngineError);
+    EXPECT_FALSE(people_.Active());
+    EXPECT_EQ(engine.calls.back(), "free");
+    engine.changesDataOnly = true;
+    EXPECT_THROW(people_.Open(), db::EDatabaseError);  // a table has nothing to show then
+    engine.changesDataOnly = false;
+    people_.Open();
+    EXPECT_EQ(people_.RecordCount(), 4);
 }
 
 TEST_F(GkTable, DatabaseNameNamesADataLinkSharedByItsTables)
