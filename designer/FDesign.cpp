@@ -17,6 +17,7 @@
 #include "framedctrls/FcClasses.h"
 #include "framedctrls/FcCmboBx.h"
 #include "grid/PublishedDBGrid.h"
+#include "grid/gkDataSets.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/db/AdoConnection.h"
 #include "platform/db/AdoDataSet.h"
@@ -992,6 +993,8 @@ void RegisterDesignClasses()
 {
     framedctrls::RegisterFramedClasses();
     grid::RegisterPublishedGridClasses();
+    // The query reaches the grid through the library's own data source.
+    grid::RegisterDataSetClasses();
     classes::RegisterClasses<vquery::TmfVQuery, editor::TTextMemo>();
 }
 

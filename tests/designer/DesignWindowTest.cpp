@@ -20,6 +20,7 @@
 #include "editor/TextMemo.h"
 #include "editor/TextMemoStrings.h"
 #include "framedctrls/FcCmboBx.h"
+#include "grid/GridRoutines.h"
 #include "grid/PublishedDBGrid.h"
 #include "platform/db/Fields.h"
 #include "platform/classes/Font.h"
@@ -238,6 +239,12 @@ TEST_F(DesignWindow, ViewDataShowsTheRecordCountAndBadSqlWarnsWithTheDriversText
     Tab("pc_getdata", 2);
     EXPECT_TRUE(w_->Query()->Active());
     EXPECT_EQ(status_, "200 records");
+    // The grid reaches the query through the library's own data source, which the library
+    // knows by its class.
+    db::TDataSource* source = w_->C<grid::TgkDBGrid>("data_grid")->DataSource();
+    ASSERT_NE(source, nullptr);
+    EXPECT_TRUE(grid::gkIsClass(source, "TgkDataSource"));
+    EXPECT_EQ(source->DataSet(), w_->Query());
 
     SetSql("SELECT * FROM no_such_table");
     dialogs_.AnswerMessage(ui::mrOk);
