@@ -16,11 +16,10 @@
 
 #include <algorithm>
 
-#include <fstream>
-#include <sstream>
 
 #include <QApplication>
 
+#include "platform/rtl/Files.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/RichDocument.h"
@@ -34,10 +33,7 @@ using namespace ui;
 
 std::string Fixture(const std::string& name)
 {
-    std::ifstream in(std::string(GW_SOURCE_DIR) + "/tests/ui/rtf/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return rtl::ReadFileToString(std::string(GW_SOURCE_DIR) + "/tests/ui/rtf/" + name);
 }
 
 class RichDocumentQt : public ::testing::Test {

@@ -17,12 +17,11 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/rtl/Files.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/RichDocument.h"
 #include "platform/ui/RichText.h"
@@ -34,10 +33,7 @@ using namespace ui;
 
 std::string Fixture(const std::string& name)
 {
-    std::ifstream in(std::string(GW_SOURCE_DIR) + "/tests/ui/rtf/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return rtl::ReadFileToString(std::string(GW_SOURCE_DIR) + "/tests/ui/rtf/" + name);
 }
 
 bool Write(const QString& file, const std::string& bytes)
