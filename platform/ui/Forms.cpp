@@ -388,6 +388,13 @@ void TCustomForm::SetActiveControl(TWinControl* control)
 void TCustomForm::FocusChanged(TWinControl* control)
 {
     if (control == activeControl_) return;
+    // A form being freed hides its windows, and the window system hands the focus from one
+    // to the next meanwhile: no exit or enter handler may run then, since the part of the form
+    // they belong to is gone already.
+    if (destroyed_) {
+        activeControl_ = control;
+        return;
+    }
     TWinControl* old = activeControl_;
     activeControl_ = control;
     // The controls left are the old one and its parents that do not hold the new one (a

@@ -287,6 +287,25 @@ TEST_F(QtFormTest, MaxLengthLimitsTypingNotTheTextTheProgramSets)
     EXPECT_EQ(edit->text(), QString("abc"));
 }
 
+// Freeing a form hides its windows, and the toolkit hands the focus on from the focused one
+// meanwhile: no exit or enter handler runs then (the form's own part is gone already).
+TEST_F(QtFormTest, FreeingAFormRunsNoExitOrEnterHandler)
+{
+    std::vector<std::string> heard;
+    for (const char* name : {"Edit1", "EditPassword", "Memo1", "ButtonOK"}) {
+        auto* c = form->C<TWinControl>(name);
+        c->OnExit = [&heard, name](classes::TObject*) { heard.push_back(std::string("exit ") + name); };
+        c->OnEnter = [&heard, name](classes::TObject*) { heard.push_back(std::string("enter ") + name); };
+    }
+    QWidget* edit = Widget<QLineEdit>("Edit1");
+    edit->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return form->ActiveControl() == form->C<TWinControl>("Edit1"); }));
+    heard.clear();
+    form.reset();
+    QApplication::processEvents();
+    EXPECT_EQ(heard, std::vector<std::string>{});
+}
+
 TEST_F(QtFormTest, TearingDownPeersLeavesTheControlsAlone)
 {
     // Hiding a focused edit as its peer goes deselects it, and the deselection must not
