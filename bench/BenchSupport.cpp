@@ -13,6 +13,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -157,6 +158,21 @@ double LoadAverage()
 {
     double load[1];
     return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
+long long ProcessCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+std::string MedianAndSpread(const std::vector<double>& v, double scale, int decimals)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "%.*f (%.*f - %.*f)", decimals, Median(v) * scale, decimals, Lowest(v) * scale,
+                  decimals, Highest(v) * scale);
+    return text;
 }
 
 }  // namespace bench

@@ -91,4 +91,10 @@ TQuartiles QuartilesOf(std::vector<double> v);
 // the figures since other work on the machine moves them.
 double LoadAverage();
 
+// Nanoseconds of processor time this process has used so far, every thread's, user and system.
+long long ProcessCpuNs();
+
+// "median (lowest - highest)" of `v` times `scale`, each with `decimals` places.
+std::string MedianAndSpread(const std::vector<double>& v, double scale = 1.0, int decimals = 3);
+
 }  // namespace bench

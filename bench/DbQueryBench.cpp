@@ -13,17 +13,26 @@
 //                                    readers alternately, each in a fresh process of its own:
 //                                    one warm-up round, then `rounds` (default 7, at least 5)
 //
+// The bare loops and the C API run as the query does in the program: the embedded database's
+// library set up as the program sets it (PrepareEmbeddedDatabase: no lock per connection, no
+// memory statistics), and every call into the driver made on a second thread while the first
+// waits (the query's connection runs its driver calls on a thread of its own). Left on the
+// library's defaults and the main thread, a bare loop measures another configuration than the
+// one the query runs in.
+//
 // Every reader reads every value of every row once: the bare loops and the C API as the
 // driver's text, the query twice over in separate runs, once as each field's AsString (a
 // display text: numbers and dates formatted with the format settings, more work than the bare
 // loops do) and once as each field's Value (what the query holds, as the bare loops read what
 // the driver holds). Both query figures are printed against both bare loops.
-// Printed per reader: the median and the spread (lowest–highest) of rows per second and of
-// peak memory; for the query also the time to open (the statement run and every row read)
-// and the time from running the same statement to its first row in hand (the ADO query, and
-// the forward-only reading the page export walks), and its peak memory net of an idle process of the same shape (connected, no
-// query). Ratios are medians of the per-round ratios. The table's text is the sum of the
-// lengths of all its values as text, in bytes.
+// Printed per reader: the median and the spread (lowest–highest) of rows per second, of the
+// wall time and the processor time (all threads, user and system) of its reading, and its
+// median peak memory; for the query also the time its Open takes (the statement run and its
+// first rows read: the rest is read as the walk reaches it), the time from running the same
+// statement to its first row in hand (the ADO query, and the forward-only reading the page
+// export walks), and its peak memory net of an idle process of the same shape (connected, no
+// query). Ratios are medians of the per-round ratios, of rows per second and of processor
+// time. The table's text is the sum of the lengths of all its values as text, in bytes.
 //
 // Goals: the query's walk at least 1.0x the per-value bare loop and 0.8x the block-fetch bare
 // loop; the query's net peak memory at most 1.3x the table's text.
@@ -38,8 +47,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -47,6 +58,7 @@
 #include "BenchSupport.h"
 #include "platform/db/AdoDataSet.h"
 #include "platform/db/ConnectionString.h"
+#include "platform/db/EmbeddedDatabase.h"
 #include "platform/db/ForwardQuery.h"
 
 namespace {
@@ -124,7 +136,8 @@ std::string OdbcString(const std::string& path)
 struct ChildResult {
     long long rows = 0;
     double seconds = 0;      // the whole read (the query: open and walk)
-    double openSeconds = 0;  // the query's open
+    double cpuSeconds = 0;   // the processor time of the whole read, every thread's
+    double openSeconds = 0;  // the query's Open
     int fetchPath = -1;      // the query's: how its rows were read (db::TFetchPath)
 };
 
@@ -146,6 +159,7 @@ ChildResult ReadWithQuery(const std::string& path, const char* sql, TWalk walk =
 {
     std::unique_ptr<db::TADOConnection> conn(OpenConnection(path));
     const auto start = Clock::now();
+    const long long cpuStart = bench::ProcessCpuNs();
     db::TADOQuery query(nullptr);
     query.SetConnection(conn.get());
     query.SQL()->SetText(sql);
@@ -164,6 +178,7 @@ ChildResult ReadWithQuery(const std::string& path, const char* sql, TWalk walk =
         ++r.rows;
     }
     r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    r.cpuSeconds = static_cast<double>(bench::ProcessCpuNs() - cpuStart) / 1e9;
     r.fetchPath = static_cast<int>(db::LastFetchPath());
     if (r.rows != query.RecordCount()) Fail("the walk and the record count disagree");
     if (bytes == 0) r.rows = 0;
@@ -178,6 +193,7 @@ ChildResult ReadFirstRow(const std::string& path)
 {
     std::unique_ptr<db::TADOConnection> conn(OpenConnection(path));
     const auto start = Clock::now();
+    const long long cpuStart = bench::ProcessCpuNs();
     TQuery query(nullptr);
     query.SetConnection(conn.get());
     query.SQL()->SetText(kSelect);
@@ -186,6 +202,7 @@ ChildResult ReadFirstRow(const std::string& path)
     for (db::TField* f : query.Fields()) bytes += f->AsString().size();
     ChildResult r;
     r.openSeconds = r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    r.cpuSeconds = static_cast<double>(bench::ProcessCpuNs() - cpuStart) / 1e9;
     r.rows = bytes > 0 ? 1 : 0;
     return r;
 }
@@ -223,6 +240,7 @@ ChildResult ReadWithOdbc(const std::string& path)
 {
     BareOdbc odbc(path);
     const auto start = Clock::now();
+    const long long cpuStart = bench::ProcessCpuNs();
     odbc.Run();
     SQLSMALLINT columns = 0;
     SQLNumResultCols(odbc.stmt, &columns);
@@ -238,6 +256,7 @@ ChildResult ReadWithOdbc(const std::string& path)
         ++r.rows;
     }
     r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    r.cpuSeconds = static_cast<double>(bench::ProcessCpuNs() - cpuStart) / 1e9;
     if (bytes == 0) r.rows = 0;
     return r;
 }
@@ -249,6 +268,7 @@ ChildResult ReadWithOdbcBlocks(const std::string& path)
     constexpr SQLLEN kWidth = 128;
     BareOdbc odbc(path);
     const auto start = Clock::now();
+    const long long cpuStart = bench::ProcessCpuNs();
     SQLULEN fetched = 0;
     SQLSetStmtAttr(odbc.stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kRows), 0);
     SQLSetStmtAttr(odbc.stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
@@ -273,6 +293,7 @@ ChildResult ReadWithOdbcBlocks(const std::string& path)
         r.rows += static_cast<long long>(fetched);
     }
     r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    r.cpuSeconds = static_cast<double>(bench::ProcessCpuNs() - cpuStart) / 1e9;
     if (bytes == 0) r.rows = 0;
     return r;
 }
@@ -283,6 +304,7 @@ ChildResult ReadWithOdbcRows(const std::string& path)
     constexpr SQLLEN kWidth = 256;
     BareOdbc odbc(path);
     const auto start = Clock::now();
+    const long long cpuStart = bench::ProcessCpuNs();
     odbc.Run();
     SQLSMALLINT columns = 0;
     SQLNumResultCols(odbc.stmt, &columns);
@@ -314,6 +336,7 @@ ChildResult ReadWithOdbcRows(const std::string& path)
         ++r.rows;
     }
     r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    r.cpuSeconds = static_cast<double>(bench::ProcessCpuNs() - cpuStart) / 1e9;
     if (bytes == 0) r.rows = 0;
     return r;
 }
@@ -331,6 +354,7 @@ ChildResult ReadWithSqlite(const std::string& path)
     sqlite3* db = nullptr;
     Check(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), db, "open");
     const auto start = Clock::now();
+    const long long cpuStart = bench::ProcessCpuNs();
     sqlite3_stmt* stmt = nullptr;
     Check(sqlite3_prepare_v2(db, kSelect, -1, &stmt, nullptr), db, "prepare");
     const int columns = sqlite3_column_count(stmt);
@@ -344,9 +368,29 @@ ChildResult ReadWithSqlite(const std::string& path)
         ++r.rows;
     }
     r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    r.cpuSeconds = static_cast<double>(bench::ProcessCpuNs() - cpuStart) / 1e9;
     sqlite3_finalize(stmt);
     sqlite3_close(db);
     if (bytes == 0) r.rows = 0;
+    return r;
+}
+
+// A bare reader as the query reads: the library set up as the program sets it before its first
+// connection, and the driver called on a second thread while this one waits.
+ChildResult AsTheProgramReads(const std::function<ChildResult()>& read)
+{
+    db::PrepareEmbeddedDatabase();
+    ChildResult r;
+    std::exception_ptr error;
+    std::thread worker([&] {
+        try {
+            r = read();
+        } catch (...) {
+            error = std::current_exception();
+        }
+    });
+    worker.join();
+    if (error) std::rethrow_exception(error);
     return r;
 }
 
@@ -369,23 +413,24 @@ int RunChild(const std::string& mode, const std::string& path)
         else if (mode == "idle")
             delete OpenConnection(path);  // the query's process without its query
         else if (mode == "odbc")
-            r = ReadWithOdbc(path);
+            r = AsTheProgramReads([&] { return ReadWithOdbc(path); });
         else if (mode == "blocks")
-            r = ReadWithOdbcBlocks(path);
+            r = AsTheProgramReads([&] { return ReadWithOdbcBlocks(path); });
         else if (mode == "rows")
-            r = ReadWithOdbcRows(path);
+            r = AsTheProgramReads([&] { return ReadWithOdbcRows(path); });
         else
-            r = ReadWithSqlite(path);
+            r = AsTheProgramReads([&] { return ReadWithSqlite(path); });
     } catch (const std::exception& e) {
         Fail(mode + ": " + e.what());
     }
-    std::printf("%lld %.6f %.6f %d\n", r.rows, r.seconds, r.openSeconds, r.fetchPath);
+    std::printf("%lld %.6f %.6f %.6f %d\n", r.rows, r.seconds, r.cpuSeconds, r.openSeconds, r.fetchPath);
     return 0;
 }
 
 struct Result {
     long long rows = 0;
     double seconds = 0;
+    double cpuSeconds = 0;
     double openSeconds = 0;
     int fetchPath = -1;
     double peakMiB = 0;
@@ -398,7 +443,8 @@ Result RunInOwnProcess(const char* self, const std::string& mode, const std::str
     if (!run.started) Fail("fork");
     if (!run.Succeeded()) Fail(mode + " reader failed");
     Result r;
-    if (std::sscanf(run.output.c_str(), "%lld %lf %lf %d", &r.rows, &r.seconds, &r.openSeconds, &r.fetchPath) != 4)
+    if (std::sscanf(run.output.c_str(), "%lld %lf %lf %lf %d", &r.rows, &r.seconds, &r.cpuSeconds, &r.openSeconds,
+                    &r.fetchPath) != 5)
         Fail(mode + " reader printed nothing");
     r.peakMiB = static_cast<double>(run.peakKilobytes) / 1024.0;
     return r;
@@ -452,13 +498,17 @@ int main(int argc, char** argv)
     const Samples& firstForward = samples[7];
     const Samples& idle = samples[8];
 
-    std::printf("%-34s %10s %12s %24s %12s\n", "reader", "rows", "rows/s", "spread (lowest-highest)", "peak MiB");
+    std::printf("%-34s %8s %26s %26s %26s %9s\n", "reader", "rows", "rows/s (lowest - highest)",
+                "wall s (lowest - highest)", "processor s (lowest - highest)", "peak MiB");
     const auto line = [](const char* name, const Samples& s) {
         const std::vector<double> rates = s.Of([](const Result& r) { return r.Rate(); });
-        std::printf("%-34s %10lld %12.0f %11.0f - %-10.0f %12.1f\n", name, s.runs.front().rows, Median(rates),
-                    bench::Lowest(rates), bench::Highest(rates),
+        std::printf("%-34s %8lld %26s %26s %26s %9.1f\n", name, s.runs.front().rows,
+                    bench::MedianAndSpread(rates, 1.0, 0).c_str(),
+                    bench::MedianAndSpread(s.Of([](const Result& r) { return r.seconds; })).c_str(),
+                    bench::MedianAndSpread(s.Of([](const Result& r) { return r.cpuSeconds; })).c_str(),
                     Median(s.Of([](const Result& r) { return r.peakMiB; })));
     };
+    std::printf("(the bare loops and the C API with the program's library settings, on a second thread)\n");
     line("SQLite C API", sqlite);
     line("bare ODBC, SQLGetData per value", odbc);
     line("bare ODBC, bound blocks of 1024", blocks);
@@ -471,8 +521,8 @@ int main(int argc, char** argv)
     const std::vector<double> opens = query.Of([](const Result& r) { return r.openSeconds; });
     const std::vector<double> firsts = first.Of([](const Result& r) { return r.openSeconds; });
     const std::vector<double> forwardFirsts = firstForward.Of([](const Result& r) { return r.openSeconds; });
-    std::printf("\nquery time to open (run + read every row): median %.3f s (%.3f - %.3f)\n", Median(opens),
-                bench::Lowest(opens), bench::Highest(opens));
+    std::printf("\nthe query's Open (the statement run and its first rows read): median %.3f s (%.3f - %.3f)\n",
+                Median(opens), bench::Lowest(opens), bench::Highest(opens));
     std::printf("the same statement's first row in hand, ADO query: median %.2f ms (%.2f - %.2f)\n", Median(firsts) * 1000,
                 bench::Lowest(firsts) * 1000, bench::Highest(firsts) * 1000);
     std::printf("the same statement's first row in hand, forward-only reading: median %.2f ms (%.2f - %.2f)\n",
@@ -482,36 +532,44 @@ int main(int argc, char** argv)
         const auto rate = [](const Result& r) { return r.Rate(); };
         return bench::PairRatios(reader.Of(rate), base.Of(rate));
     };
-    const std::vector<double> perValueRatios = ratios(query, odbc);
-    const std::vector<double> blockRatios = ratios(query, blocks);
+    // The bare loop's processor time over the query's: above 1.0 the query uses less.
+    const auto cpuRatios = [](const Samples& reader, const Samples& base) {
+        const auto cpu = [](const Result& r) { return r.cpuSeconds; };
+        return bench::PairRatios(base.Of(cpu), reader.Of(cpu));
+    };
     const double netPeak = Median(query.Of([](const Result& r) { return r.peakMiB; })) -
                            Median(idle.Of([](const Result& r) { return r.peakMiB; }));
     const double textMiB = static_cast<double>(textBytes) / (1024.0 * 1024.0);
     const auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
-    const double r1 = Median(perValueRatios);
-    const double r2 = Median(blockRatios);
-    std::printf("\nwalk reading AsString (a display text of every number and date, which the bare loops never "
+    // One walk against one bare loop: rows per second, query over loop (wall), and processor
+    // time, loop over query; medians of the per-round ratios and their spread.
+    const auto compare = [&](const Samples& walk, const Samples& base, const char* loop, double goal) {
+        const std::vector<double> wall = ratios(walk, base);
+        const std::vector<double> cpu = cpuRatios(walk, base);
+        std::string goalText;
+        if (goal > 0) goalText = " (goal at least " + std::to_string(goal).substr(0, 4) + ") " + verdict(Median(wall) >= goal);
+        std::printf("query / %s: wall %s%s; processor %s\n", loop, bench::MedianAndSpread(wall, 1.0, 2).c_str(),
+                    goalText.c_str(), bench::MedianAndSpread(cpu, 1.0, 2).c_str());
+    };
+    std::printf("\nratios: medians of %zu per-round ratios (lowest - highest); wall is rows per second, query over "
+                "loop; processor is processor time, loop over query (above 1.00: the query uses less)\n",
+                query.runs.size());
+    std::printf("walk reading AsString (a display text of every number and date, which the bare loops never "
                 "make):\n");
-    std::printf("query / per-value bare loop, median of %zu pair ratios: %.2f (goal at least 1.00) %s\n",
-                perValueRatios.size(), r1, verdict(r1 >= 1.0));
-    std::printf("query / block-fetch bare loop, median of %zu pair ratios: %.2f (goal at least 0.80) %s\n",
-                blockRatios.size(), r2, verdict(r2 >= 0.8));
-    const double v1 = Median(ratios(values, odbc));
-    const double v2 = Median(ratios(values, blocks));
+    compare(query, odbc, "per-value bare loop", 1.0);
+    compare(query, blocks, "block-fetch bare loop", 0.8);
     std::printf("walk reading each value once as the query holds it (like the bare loops):\n");
-    std::printf("query / per-value bare loop, median of %zu pair ratios: %.2f (goal at least 1.00) %s\n",
-                values.runs.size(), v1, verdict(v1 >= 1.0));
-    std::printf("query / block-fetch bare loop, median of %zu pair ratios: %.2f (goal at least 0.80) %s\n",
-                values.runs.size(), v2, verdict(v2 >= 0.8));
+    compare(values, odbc, "per-value bare loop", 1.0);
+    compare(values, blocks, "block-fetch bare loop", 0.8);
+    compare(values, rowsLoop, "bound-row bare loop", 0);
     const double floorRatio = Median(ratios(rowsLoop, odbc));
     static const char* const kPaths[] = {"blocks of bound rows", "a bound row per fetch", "SQLGetData per value"};
     const int fetchPath = values.runs.front().fetchPath;
     std::printf("\nthe query read its rows as %s (the driver keeps %sSQL_GD_BLOCK)\n",
                 fetchPath >= 0 && fetchPath < 3 ? kPaths[fetchPath] : "?",
                 DriverKeepsGetDataInBlocks(path) ? "" : "no ");
-    std::printf("bare loop of a bound row per fetch (long column by SQLGetData) / per-value bare loop: %.2f;\n"
-                "  the query's values walk / that loop: %.2f\n",
-                floorRatio, Median(ratios(values, rowsLoop)));
+    std::printf("bare loop of a bound row per fetch (long column by SQLGetData) / per-value bare loop: %.2f\n",
+                floorRatio);
     std::printf("query peak memory net of an idle process (%.1f MiB): %.1f MiB = %.2f x the table's text "
                 "(goal at most 1.30) %s\n",
                 Median(idle.Of([](const Result& r) { return r.peakMiB; })), netPeak, netPeak / textMiB,

@@ -4,9 +4,14 @@
 // the same pages written from the scrollable query that holds every row, and an idle process of
 // the same shape (connected, nothing read).
 //
-//   bench_export_memory [rows] [rounds]   builds the table in a temporary folder, then runs the
+//   bench_export_memory [rows] [rounds] [writers]
+//                                         builds the table in a temporary folder, then runs the
 //                                         writers alternately, each in a fresh process: one
-//                                         warm-up round, then `rounds` (default 3)
+//                                         warm-up round, then `rounds` (default 3); `writers`,
+//                                         a comma-separated list of forward-split,
+//                                         forward-single and scrollable, picks some (default
+//                                         all; the scrollable query holds every row, which at
+//                                         ten million rows is gigabytes)
 //
 // Printed per writer: the median and spread of the peak memory (the kernel's ru_maxrss of the
 // child) and of the time, and the median peak over the idle process's.
@@ -142,6 +147,7 @@ int main(int argc, char** argv)
     if (argc == 5 && std::strcmp(argv[1], "--child") == 0) return RunChild(argv[2], argv[3], argv[4]);
     const long long rows = argc > 1 ? std::atoll(argv[1]) : 3000000;
     const int rounds = std::max(1, argc > 2 ? std::atoi(argv[2]) : 3);
+    const std::string chosen = argc > 3 ? "," + std::string(argv[3]) + "," : std::string();
 
     // A RAM-backed folder where there is one: the figure is memory, and a disk that is slow to
     // create and delete 30,000 files only makes the rounds long.
@@ -160,9 +166,16 @@ int main(int argc, char** argv)
                 "each in a fresh process\n\n",
                 sysconf(_SC_NPROCESSORS_ONLN), load[0], load[1], load[2], rounds);
 
-    const std::vector<std::string> modes{"idle", "forward-split", "forward-single", "scrollable"};
-    const char* names[] = {"idle process (connected, no query)", "forward-only, split by 100",
-                           "forward-only, one page", "scrollable query, split by 100"};
+    const std::vector<std::string> allModes{"idle", "forward-split", "forward-single", "scrollable"};
+    const std::vector<std::string> allNames{"idle process (connected, no query)", "forward-only, split by 100",
+                                            "forward-only, one page", "scrollable query, split by 100"};
+    std::vector<std::string> modes;
+    std::vector<std::string> names;
+    for (std::size_t m = 0; m < allModes.size(); ++m)
+        if (m == 0 || chosen.empty() || chosen.find("," + allModes[m] + ",") != std::string::npos) {
+            modes.push_back(allModes[m]);
+            names.push_back(allNames[m]);
+        }
     const std::vector<std::vector<Result>> samples = bench::AlternateRounds<Result>(
         rounds, modes.size(), [&](std::size_t m) { return RunInOwnProcess(modes[m], dbPath, made); });
 
@@ -176,15 +189,18 @@ int main(int argc, char** argv)
     for (std::size_t m = 0; m < modes.size(); ++m) {
         const std::vector<double> peaks = of(m, &Result::peakMiB);
         const std::vector<double> times = of(m, &Result::seconds);
-        std::printf("%-36s %10lld %8.1f (%5.1f-%5.1f) %10.1f %6.2f (%5.2f-%5.2f)\n", names[m], samples[m].front().rows,
+        std::printf("%-36s %10lld %8.1f (%5.1f-%5.1f) %10.1f %6.2f (%5.2f-%5.2f)\n", names[m].c_str(),
+                    samples[m].front().rows,
                     Median(peaks), bench::Lowest(peaks), bench::Highest(peaks), Median(peaks) - idle, Median(times),
                     bench::Lowest(times), bench::Highest(times));
     }
     getloadavg(load, 3);
     std::printf("\nload average after the run %.1f %.1f %.1f\n", load[0], load[1], load[2]);
-    for (std::size_t m = 1; m <= 2; ++m) {
+    for (std::size_t m = 1; m < modes.size(); ++m) {
+        if (modes[m] == "scrollable") continue;
         const double net = Median(of(m, &Result::peakMiB)) - idle;
-        std::printf("%s: %.1f MiB over the idle process (goal at most 64) %s\n", names[m], net, net <= 64 ? "met" : "MISSED");
+        std::printf("%s: %.1f MiB over the idle process (goal at most 64) %s\n", names[m].c_str(), net,
+                    net <= 64 ? "met" : "MISSED");
     }
     std::remove(dbPath.c_str());
     rmdir(made);

@@ -8,11 +8,15 @@
 //                                      own: one warm-up round, then `rounds` (default 5, at
 //                                      least 3)
 //
-// The query reads every field of every row as text (AsString). Printed per reader: the
-// median and spread of rows per second and the median peak memory; the time from opening the
-// real statement to its first row in hand; then each query reader's rate over the bare
-// loops' (medians of the per-round ratios). Goals: at least 1.0 against the per-value loop,
-// at least 0.8 against the bound-block loop.
+// Every reader runs as the program runs this library: the embedded database's library set up
+// as the program sets it (PrepareEmbeddedDatabase), and the driver called on the thread that
+// walks the rows, which is where this library calls it. The query reads every field of every
+// row as text (AsString). Printed per reader: the median and spread of rows per second, of the
+// wall time and of the processor time (every thread's, user and system) of the reading, and
+// the median peak memory; the time from opening the real statement to its first row in hand;
+// then each query reader against the bare loops (medians of the per-round ratios and their
+// spread): rows per second, query over loop, and processor time, loop over query. Goals: at
+// least 1.0 against the per-value loop, at least 0.8 against the bound-block loop (wall).
 
 #include <sqlite3.h>
 
@@ -22,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <unistd.h>
@@ -30,6 +35,7 @@
 #include "odbc/Database.h"
 #include "odbc/OdbcApi.h"
 #include "odbc/Query.h"
+#include "platform/db/EmbeddedDatabase.h"
 #include "platform/db/Fields.h"
 
 namespace {
@@ -91,6 +97,7 @@ void UseTable(odbc::TdbDataBase& database, const std::string& path)
 struct ChildResult {
     long long rows = 0;
     double seconds = 0;
+    double cpuSeconds = 0;  // the processor time of the same span, every thread's
 };
 
 ChildResult ReadBare(const std::string& path)
@@ -100,6 +107,7 @@ ChildResult ReadBare(const std::string& path)
     database.Connect();
     const odbc::TOdbcApi& api = odbc::Odbc();
     const auto start = Clock::now();
+    const long long cpuStart = bench::ProcessCpuNs();
     SQLHSTMT stmt = SQL_NULL_HSTMT;
     if (api.SQLAllocHandle(SQL_HANDLE_STMT, database.Handle(), &stmt) != SQL_SUCCESS) Fail("statement");
     std::string sql = kSelect;
@@ -118,6 +126,7 @@ ChildResult ReadBare(const std::string& path)
         ++r.rows;
     }
     r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    r.cpuSeconds = static_cast<double>(bench::ProcessCpuNs() - cpuStart) / 1e9;
     api.SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     if (bytes == 0) r.rows = 0;
     return r;
@@ -133,6 +142,7 @@ ChildResult ReadBareBlocks(const std::string& path)
     database.Connect();
     const odbc::TOdbcApi& api = odbc::Odbc();
     const auto start = Clock::now();
+    const long long cpuStart = bench::ProcessCpuNs();
     SQLHSTMT stmt = SQL_NULL_HSTMT;
     if (api.SQLAllocHandle(SQL_HANDLE_STMT, database.Handle(), &stmt) != SQL_SUCCESS) Fail("statement");
     SQLULEN fetched = 0;
@@ -158,6 +168,7 @@ ChildResult ReadBareBlocks(const std::string& path)
         r.rows += static_cast<long long>(fetched);
     }
     r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    r.cpuSeconds = static_cast<double>(bench::ProcessCpuNs() - cpuStart) / 1e9;
     api.SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     if (bytes == 0) r.rows = 0;
     return r;
@@ -170,6 +181,7 @@ ChildResult ReadFirstRow(const std::string& path)
     UseTable(database, path);
     database.Connect();
     const auto start = Clock::now();
+    const long long cpuStart = bench::ProcessCpuNs();
     odbc::TdbCustomQuery query(nullptr);
     query.SetDatabase(&database);
     query.SetCursorType(0);
@@ -179,6 +191,7 @@ ChildResult ReadFirstRow(const std::string& path)
     for (int i = 0; i < query.FieldCount(); ++i) bytes += query.Fields()[i]->AsString().size();
     ChildResult r;
     r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    r.cpuSeconds = static_cast<double>(bench::ProcessCpuNs() - cpuStart) / 1e9;
     r.rows = bytes > 0 ? 1 : 0;
     return r;
 }
@@ -189,6 +202,7 @@ ChildResult ReadQuery(const std::string& path, int cursorType)
     UseTable(database, path);
     database.Connect();
     const auto start = Clock::now();
+    const long long cpuStart = bench::ProcessCpuNs();
     odbc::TdbCustomQuery query(nullptr);
     query.SetDatabase(&database);
     query.SetCursorType(cursorType);
@@ -203,12 +217,15 @@ ChildResult ReadQuery(const std::string& path, int cursorType)
         ++r.rows;
     }
     r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    r.cpuSeconds = static_cast<double>(bench::ProcessCpuNs() - cpuStart) / 1e9;
     if (bytes == 0) r.rows = 0;
     return r;
 }
 
 int RunChild(const std::string& mode, const std::string& path)
 {
+    // As the program's process is before its first connection.
+    db::PrepareEmbeddedDatabase();
     ChildResult r;
     try {
         if (mode == "bare")
@@ -226,13 +243,14 @@ int RunChild(const std::string& mode, const std::string& path)
     } catch (const std::exception& e) {
         Fail(mode + ": " + e.what());
     }
-    std::printf("%lld %.6f\n", r.rows, r.seconds);
+    std::printf("%lld %.6f %.6f\n", r.rows, r.seconds, r.cpuSeconds);
     return 0;
 }
 
 struct Result {
     long long rows = 0;
     double seconds = 0;
+    double cpuSeconds = 0;
     double peakMiB = 0;
     double Rate() const { return seconds > 0 ? static_cast<double>(rows) / seconds : 0; }
 };
@@ -243,7 +261,8 @@ Result RunInOwnProcess(const char* self, const std::string& mode, const std::str
     if (!run.started) Fail("fork");
     if (!run.Succeeded()) Fail(mode + " reader failed");
     Result r;
-    if (std::sscanf(run.output.c_str(), "%lld %lf", &r.rows, &r.seconds) != 2) Fail(mode + " reader printed nothing");
+    if (std::sscanf(run.output.c_str(), "%lld %lf %lf", &r.rows, &r.seconds, &r.cpuSeconds) != 3)
+        Fail(mode + " reader printed nothing");
     r.peakMiB = static_cast<double>(run.peakKilobytes) / 1024.0;
     return r;
 }
@@ -274,15 +293,19 @@ int main(int argc, char** argv)
 
     const char* names[] = {"bare ODBC loop (SQLGetData as text)", "query, forward-only (row store)",
                            "bare ODBC loop (bound blocks of 1024)", "query, default cursor type"};
-    std::printf("%-38s %10s %12s %24s %10s\n", "reader", "rows", "rows/s", "spread (lowest-highest)", "peak MiB");
+    std::printf("%-38s %8s %26s %26s %26s %9s\n", "reader", "rows", "rows/s (lowest - highest)",
+                "wall s (lowest - highest)", "processor s (lowest - highest)", "peak MiB");
     for (std::size_t m = 0; m + 1 < modes.size(); ++m) {
-        std::vector<double> rates, peaks;
+        std::vector<double> rates, walls, cpus, peaks;
         for (const Result& r : samples[m]) {
             rates.push_back(r.Rate());
+            walls.push_back(r.seconds);
+            cpus.push_back(r.cpuSeconds);
             peaks.push_back(r.peakMiB);
         }
-        std::printf("%-38s %10lld %12.0f %11.0f - %-10.0f %10.1f\n", names[m], samples[m].front().rows, Median(rates),
-                    bench::Lowest(rates), bench::Highest(rates), Median(peaks));
+        std::printf("%-38s %8lld %26s %26s %26s %9.1f\n", names[m], samples[m].front().rows,
+                    bench::MedianAndSpread(rates, 1.0, 0).c_str(), bench::MedianAndSpread(walls).c_str(),
+                    bench::MedianAndSpread(cpus).c_str(), Median(peaks));
     }
     std::vector<double> firsts;
     for (const Result& r : samples[4]) firsts.push_back(r.seconds * 1000);
@@ -295,13 +318,22 @@ int main(int argc, char** argv)
         for (const Result& r : samples[m]) v.push_back(r.Rate());
         return v;
     };
+    const auto cpus = [&](std::size_t m) {
+        std::vector<double> v;
+        for (const Result& r : samples[m]) v.push_back(r.cpuSeconds);
+        return v;
+    };
+    std::printf("ratios: medians of %d per-round ratios (lowest - highest); wall is rows per second, query over loop;\n"
+                "processor is processor time, loop over query (above 1.00: the query uses less)\n",
+                rounds);
     for (std::size_t m : {std::size_t{1}, std::size_t{3}}) {
-        const double perValue = Median(bench::PairRatios(rates(m), rates(0)));
-        const double blocks = Median(bench::PairRatios(rates(m), rates(2)));
-        std::printf("%s / per-value bare loop: %.2f (goal at least 1.00) %s\n", names[m], perValue,
-                    perValue >= 1.0 ? "met" : "MISSED");
-        std::printf("%s / bound-block bare loop: %.2f (goal at least 0.80) %s\n", names[m], blocks,
-                    blocks >= 0.8 ? "met" : "MISSED");
+        for (const auto& [base, loop, goal] : {std::tuple{std::size_t{0}, "per-value bare loop", 1.0},
+                                               std::tuple{std::size_t{2}, "bound-block bare loop", 0.8}}) {
+            const std::vector<double> wall = bench::PairRatios(rates(m), rates(base));
+            std::printf("%s / %s: wall %s (goal at least %.2f) %s; processor %s\n", names[m], loop,
+                        bench::MedianAndSpread(wall, 1.0, 2).c_str(), goal, Median(wall) >= goal ? "met" : "MISSED",
+                        bench::MedianAndSpread(bench::PairRatios(cpus(base), cpus(m)), 1.0, 2).c_str());
+        }
     }
     std::remove(path.c_str());
     rmdir(folder);
