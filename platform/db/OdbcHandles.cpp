@@ -6,6 +6,7 @@
 #include <climits>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -245,14 +246,102 @@ std::uint16_t TOdbcLink::InfoUInt16(SQLUSMALLINT infoType) const
     return value;
 }
 
-// Work on a thread of its own, and how it ended.
+// One piece of work for the connection's worker, and how it ended.
 struct TOdbcConnection::TJob {
+    std::function<void()> run;  // the work on its link; dropped before `done` is set
     std::mutex mutex;
     std::condition_variable finished;
     bool done = false;
     std::exception_ptr error;
-    std::thread worker;
 };
+
+// The connection's own thread, which runs its jobs one after another for as long as its link
+// is in use. A driver keeps per-thread state and the embedded database's library learns of
+// its connections on the thread that opens them, so one thread per link also spares the
+// process a thread start for every read step (a million-row result is read in a hundred).
+// The thread and the queue share their state, so that a worker given up can finish its job
+// after its owner is gone.
+class TOdbcConnection::TWorker {
+public:
+    TWorker() : state_(std::make_shared<TState>()), thread_([state = state_] { Loop(*state); }) {}
+    // Ends the thread: joined when it is idle, which is at once; left to end by itself after
+    // the job it is in, which may be inside a driver that never answers.
+    ~TWorker()
+    {
+        bool idle = false;
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->retired = true;
+            idle = !state_->busy && state_->jobs.empty();
+        }
+        state_->wake.notify_all();
+        if (idle)
+            thread_.join();
+        else
+            thread_.detach();
+    }
+    TWorker(const TWorker&) = delete;
+    TWorker& operator=(const TWorker&) = delete;
+
+    std::shared_ptr<TJob> Post(const std::shared_ptr<TOdbcLink>& link, std::function<void(TOdbcLink&)> work)
+    {
+        auto job = std::make_shared<TJob>();
+        job->run = [link, work = std::move(work)] { work(*link); };
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->jobs.push_back(job);
+        }
+        state_->wake.notify_all();
+        return job;
+    }
+
+private:
+    struct TState {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<std::shared_ptr<TJob>> jobs;
+        bool busy = false;
+        bool retired = false;
+    };
+
+    // Runs every job posted, then ends once retired. Holds nothing of a job between jobs.
+    static void Loop(TState& state) noexcept
+    {
+        for (;;) {
+            std::shared_ptr<TJob> job;
+            {
+                std::unique_lock lock(state.mutex);
+                state.wake.wait(lock, [&] { return state.retired || !state.jobs.empty(); });
+                if (state.jobs.empty()) return;
+                job = std::move(state.jobs.front());
+                state.jobs.pop_front();
+                state.busy = true;
+            }
+            std::exception_ptr error;
+            try {
+                job->run();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            // What the work holds (its link too) goes before the waiting thread goes on: the
+            // last owner of a given-up link closes it here, once the driver lets it go.
+            job->run = nullptr;
+            {
+                std::lock_guard lock(state.mutex);
+                state.busy = false;
+            }
+            std::lock_guard lock(job->mutex);
+            job->done = true;
+            job->error = error;
+            job->finished.notify_all();
+        }
+    }
+
+    std::shared_ptr<TState> state_;
+    std::thread thread_;
+};
+
+TOdbcConnection::TOdbcConnection() = default;
 
 TOdbcConnection::~TOdbcConnection() { Disconnect(); }
 
@@ -266,8 +355,11 @@ void TOdbcConnection::Connect(const std::string& connectionString)
 {
     Disconnect();
     auto link = std::make_shared<TOdbcLink>(timeouts_);
-    RunWatched(link, [connectionString](TOdbcLink& l) { l.Connect(connectionString); });
+    // A connect that fails or is given up takes its worker with it.
+    auto worker = std::make_unique<TWorker>();
+    WaitJob(link, *worker->Post(link, [connectionString](TOdbcLink& l) { l.Connect(connectionString); }));
     link_ = std::move(link);
+    worker_ = std::move(worker);
 }
 
 void TOdbcConnection::Disconnect() noexcept
@@ -277,12 +369,11 @@ void TOdbcConnection::Disconnect() noexcept
     } catch (...) {
         rtl::LogCurrentException("TOdbcConnection: waiting for the started work before closing");
     }
-    if (started_) {
-        // Still running (a wait for it was under way): it runs on alone with its own link.
-        started_->worker.detach();
-        started_.reset();
-    }
+    // Work still running (a wait for it was under way) runs on alone with its own link, and
+    // its worker ends after it.
+    started_.reset();
     link_.reset();
+    worker_.reset();
 }
 
 const std::string& TOdbcConnection::CompletedString() const noexcept
@@ -302,13 +393,15 @@ void TOdbcConnection::RunWork(std::function<void(TOdbcLink&)> work)
     running_ = true;
     rtl::TScopeExit done([this] { running_ = false; });
     rtl::TScopeExit gone([this] { DropLinkIfGone(); });
-    RunWatched(link_, std::move(work));
+    // The wait holds its own link: a paint handler may close the connection meanwhile.
+    const std::shared_ptr<TOdbcLink> link = link_;
+    WaitJob(link, *worker_->Post(link, std::move(work)));
 }
 
 bool TOdbcConnection::Start(std::function<void(TOdbcLink&)> work)
 {
     if (!Connected() || running_ || started_) return false;
-    started_ = StartJob(link_, std::move(work));
+    started_ = worker_->Post(link_, std::move(work));
     return true;
 }
 
@@ -320,14 +413,18 @@ void TOdbcConnection::Settle()
     rtl::TScopeExit done([this] { running_ = false; });
     const std::shared_ptr<TJob> job = std::move(started_);
     rtl::TScopeExit gone([this] { DropLinkIfGone(); });
-    WaitJob(link_, *job);
+    const std::shared_ptr<TOdbcLink> link = link_;
+    WaitJob(link, *job);
 }
 
 void TOdbcConnection::DropLinkIfGone() noexcept
 {
-    // Given up: the thread inside the driver closes the connection once it gets out. Lost:
-    // nothing more can be done on it.
-    if (link_ && (link_->Abandoned() || link_->Lost())) link_.reset();
+    // Given up: the worker inside the driver closes the connection once it gets out, and
+    // ends. Lost: nothing more can be done on it.
+    if (link_ && (link_->Abandoned() || link_->Lost())) {
+        link_.reset();
+        worker_.reset();
+    }
 }
 
 bool TOdbcConnection::Working() const
@@ -335,32 +432,6 @@ bool TOdbcConnection::Working() const
     if (!started_) return false;
     std::lock_guard lock(started_->mutex);
     return !started_->done;
-}
-
-void TOdbcConnection::RunWatched(const std::shared_ptr<TOdbcLink>& link, std::function<void(TOdbcLink&)> work)
-{
-    WaitJob(link, *StartJob(link, std::move(work)));
-}
-
-std::shared_ptr<TOdbcConnection::TJob> TOdbcConnection::StartJob(const std::shared_ptr<TOdbcLink>& link,
-                                                                 std::function<void(TOdbcLink&)> work)
-{
-    auto job = std::make_shared<TJob>();
-    job->worker = std::thread([job, link, work = std::move(work)]() mutable {
-        std::exception_ptr error;
-        try {
-            work(*link);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        // What the work holds goes before the waiting thread goes on.
-        work = nullptr;
-        std::lock_guard lock(job->mutex);
-        job->done = true;
-        job->error = error;
-        job->finished.notify_all();
-    });
-    return job;
 }
 
 void TOdbcConnection::WaitJob(const std::shared_ptr<TOdbcLink>& link, TJob& job)
@@ -376,12 +447,10 @@ void TOdbcConnection::WaitJob(const std::shared_ptr<TOdbcLink>& link, TJob& job)
             if (giveUp && !job.done) {
                 link->Abandon();
                 lock.unlock();
-                job.worker.detach();
                 TOdbcLink::RaiseNoAnswer(watch.timeout);
             }
         }
     }
-    job.worker.join();
     if (job.error) std::rethrow_exception(job.error);
 }
 

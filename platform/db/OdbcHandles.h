@@ -64,15 +64,20 @@ struct TOdbcTimeouts {
 };
 
 // A database that stops answering must not keep the program waiting: every call into the
-// driver that may wait on the server runs on a thread of its own (TOdbcConnection::Run) while
-// the calling thread waits with a deadline, keeping the windows painted (rtl/BusyWait.h).
+// driver that may wait on the server runs on the connection's worker, a thread that each
+// connection keeps for as long as its link is in use and that runs its work one piece after
+// another (TOdbcConnection::Run), while the calling thread waits with a deadline, keeping the
+// windows painted (rtl/BusyWait.h).
 // The driver is given the timeouts too and normally ends a slow call itself, with its own
 // message. When it does not (a server that is stopped or cut off answers nothing, not even a
 // cancel), the call is cancelled a second past its timeout, and given up two seconds later:
 // the connection is reported lost ("The database did not answer within N seconds.") and the
-// next use opens a new one. The thread that is still inside the driver keeps what it uses
-// (the connection handle, its statements and their buffers) and frees them once the driver
-// lets it go; no handle is freed while another thread is inside it.
+// next use opens a new one. The worker that is still inside the driver keeps what it uses
+// (the connection handle, its statements and their buffers), frees them once the driver lets
+// it go, and ends; the next connect starts a worker of its own. No handle is freed while
+// another thread is inside it. Closing or destroying a connection ends an idle worker at once
+// (it is joined, so none outlives its connection to run while the process ends); only a
+// worker still inside the driver is left to end by itself.
 
 // The driver's connection: its handle and what the driver said when it connected. Owned
 // jointly by the connection object and by the work that runs on it, which may outlive the
@@ -165,7 +170,7 @@ private:
 
 class TOdbcConnection {
 public:
-    TOdbcConnection() = default;
+    TOdbcConnection();
     ~TOdbcConnection();
     TOdbcConnection(const TOdbcConnection&) = delete;
     TOdbcConnection& operator=(const TOdbcConnection&) = delete;
@@ -174,9 +179,11 @@ public:
     void SetTimeouts(const TOdbcTimeouts& timeouts);
     const TOdbcTimeouts& Timeouts() const noexcept { return timeouts_; }
 
-    // Opens a new connection (closing this one first), with the login timeout; EADOError on
-    // failure (nothing stays allocated).
+    // Opens a new connection (closing this one first) on a new worker, with the login timeout;
+    // EADOError on failure (nothing stays allocated, and the worker ends).
     void Connect(const std::string& connectionString);
+    // Waits for started work (watched), then closes the link and ends the worker; work still
+    // running then (a wait for it is under way further up, or it was given up) finishes alone.
     void Disconnect() noexcept;
     // False once the link is lost (TOdbcLink::Lost), even while work started on it still runs;
     // Run and Settle close a lost link once its work is over.
@@ -190,11 +197,12 @@ public:
     std::uint32_t InfoUInt32(SQLUSMALLINT infoType);
     std::uint16_t InfoUInt16(SQLUSMALLINT infoType);
 
-    // Runs `work(link)` on a thread of its own while this thread waits, and answers what it
+    // Runs `work(link)` on the connection's worker while this thread waits, and answers what it
     // answers (its exception is raised here). `work` opens its statements on the link and
     // must own everything else it touches (capture by value): when its call into the driver
-    // is given up it runs on alone, after this call has raised EADOError and the connection
-    // is closed. EDatabaseError while closed, or while other work runs on the connection.
+    // is given up it runs on alone (its worker with it), after this call has raised EADOError
+    // and the connection is closed. EDatabaseError while closed, or while other work runs on
+    // the connection.
     template <class Work>
     auto Run(Work work) -> std::invoke_result_t<Work&, TOdbcLink&>
     {
@@ -208,7 +216,7 @@ public:
         }
     }
 
-    // Starts `work(link)` on a thread of its own and returns at once, for work whose outcome
+    // Starts `work(link)` on the connection's worker and returns at once, for work whose outcome
     // is wanted later (rows read ahead while the program goes through those it has). `work`
     // must catch what it raises and own what it touches, as Run's must. The next Run, Settle
     // or Disconnect waits for it first, watched like Run's own work. False (nothing started)
@@ -222,17 +230,18 @@ public:
 
 private:
     struct TJob;
+    class TWorker;
     void RunWork(std::function<void(TOdbcLink&)> work);
-    // Runs `work` on a thread of its own and waits for it with the deadline of its calls.
-    static void RunWatched(const std::shared_ptr<TOdbcLink>& link, std::function<void(TOdbcLink&)> work);
-    static std::shared_ptr<TJob> StartJob(const std::shared_ptr<TOdbcLink>& link, std::function<void(TOdbcLink&)> work);
+    // Waits for `job` on `link` with the deadline of its calls; gives the link up (Abandon)
+    // when a cancelled call does not return.
     static void WaitJob(const std::shared_ptr<TOdbcLink>& link, TJob& job);
     // Settle for the calls that answer nothing on failure: false when the wait failed.
     bool Settled() noexcept;
-    // After work on the link: a link given up or lost is let go.
+    // After work on the link: a link given up or lost is let go, and its worker with it.
     void DropLinkIfGone() noexcept;
 
     std::shared_ptr<TOdbcLink> link_;
+    std::unique_ptr<TWorker> worker_;  // set exactly while link_ is
     TOdbcTimeouts timeouts_;
     bool running_ = false;
     std::shared_ptr<TJob> started_;  // work started and not yet waited for
