@@ -1,6 +1,6 @@
 // The design window's preview of a 1,000,000-row orders table (split by the window's 20
 // records per page, with frames, as a new design has them), each run in a fresh process
-// without a display, the two ways alternated:
+// without a display, the three ways alternated:
 //   - "first page": from the call that asks for the preview (the Refresh button's
 //     RefreshPreview, the query already open) to its return, when the frameset, the index and
 //     the first page are in place in Temp and the browser control has been sent to Temp.html;
@@ -8,7 +8,9 @@
 //   - "whole set": what the preview did before it was written behind, the same export as
 //     Save Pages into Temp.html (its first part, then the export timer's ticks, the set put in
 //     place as a whole at the end), timed until the last page is in place; the browser was
-//     sent there only then.
+//     sent there only then;
+//   - "written behind, to the last page": the preview as it runs now, timed until its last page
+//     is in place (what writing it behind, a part in place per tick, costs in all).
 // Wall time and processor time (user + system, of the process) of the timed span; medians,
 // lowest and highest over the rounds, and the ratio per round.
 //
@@ -91,6 +93,8 @@ int RunPreview(const std::string& mode, const std::string& db, const std::string
     } else {
         w->RefreshPreview();
         if (w->PreviewPage() != host.tempHtmlFile) Fail("the preview was not shown");
+        if (mode == "all")
+            while (w->ExportRunning()) w->ExportTimer()->Timer();
     }
     const double wall = static_cast<double>(bench::NowNs() - start) / 1e9;
     const double used = ProcessorSeconds() - cpu;
@@ -110,6 +114,7 @@ Result Run(const std::string& mode, const std::string& db, const fs::path& folde
 {
     static int runs = 0;
     const fs::path home = folder / (mode + "-" + std::to_string(++runs));
+    fs::create_directories(home);
     for (const char* sub : {"ColorSchemes", "LayoutStyles"}) fs::copy(share + "/" + sub, home / sub, fs::copy_options::recursive);
     fs::create_directories(home / "Data");
     fs::create_directories(home / "Temp");
@@ -144,25 +149,28 @@ int main(int argc, char** argv)
     bench::BuildOrdersTable(db, rows);
     const std::string share = std::string(GW_BINARY_DIR) + "/share";
     std::printf("cores: %ld; load before: %.2f; %lld rows, 20 per page, frames; one warm-up round, then %d rounds, "
-                "alternated, each in a fresh process; program folder on disk (%s)\n",
+                "the three ways alternated, each in a fresh process; program folder on disk (%s)\n",
                 sysconf(_SC_NPROCESSORS_ONLN), bench::LoadAverage(), rows, rounds, folder.c_str());
-    const auto results = bench::TakeTurns<std::pair<Result, Result>>(
-        rounds, [&] { return std::pair{Run("first", db, folder, share), Result{}}; },
-        [&] { return std::pair{Result{}, Run("whole", db, folder, share)}; });
-    std::vector<double> firstWall, firstCpu, wholeWall, wholeCpu;
-    for (const auto& r : results.first) {
-        firstWall.push_back(r.first.wall);
-        firstCpu.push_back(r.first.cpu);
-    }
-    for (const auto& r : results.second) {
-        wholeWall.push_back(r.second.wall);
-        wholeCpu.push_back(r.second.cpu);
-    }
+    const char* modes[] = {"first", "whole", "all"};
+    const auto results = bench::AlternateRounds<Result>(rounds, 3, [&](std::size_t m) { return Run(modes[m], db, folder, share); });
+    std::vector<double> wall[3], cpu[3];
+    for (std::size_t m = 0; m < 3; ++m)
+        for (const Result& r : results[m]) {
+            wall[m].push_back(r.wall);
+            cpu[m].push_back(r.cpu);
+        }
+    const auto& firstWall = wall[0];
+    const auto& firstCpu = cpu[0];
+    const auto& wholeWall = wall[1];
+    const auto& wholeCpu = cpu[1];
     std::printf("\nfrom asking for the preview to Temp.html with its first page in place   median s  (lowest - highest)   / whole set per round\n");
     Print("first page in place (written behind): wall", firstWall, wholeWall);
     Print("first page in place (written behind): processor", firstCpu, wholeCpu);
     Print("whole set written first (as before): wall", wholeWall, wholeWall);
     Print("whole set written first (as before): processor", wholeCpu, wholeCpu);
+    std::printf("to the last page in place\n");
+    Print("written behind, to the last page: wall", wall[2], wholeWall);
+    Print("written behind, to the last page: processor", cpu[2], wholeCpu);
     std::printf("load after: %.2f\ngoal: the first page in place within 1 s for 1,000,000 rows\n", bench::LoadAverage());
     fs::remove_all(folder);
     return 0;

@@ -597,6 +597,7 @@ std::string ExportProgressText(int records, int recordCount, int pages, int page
 struct TFrmDesign::TExportRun {
     bool preview = false;
     bool shown = false;  // the preview's set is in the browser
+    std::chrono::steady_clock::time_point published;  // when its pages were last put in place
     std::string fileName;
     TPageSettings settings;
     std::unique_ptr<db::TForwardQuery> reading;
@@ -613,6 +614,9 @@ namespace {
 
 // A part of an export that runs on: short enough for the window to answer at once.
 constexpr std::chrono::milliseconds kPartTime{40};
+// How often a preview written behind puts its pages in place: each time moves the files and
+// looks through the folder, which grows with the pages.
+constexpr std::chrono::milliseconds kPublishEvery{250};
 
 }  // namespace
 
@@ -788,7 +792,9 @@ bool TFrmDesign::PreviewPart(int atLeast, std::chrono::milliseconds budget)
                     written += left;
                     if (written >= atLeast && std::chrono::steady_clock::now() >= until) break;
                 }
-                if (!done) published = w.PublishWritten();
+                const auto now = std::chrono::steady_clock::now();
+                if (!done && (!run.shown || now - run.published >= kPublishEvery)) published = w.PublishWritten();
+                if (published) run.published = now;
             },
             [this] { StopPreview(false); }))
         return false;

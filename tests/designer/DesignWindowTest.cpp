@@ -909,7 +909,9 @@ TEST_F(DesignWindow, APreviewShowsItsFirstPageAndWritesTheRestBehind)
     w_->C<ui::TSpinEdit>("seHTMLMaxRecords")->SetValue(1000);
     const std::string temp = root_ + "/Temp";
     const std::string notice = host_.dataDir + "/" + kRefreshNoticeFile;
-    SetSql(Numbers(200000));
+    // Large enough that the writing is still going when it is stopped.
+    int records = 1000000;
+    SetSql(Numbers(records));
     // Every file of the folder, hidden ones too, by name.
     const auto names = [&] {
         std::vector<std::string> all;
@@ -922,7 +924,7 @@ TEST_F(DesignWindow, APreviewShowsItsFirstPageAndWritesTheRestBehind)
         ASSERT_TRUE(w_->ExportRunning());
         EXPECT_EQ(w_->PreviewPage(), host_.tempHtmlFile);
         EXPECT_EQ(names(), (std::vector<std::string>{"Temp.css", "Temp.html", "Temp01.html", "Temp_index.html"}));
-        EXPECT_EQ(status_, ExportProgressText(1000, 200000, 1, 200));
+        EXPECT_EQ(status_, ExportProgressText(1000, records, 1, records / 1000));
         EXPECT_TRUE(w_->C<ui::TPageControl>("pc_main")->Enabled());
         EXPECT_FALSE(w_->C<ui::TPanel>("pn_export")->Visible());
     };
@@ -936,11 +938,12 @@ TEST_F(DesignWindow, APreviewShowsItsFirstPageAndWritesTheRestBehind)
         SCOPED_TRACE(run);
         Tab("pc_preview", TFrmDesign::pgPreview);
         start();
-        w_->ExportTimer()->Timer();
-        const std::string shown = status_;
-        EXPECT_NE(shown, ExportProgressText(1000, 200000, 1, 200));
+        // Pages go in place a few parts at a time.
+        for (int i = 0; i < 10000 && !rtl::FileExists(temp + "/Temp02.html"); ++i) w_->ExportTimer()->Timer();
+        ASSERT_TRUE(w_->ExportRunning());
+        EXPECT_NE(status_, ExportProgressText(1000, records, 1, records / 1000));
         EXPECT_TRUE(rtl::FileExists(temp + "/Temp02.html"));
-        EXPECT_FALSE(rtl::FileExists(temp + "/Temp200.html"));
+        EXPECT_FALSE(rtl::FileExists(temp + "/Temp1000.html"));
         stop();
         if (run++ == 2) {
             EXPECT_TRUE(w_->ExportRunning());  // Escape belongs to Save Pages; the preview is no wait
@@ -957,6 +960,8 @@ TEST_F(DesignWindow, APreviewShowsItsFirstPageAndWritesTheRestBehind)
 
     // A new preview stops the one being written and starts clean; run to its end, it holds
     // exactly what Save Pages writes.
+    records = 200000;
+    SetSql(Numbers(records));
     Tab("pc_preview", TFrmDesign::pgPreview);
     start();
     w_->ExportTimer()->Timer();
