@@ -540,11 +540,13 @@ void APreviewShowsItsFirstPageWhileTheRestIsWritten(const std::string& home)
     QTest::mouseClick(split, Qt::LeftButton, {}, QPoint(8, split->height() / 2));
     design->C<editor::TTextMemo>("mm_sql")->Lines()->SetText("SELECT * FROM million WHERE id <= 100000");
     ClickTab(*preview, designer::TFrmDesign::pgPageLayout);
+    const std::size_t before = loaded.size();
     ClickTab(*preview, designer::TFrmDesign::pgPreview);
     ASSERT_TRUE(QTest::qWaitFor([&] { return status->Text() == "100000 records are exported!"; }, 60000)) << status->Text();
     EXPECT_EQ(pages(), 102u);  // the frameset, the index and 100 pages
     EXPECT_TRUE(rtl::FileExists(temp + "/Temp100.html"));
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.size() > before && loaded.back().find("/Temp/Temp.html") != std::string::npos; }, 30000));
+    QTest::qWait(500);  // the frames' pages
     SaveShot(*app::FrmMain, "PreviewWritten.png");
     EXPECT_NE(browser->LocationURL().find("/Temp/Temp.html"), std::string::npos) << browser->LocationURL();
     answers.AnswerMessage(ui::mrNo);
