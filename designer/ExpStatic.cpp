@@ -138,9 +138,12 @@ TStaticPagesWriter::TStaticPagesWriter(const THtmlExport& e, const std::string& 
         total_ = s.split ? KnownRecordCount(e_) : e_.query.RecordCount();
         records_ = s.split ? total_ : -1;
         pages_ = s.split ? GetPageCount(records_, per_) : 1;
-        WriteFrameset(set_, s, fileName_, base_);
-        WriteIndexPage(set_, s, GetPageCount(records_, per_), fileName_, base_);
-        WriteStyleSheet(set_, s, fileName_, base_);
+        WriteFrameset(*set_, s, fileName_, base_);
+        WriteIndexPage(*set_, s, GetPageCount(records_, per_), fileName_, base_);
+        WriteStyleSheet(*set_, s, fileName_, base_);
+        // The pictures before the pages: pages put in place early show them.
+        if (s.style > 1) CopyStyleImages(*set_, e_.layoutStylesDir, s.styleName, s.templateText, fileName_, report_.warnings);
+        CopyBackgroundImage(*set_, s.backgroundImage, fileName_, report_.warnings);
     });
 }
 
@@ -154,7 +157,7 @@ bool TStaticPagesWriter::Step(int atLeast, std::chrono::steady_clock::time_point
     PagesNotReplacedOnError([&] {
         if (allWritten_) {
             // A step of its own: replacing a large set takes a while, and the window says so first.
-            set_.Commit();
+            set_->Commit();
             report_.records = written_;
             done_ = true;
             return;
@@ -174,7 +177,7 @@ void TStaticPagesWriter::StartPage()
 {
     const TPageSettings& s = e_.settings;
     ++page_;
-    lines_.emplace(set_, s.split ? OutputFolder(fileName_) + base_ + PageNumberText(page_) + ".html" : fileName_);
+    lines_.emplace(*set_, s.split ? OutputFolder(fileName_) + base_ + PageNumberText(page_) + ".html" : fileName_);
     row_ = 0;
     TPageLines& page = *lines_;
     page << "<HTML>" << "<HEAD>" << kUtf8Meta << "<Title>" + HtmlEscape(s.title) + "</Title>"
@@ -207,6 +210,8 @@ bool TStaticPagesWriter::WriteRecord()
         if (page_ == 0) {
             e_.query.First();
             StartPage();
+        } else if (!lines_) {
+            StartPage();  // the page before was put in place on its own
         }
         if (!e_.query.Eof() && (!s.split || row_ < per_)) {
             // The rows are written in place into one text, handed to the file in blocks.
@@ -235,9 +240,19 @@ void TStaticPagesWriter::Finish()
     if (s.split && (written_ != records_ || !e_.query.Eof()))
         throw EPageExport("The query's records changed while the pages were written: " + std::to_string(records_) +
                           " were counted, " + (e_.query.Eof() ? std::to_string(written_) : "more") + " were read.");
-    if (s.style > 1) CopyStyleImages(set_, e_.layoutStylesDir, s.styleName, s.templateText, fileName_, report_.warnings);
-    CopyBackgroundImage(set_, s.backgroundImage, fileName_, report_.warnings);
     allWritten_ = true;
+}
+
+bool TStaticPagesWriter::PublishWritten()
+{
+    if (done_ || allWritten_) return false;
+    if (lines_ && !(e_.settings.split && row_ >= per_ && page_ < pages_)) return false;
+    PagesNotReplacedOnError([&] {
+        if (lines_) EndPage();
+        set_->Commit();
+        set_ = std::make_unique<rtl::TFileSetTransaction>();
+    });
+    return true;
 }
 
 TPageSetReport ExportHtmlPages(const THtmlExport& e, const std::string& fileName)

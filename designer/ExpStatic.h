@@ -69,9 +69,10 @@ int KnownRecordCount(const THtmlExport& e);
 
 // The whole export written a part at a time, so that the window running it stays painted and
 // can stop it between parts. Made, it counts the records of split pages (KnownRecordCount)
-// and writes the frameset, the index and the style sheet; each Step writes records on; the step
-// that writes the last one checks the split pages' count and copies the pictures (AllWritten),
-// and the next puts the set in place. Destroyed before that, it leaves the files of an earlier
+// and writes the frameset, the index, the style sheet and the pictures; each Step writes records
+// on; the step that writes the last one checks the split pages' count (AllWritten), and the next
+// puts the set in place. PublishWritten puts what is written so far in place early, for a
+// preview that shows its first pages while the rest is written. Destroyed before that, it leaves the files of an earlier
 // export as they were and its temporary files go. Failures raise EPageExport as
 // ExportHtmlPages's do; the writer is of no further use then. `e` must outlive it.
 class TStaticPagesWriter {
@@ -95,6 +96,11 @@ public:
     int PageCount() const noexcept { return pages_; }
     // What the export did, once Done.
     const TPageSetReport& Report() const noexcept { return report_; }
+    // Puts every file written so far in place, each whole, and writes on in a new set; a split
+    // page whose records are all written is ended first. False, with nothing moved, while a page
+    // is half written or once every file is written (the next Step puts them in place). Files
+    // put in place stay when the writer is destroyed.
+    bool PublishWritten();
 
 private:
     // The next record into the pages, opening and closing pages on the way; false when no
@@ -108,7 +114,8 @@ private:
     THtmlExport e_;
     std::string fileName_;
     std::string base_;
-    rtl::TFileSetTransaction set_;
+    // The files not put in place yet (a new set after each PublishWritten).
+    std::unique_ptr<rtl::TFileSetTransaction> set_ = std::make_unique<rtl::TFileSetTransaction>();
     THtmlRowWriter rows_;
     TPageLinks links_;
     std::string borderAttr_;

@@ -24,6 +24,7 @@
 #include "platform/db/Fields.h"
 #include "platform/db/ForwardQuery.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/Log.h"
 #include "platform/rtl/Process.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/SysUtils.h"
@@ -127,13 +128,23 @@ GW_IMPLEMENT_CLASS(TFrmDesign, ui::TForm) {}
 TFrmDesign::TFrmDesign(classes::TComponent* owner, TDesignHost host) : TForm(owner), host_(std::move(host))
 {
     FrmDesign = this;
+    if (!host_.tempHtmlFile.empty()) previewFolder_ = TPreviewFolder(OutputFolder(host_.tempHtmlFile));
     RegisterHandlers();
     LoadDescription("FrmDesign");
 }
 
 TFrmDesign::~TFrmDesign()
 {
+    const bool previewBehind = PreviewBehind();
     export_.reset();
+    // A preview stopped half way leaves no set that looks whole.
+    if (previewBehind) {
+        try {
+            previewFolder_.Empty();
+        } catch (const std::exception& e) {
+            rtl::LogLine("The stopped preview's pages are left", e.what());
+        }
+    }
     exportTimer_.reset();
     rowTimer_.reset();
     columns_.SetListView(nullptr);
@@ -228,7 +239,11 @@ void TFrmDesign::FormClose(classes::TObject*, ui::TCloseAction& action)
     // The status bar tells of the open design: what this one showed goes with it, and its rows
     // read on no more (the window is freed only once the running command is done, and a login
     // asked meanwhile lets timers run).
-    if (export_) StopExport();
+    if (PreviewBehind())
+        StopPreview(false);
+    else if (export_)
+        StopExport();
+    if (exportTimer_) exportTimer_->SetEnabled(false);
     if (rowTimer_) rowTimer_->SetEnabled(false);
     SetStatus("");
     scheme_.reset();
@@ -384,7 +399,10 @@ void TFrmDesign::ado_queryAfterOpen(db::TDataSet*)
 void TFrmDesign::pc_mainChange(classes::TObject*)
 {
     auto* main = C<ui::TPageControl>("pc_main");
-    if (main->ActivePageIndex() != 1) return;
+    if (main->ActivePageIndex() != 1) {
+        StopPreview(true);
+        return;
+    }
     db::TADOQuery* query = Query();
     // The builder's SQL is read once: reading it may warn (an unjoined query).
     const std::string builder = BuilderSql();
@@ -430,6 +448,7 @@ void TFrmDesign::pc_getdataChange(classes::TObject*)
 void TFrmDesign::pc_previewChange(classes::TObject*)
 {
     auto* pages = C<ui::TPageControl>("pc_preview");
+    if (pages->ActivePageIndex() != pgPreview) StopPreview(true);
     if (pages->ActivePageIndex() == pgPreview) {
         RefreshPreview();
     } else if (pages->ActivePageIndex() == pgBackToGetData) {
@@ -577,6 +596,8 @@ std::string ExportProgressText(int records, int recordCount, int pages, int page
 // settings and the forward reading: they go after it.
 struct TFrmDesign::TExportRun {
     bool preview = false;
+    bool shown = false;  // the preview's set is in the browser
+    std::chrono::steady_clock::time_point published;  // when its pages were last put in place
     std::string fileName;
     TPageSettings settings;
     std::unique_ptr<db::TForwardQuery> reading;
@@ -593,6 +614,9 @@ namespace {
 
 // A part of an export that runs on: short enough for the window to answer at once.
 constexpr std::chrono::milliseconds kPartTime{40};
+// How often a preview written behind puts its pages in place: each time moves the files and
+// looks through the folder, which grows with the pages.
+constexpr std::chrono::milliseconds kPublishEvery{250};
 
 }  // namespace
 
@@ -674,6 +698,8 @@ bool TFrmDesign::StartHtmlExport(const std::string& fileName, bool preview)
     const bool made = WarnOnFailure(
         [&] {
             run->settings = PageSettings();
+            // Nothing of an earlier preview may be reached from this one's first page.
+            if (preview) previewFolder_.Empty();
             // The grid keeps its rows for browsing; the pages read the statement once more,
             // forward only, so that writing them holds no rows however many there are.
             run->reading = OpenForwardReading(*Query());
@@ -686,6 +712,7 @@ bool TFrmDesign::StartHtmlExport(const std::string& fileName, bool preview)
         [this] { EndExport(); });
     if (!made) return false;
     export_ = std::move(run);
+    if (preview) return StartPreviewBehind();
     // A small result is written here and now; a large one runs on in the event loop, and
     // meanwhile only its Cancel button and Escape reach the window.
     if (!ExportPart(kFirstPartRecords, std::chrono::milliseconds(0))) return false;
@@ -701,15 +728,111 @@ bool TFrmDesign::StartHtmlExport(const std::string& fileName, bool preview)
     C<ui::TPanel>("pn_export")->SetVisible(true);
     // The focus leaves the controls that wait: keys go to Cancel, and Escape reaches the filter.
     C<ui::TButton>("bt_cancelexport")->SetFocus();
+    RunExportTimer();
+    return true;
+}
+
+void TFrmDesign::RunExportTimer()
+{
     if (!exportTimer_) {
         exportTimer_ = std::make_unique<ui::TTimer>(nullptr);
         exportTimer_->SetInterval(1);
-        exportTimer_->OnTimer = [this](classes::TObject*) {
-            if (export_) ExportPart(1, kPartTime);
-        };
+        exportTimer_->OnTimer = [this](classes::TObject*) { ExportTick(); };
     }
     exportTimer_->SetEnabled(true);
+}
+
+void TFrmDesign::ExportTick()
+{
+    if (!export_) {
+        // What earlier previews left goes once no page is being written.
+        if (previewFolder_.RemoveSome(std::chrono::steady_clock::now() + kPartTime)) exportTimer_->SetEnabled(false);
+        return;
+    }
+    if (export_->preview)
+        PreviewPart(1, kPartTime);
+    else
+        ExportPart(1, kPartTime);
+}
+
+bool TFrmDesign::PreviewBehind() const noexcept { return export_ && export_->preview; }
+
+bool TFrmDesign::StartPreviewBehind()
+{
+    const TStaticPagesWriter& w = *export_->writer;
+    // A result whose count is known to be small is written whole at once, as any export's first
+    // part; a larger one shows as soon as its first page is written.
+    const bool small = w.RecordCount() >= 0 && w.RecordCount() <= kFirstPartRecords;
+    const int first = small || !export_->settings.split ? kFirstPartRecords : 1;
+    if (!PreviewPart(first, std::chrono::milliseconds(0))) return false;
+    if (!export_) return true;
+    // The window is the user's again: only the query's grid waits, on the other tab.
+    ui::Screen().SetCursor(ui::crDefault);
+    RunExportTimer();
     return true;
+}
+
+bool TFrmDesign::PreviewPart(int atLeast, std::chrono::milliseconds budget)
+{
+    TExportRun& run = *export_;
+    TStaticPagesWriter& w = *run.writer;
+    // Page by page, so that a part ends where a page does and all it wrote can be shown; a
+    // single page goes on in blocks and shows once whole.
+    const int per = run.settings.split ? run.settings.RecordsPerPage() : 4096;
+    const auto until = std::chrono::steady_clock::now() + budget;
+    bool done = false;
+    bool published = false;
+    if (!WarnOnFailure(
+            [&] {
+                int written = 0;
+                while (!done) {
+                    const int left = per - w.RecordsWritten() % per;
+                    // A time already past: exactly `left` records, fewer at the last.
+                    done = w.Step(left, std::chrono::steady_clock::time_point{});
+                    written += left;
+                    if (written >= atLeast && std::chrono::steady_clock::now() >= until) break;
+                }
+                const auto now = std::chrono::steady_clock::now();
+                if (!done && (!run.shown || now - run.published >= kPublishEvery)) published = w.PublishWritten();
+                if (published) run.published = now;
+            },
+            [this] { StopPreview(false); }))
+        return false;
+    if (!done) {
+        SetStatus(w.AllWritten() ? std::string(kPagesGoInPlace)
+                                 : ExportProgressText(w.RecordsWritten(), w.RecordCount(), w.PagesWritten(), w.PageCount()));
+        if (published && !run.shown) {
+            run.shown = true;
+            ShowInPreview(run.fileName);
+            // Back and forward as the browser can go, through the pages written.
+            auto* browser = C<ui::TWebBrowser>("wm_preview");
+            C<ui::TAction>("BackAction")->SetEnabled(browser->CanGoBack());
+            C<ui::TAction>("ForwardAction")->SetEnabled(browser->CanGoForward());
+        }
+        return true;
+    }
+    const TPageSetReport report = w.Report();
+    const bool shown = run.shown;
+    const std::string file = run.fileName;
+    StopExport();
+    ExportDone(report);
+    // A preview shown already stays on the page the user went to.
+    if (!shown && rtl::FileExists(file)) ShowInPreview(file);
+    return true;
+}
+
+void TFrmDesign::StopPreview(bool notice)
+{
+    if (!PreviewBehind()) return;
+    StopExport();
+    // The pages put in place are no whole set: they go with the folder.
+    try {
+        previewFolder_.Empty();
+    } catch (const std::exception& e) {
+        rtl::LogLine("The stopped preview's pages are left", e.what());
+    }
+    SetStatus(kPreviewCancelled);
+    if (notice) ShowRefreshNotice();
 }
 
 bool TFrmDesign::ExportPart(int atLeast, std::chrono::milliseconds budget)
@@ -738,7 +861,8 @@ void TFrmDesign::StopExport()
 {
     // The writer goes first: a set not written whole leaves the earlier files as they were.
     export_.reset();
-    if (exportTimer_) exportTimer_->SetEnabled(false);
+    // The timer runs on only to remove what earlier previews left (ExportTick), then stops.
+    RunExportTimer();
     C<ui::TPanel>("pn_export")->SetVisible(false);
     C<ui::TPageControl>("pc_main")->SetEnabled(true);
     EndExport();
@@ -747,14 +871,12 @@ void TFrmDesign::StopExport()
 void TFrmDesign::CancelExport()
 {
     if (!export_) return;
-    const bool preview = export_->preview;
-    StopExport();
-    if (preview) {
-        SetStatus(kPreviewCancelled);
-        ShowRefreshNotice();
-    } else {
-        SetStatus(kSavePagesCancelled);
+    if (export_->preview) {
+        StopPreview(true);
+        return;
     }
+    StopExport();
+    SetStatus(kSavePagesCancelled);
 }
 
 void TFrmDesign::bt_cancelexportClick(classes::TObject*) { CancelExport(); }
@@ -777,11 +899,13 @@ bool TFrmDesign::ExportAspPages(const std::string& fileName)
 void TFrmDesign::RefreshPreview()
 {
     if (host_.tempHtmlFile.empty()) return;
+    StopPreview(false);
     StartHtmlExport(host_.tempHtmlFile, true);
 }
 
 void TFrmDesign::ShowRefreshNotice()
 {
+    StopPreview(false);
     const std::string file = rtl::IncludeTrailingPathDelimiter(host_.dataDir) + kRefreshNoticeFile;
     if (!rtl::FileExists(file)) {
         std::string text;
@@ -837,6 +961,8 @@ bool WritesServerPages(const std::string& fileName, int filterIndex)
 
 void TFrmDesign::SaveActionExecute(classes::TObject*)
 {
+    // A preview being written stops (its pages are no set to keep); another export runs alone.
+    StopPreview(true);
     if (export_) return;
     auto* dialog = C<ui::TSaveDialog>("design_savedlg");
     if (!dialog->Execute()) return;

@@ -15,6 +15,13 @@
 //   - "Preview && Save" rebuilds the column list, loads the layout style, reloads the chosen
 //     colour scheme and writes the static pages into the program's Temp.html for the preview.
 //
+// The preview shows as soon as its frameset, index and first page are written; the rest is
+// written behind it, a part per tick of the export timer, each part's pages put in place
+// whole as it ends, its progress in the status bar, the window answering meanwhile. A design
+// change (the refresh notice), leaving the Preview tab, a new preview, Save Pages and closing
+// the window stop it; a stopped preview's pages go, so its folder never holds a set that
+// looks whole, and every preview starts in an empty folder (TPreviewFolder).
+//
 // Everything the page writers read comes from PageSettings(), a record filled from the
 // controls, so the writers run without the window. Exports report their failures in a
 // warning box and leave the query's controls enabled on every path.
@@ -35,6 +42,7 @@
 #include "designer/ExpHtml.h"
 #include "designer/PageSet.h"
 #include "designer/PageSettings.h"
+#include "designer/PreviewFolder.h"
 #include "platform/ui/Forms.h"
 
 namespace db {
@@ -151,9 +159,13 @@ public:
     static constexpr int kFirstPartRecords = 20000;
     // ASP pages into `fileName`; the same failures.
     bool ExportAspPages(const std::string& fileName);
-    // The preview: static pages into Temp.html, then the browser shows it.
+    // The preview: static pages into Temp.html, the browser showing it once its first page is
+    // written; a preview still being written is stopped and started again.
     void RefreshPreview();
+    // Stops a preview being written, then shows the refresh notice.
     void ShowRefreshNotice();
+    // A preview shown while the rest of its pages are written.
+    bool PreviewBehind() const noexcept;
     // The page the preview was last sent to ("" before the first).
     const std::string& PreviewPage() const noexcept { return previewPage_; }
     // The timer that reads the rest of a large result, a part per tick (ShowRecordCount);
@@ -277,6 +289,17 @@ private:
     bool ExportPart(int atLeast, std::chrono::milliseconds budget);
     // Ends the running export, written or not, and gives the window back.
     void StopExport();
+    // The preview's first part and those after it: records on until `atLeast` are written and
+    // `budget` has passed, ending at a page's end; what is written is put in place, and the
+    // browser sent to the set once its first page is there.
+    bool PreviewPart(int atLeast, std::chrono::milliseconds budget);
+    // Stops a preview being written and removes the pages it put in place ("Preview cancelled."
+    // in the status bar); `notice`: the browser shows the refresh notice.
+    void StopPreview(bool notice);
+    void ExportTick();
+    void RunExportTimer();
+    // The preview's first part, then the rest on the export timer.
+    bool StartPreviewBehind();
     // Runs `work`; on an exception runs `undo` first, then shows the exception's message in a
     // warning box and answers false (rtl::EAbort passes on).
     bool WarnOnFailure(const std::function<void()>& work, const std::function<void()>& undo);
@@ -320,6 +343,7 @@ private:
     struct TExportRun;
     std::unique_ptr<TExportRun> export_;
     std::unique_ptr<ui::TTimer> exportTimer_;
+    TPreviewFolder previewFolder_;
 };
 
 // The live design window, or nullptr.

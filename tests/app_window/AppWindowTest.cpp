@@ -20,6 +20,7 @@
 #include <QAbstractItemView>
 #include <QLabel>
 #include <QListView>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QApplication>
@@ -453,6 +454,107 @@ void ALargeSavePagesStoppedByEscape(const std::string& home)
     EXPECT_TRUE(answers.Unexpected().empty());
 }
 
+// Clicks the tab of page `index` of `pages` with the mouse.
+void ClickTab(const ui::TPageControl& pages, int index)
+{
+    QWidget* widget = ui::qt::WidgetOf(pages);
+    ASSERT_NE(widget, nullptr);
+    auto* tabs = widget->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(tabs, nullptr);
+    const int tab = pages.Pages(index)->TabIndex();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
+}
+
+// The preview of the million rows of the Save Pages test: the first page shows in the browser
+// while the later pages are not written yet (the export timer held), the status bar tells the
+// progress, leaving the tab and a design change stop the writing with nothing written after
+// and no Temp.html left; a preview run to its end holds every page.
+void APreviewShowsItsFirstPageWhileTheRestIsWritten(const std::string& home)
+{
+    gwtest::TWindowManager manager;
+    ui::TScriptedDialogs answers;
+    ui::TDialogServiceScope answering(answers);
+    app::FrmMain->ConnectionString.clear();
+    app::dmMain->ConnectDatabase("FILE NAME=" + app::DataLinkFileName("Million"));
+    designer::TFrmDesign* design = app::OpenDesignWindow("Million");
+    ASSERT_NE(design, nullptr);
+    design->C<ui::TCheckBox>("cbHTMLMaxRecords")->SetChecked(true);
+    design->C<ui::TSpinEdit>("seHTMLMaxRecords")->SetValue(1000);
+    design->C<editor::TTextMemo>("mm_sql")->Lines()->SetText("SELECT * FROM million");
+    auto* status = app::FrmMain->Get<ui::TStatusBar>("sbar_main")->Panels()->Items(1);
+    auto* mainPages = design->C<ui::TPageControl>("pc_main");
+    auto* preview = design->C<ui::TPageControl>("pc_preview");
+    auto* browser = design->C<ui::TWebBrowser>("wm_preview");
+    std::vector<std::string> loaded;
+    browser->OnDocumentComplete = [&](classes::TObject*, const std::string& url) { loaded.push_back(url); };
+    const std::string temp = home + "/Temp";
+    const auto pages = [&] { return rtl::ListDirectory(temp, "Temp*.html").size(); };
+
+    // The tab clicked: the first part is written before the click returns, and the timer that
+    // writes the rest is held so that the later pages stay unwritten while the page loads.
+    ClickTab(*mainPages, 1);
+    ASSERT_TRUE(design->ExportRunning()) << status->Text();
+    design->ExportTimer()->SetEnabled(false);
+    EXPECT_TRUE(rtl::FileExists(temp + "/Temp01.html"));
+    EXPECT_FALSE(rtl::FileExists(temp + "/Temp02.html"));
+    EXPECT_EQ(status->Text(), designer::ExportProgressText(1000, 1000000, 1, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.empty(); }, 30000));
+    QTest::qWait(500);  // the frames' pages
+    SaveShot(*app::FrmMain, "PreviewFirstPage.png");
+    EXPECT_EQ(gwtest::ShownPage(*preview), designer::TFrmDesign::pgPreview);
+    EXPECT_NE(browser->LocationURL().find("/Temp/Temp.html"), std::string::npos) << browser->LocationURL();
+    EXPECT_EQ(pages(), 3u);  // the frameset, the index, the first page
+    EXPECT_FALSE(rtl::FileExists(temp + "/Temp1000.html"));
+
+    // Written on behind the page shown, its progress in the status bar.
+    design->ExportTimer()->SetEnabled(true);
+    const std::string first = status->Text();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status->Text() != first; }, 10000));
+    SaveShot(*app::FrmMain, "PreviewWritingBehind.png");
+    EXPECT_EQ(status->Text().rfind("Writing pages: ", 0), 0u) << status->Text();
+    EXPECT_GT(pages(), 3u);
+
+    // Leaving the tab stops it: nothing is written after, and no set is left to look whole.
+    ClickTab(*preview, designer::TFrmDesign::pgPageLayout);
+    EXPECT_FALSE(design->ExportRunning());
+    EXPECT_EQ(status->Text(), designer::kPreviewCancelled);
+    EXPECT_EQ(pages(), 0u);
+    QTest::qWait(300);
+    EXPECT_EQ(pages(), 0u);
+
+    // Back on the tab, a new preview; a design change (Split unchecked by the mouse) stops it.
+    ClickTab(*preview, designer::TFrmDesign::pgPreview);
+    ASSERT_TRUE(design->ExportRunning());
+    QWidget* split = ui::qt::WidgetOf(*design->C<ui::TCheckBox>("cbHTMLMaxRecords"));
+    ASSERT_NE(split, nullptr);
+    QTest::mouseClick(split, Qt::LeftButton, {}, QPoint(8, split->height() / 2));
+    EXPECT_FALSE(design->C<ui::TCheckBox>("cbHTMLMaxRecords")->Checked());
+    EXPECT_FALSE(design->ExportRunning());
+    EXPECT_EQ(pages(), 0u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.back().find(designer::kRefreshNoticeFile) != std::string::npos; }, 10000));
+    QTest::qWait(200);
+    SaveShot(*app::FrmMain, "PreviewStoppedByADesignChange.png");
+    EXPECT_EQ(pages(), 0u);
+
+    // Run to its end (fewer rows): every page, and the browser still on the first.
+    QTest::mouseClick(split, Qt::LeftButton, {}, QPoint(8, split->height() / 2));
+    design->C<editor::TTextMemo>("mm_sql")->Lines()->SetText("SELECT * FROM million WHERE id <= 100000");
+    ClickTab(*preview, designer::TFrmDesign::pgPageLayout);
+    const std::size_t before = loaded.size();
+    ClickTab(*preview, designer::TFrmDesign::pgPreview);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status->Text() == "100000 records are exported!"; }, 60000)) << status->Text();
+    EXPECT_EQ(pages(), 102u);  // the frameset, the index and 100 pages
+    EXPECT_TRUE(rtl::FileExists(temp + "/Temp100.html"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.size() > before && loaded.back().find("/Temp/Temp.html") != std::string::npos; }, 30000));
+    QTest::qWait(500);  // the frames' pages
+    SaveShot(*app::FrmMain, "PreviewWritten.png");
+    EXPECT_NE(browser->LocationURL().find("/Temp/Temp.html"), std::string::npos) << browser->LocationURL();
+    answers.AnswerMessage(ui::mrNo);
+    design->Close();
+    ui::Application().DoPostedCalls();
+    EXPECT_TRUE(answers.Unexpected().empty());
+}
+
 TEST(AppWindowTest, MainWindowTipAndHelpViewerScreenshots)
 {
     const char* display = std::getenv("DISPLAY");
@@ -517,6 +619,7 @@ TEST(AppWindowTest, MainWindowTipAndHelpViewerScreenshots)
     ConnectionWindowsScreenshots();
     DesignWindowScreenshots();
     ALargeSavePagesStoppedByEscape(home.string());
+    APreviewShowsItsFirstPageWhileTheRestIsWritten(home.string());
 
     ui::Application().DestroyComponents();
     std::error_code ec;

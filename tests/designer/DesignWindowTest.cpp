@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -823,10 +824,10 @@ std::map<std::string, std::string> FilesIn(const std::string& folder)
     return files;
 }
 
-// A large export writes its first part at once and the rest a part per tick of the export
+// A large Save Pages writes its first part at once and the rest a part per tick of the export
 // timer, its progress in the status bar and the window's tabs and grid waiting; Escape or the
-// Cancel button stops it wherever it is, an earlier set of pages whole and said so, a stopped
-// preview showing the refresh notice.
+// Cancel button stops it wherever it is, an earlier set of pages whole and said so. (The
+// preview, which shows while it is written, is the test after this one.)
 TEST_F(DesignWindow, ALargeExportRunsOnInPartsAndStopsWhereverItIsCancelled)
 {
     Open();
@@ -845,25 +846,19 @@ TEST_F(DesignWindow, ALargeExportRunsOnInPartsAndStopsWhereverItIsCancelled)
     enum class TStop { Escape, CancelButton };
     struct Case {
         const char* name;
-        bool preview;
         int ticks;  // parts written after the first
         TStop stop;
     };
     const Case cases[] = {
-        {"Save Pages stopped by Escape after the first part", false, 0, TStop::Escape},
-        {"Save Pages stopped by Cancel after three parts", false, 3, TStop::CancelButton},
-        {"the preview stopped by Escape", true, 1, TStop::Escape},
+        {"Save Pages stopped by Escape after the first part", 0, TStop::Escape},
+        {"Save Pages stopped by Cancel after three parts", 3, TStop::CancelButton},
     };
     SetSql(Numbers(200000));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.preview) {
-            w_->RefreshPreview();
-        } else {
-            dialogs_.AnswerFile(pages, 1);
-            dialogs_.AnswerMessage(ui::mrYes);  // replace the pages there
-            w_->SaveActionExecute(w_);
-        }
+        dialogs_.AnswerFile(pages, 1);
+        dialogs_.AnswerMessage(ui::mrYes);  // replace the pages there
+        w_->SaveActionExecute(w_);
         ASSERT_TRUE(w_->ExportRunning());
         EXPECT_EQ(status_, ExportProgressText(20000, 200000, 19, 200));
         EXPECT_FALSE(w_->C<ui::TPageControl>("pc_main")->Enabled());
@@ -886,12 +881,7 @@ TEST_F(DesignWindow, ALargeExportRunsOnInPartsAndStopsWhereverItIsCancelled)
         EXPECT_FALSE(w_->C<ui::TPanel>("pn_export")->Visible());
         EXPECT_EQ(FilesIn(out), earlier);
         EXPECT_EQ(rtl::ListDirectory(out).size(), earlier.size());  // no temporary file either
-        if (c.preview) {
-            EXPECT_EQ(status_, kPreviewCancelled);
-            EXPECT_EQ(w_->PreviewPage(), host_.dataDir + "/" + kRefreshNoticeFile);
-        } else {
-            EXPECT_EQ(status_, kSavePagesCancelled);
-        }
+        EXPECT_EQ(status_, kSavePagesCancelled);
     }
 
     // Run to its end, the export puts the whole set in place.
@@ -903,6 +893,107 @@ TEST_F(DesignWindow, ALargeExportRunsOnInPartsAndStopsWhereverItIsCancelled)
     EXPECT_FALSE(w_->ExportRunning());
     EXPECT_EQ(status_, "30000 records are exported!");
     EXPECT_TRUE(rtl::FileExists(out + "/pages30.html"));
+    EXPECT_TRUE(dialogs_.Unexpected().empty());
+}
+
+// The preview shows once its frameset, index and first page are written and writes the rest
+// behind, a part per tick, each part's pages in place whole, its progress in the status bar and
+// the window free. A design change, leaving the tab, Escape, a new preview and Save Pages stop
+// it: no page is written after, the folder keeps no set that looks whole, the refresh notice
+// shows. Run to its end, it writes exactly the pages Save Pages writes, and what earlier
+// previews left is removed.
+TEST_F(DesignWindow, APreviewShowsItsFirstPageAndWritesTheRestBehind)
+{
+    Open();
+    w_->C<ui::TCheckBox>("cbHTMLMaxRecords")->SetChecked(true);
+    w_->C<ui::TSpinEdit>("seHTMLMaxRecords")->SetValue(1000);
+    const std::string temp = root_ + "/Temp";
+    const std::string notice = host_.dataDir + "/" + kRefreshNoticeFile;
+    // Large enough that the writing is still going when it is stopped.
+    int records = 1000000;
+    SetSql(Numbers(records));
+    // Every file of the folder, hidden ones too, by name.
+    const auto names = [&] {
+        std::vector<std::string> all;
+        for (const auto& f : fs::directory_iterator(temp)) all.push_back(f.path().filename().string());
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    const auto start = [&] {
+        w_->RefreshPreview();
+        ASSERT_TRUE(w_->ExportRunning());
+        EXPECT_EQ(w_->PreviewPage(), host_.tempHtmlFile);
+        EXPECT_EQ(names(), (std::vector<std::string>{"Temp.css", "Temp.html", "Temp01.html", "Temp_index.html"}));
+        EXPECT_EQ(status_, ExportProgressText(1000, records, 1, records / 1000));
+        EXPECT_TRUE(w_->C<ui::TPageControl>("pc_main")->Enabled());
+        EXPECT_FALSE(w_->C<ui::TPanel>("pn_export")->Visible());
+    };
+    const std::function<void()> stops[] = {
+        [&] { w_->seHTMLMaxRecordsChange(w_); },                          // a design change
+        [&] { Tab("pc_preview", TFrmDesign::pgPageLayout); },              // leaving the tab
+        [&] { ui::Application().FilterKey(nullptr, ui::VK_ESCAPE, {}, true); },  // not taken: goes on
+    };
+    int run = 0;
+    for (const auto& stop : stops) {
+        SCOPED_TRACE(run);
+        Tab("pc_preview", TFrmDesign::pgPreview);
+        start();
+        // Pages go in place a few parts at a time.
+        for (int i = 0; i < 10000 && !rtl::FileExists(temp + "/Temp02.html"); ++i) w_->ExportTimer()->Timer();
+        ASSERT_TRUE(w_->ExportRunning());
+        EXPECT_NE(status_, ExportProgressText(1000, records, 1, records / 1000));
+        EXPECT_TRUE(rtl::FileExists(temp + "/Temp02.html"));
+        EXPECT_FALSE(rtl::FileExists(temp + "/Temp1000.html"));
+        stop();
+        if (run++ == 2) {
+            EXPECT_TRUE(w_->ExportRunning());  // Escape belongs to Save Pages; the preview is no wait
+            w_->CancelExport();
+        }
+        EXPECT_FALSE(w_->ExportRunning());
+        EXPECT_EQ(status_, kPreviewCancelled);
+        EXPECT_EQ(w_->PreviewPage(), notice);
+        EXPECT_TRUE(names().empty());
+        w_->ExportTimer()->Timer();  // removes what was moved aside; writes nothing
+        EXPECT_TRUE(names().empty());
+        EXPECT_FALSE(w_->DataControlsDisabled());
+    }
+
+    // A new preview stops the one being written and starts clean; run to its end, it holds
+    // exactly what Save Pages writes.
+    records = 200000;
+    SetSql(Numbers(records));
+    Tab("pc_preview", TFrmDesign::pgPreview);
+    start();
+    w_->ExportTimer()->Timer();
+    w_->RefreshPreview();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Temp.css", "Temp.html", "Temp01.html", "Temp_index.html"}));
+    for (int i = 0; i < 10000 && w_->ExportRunning(); ++i) w_->ExportTimer()->Timer();
+    EXPECT_FALSE(w_->ExportRunning());
+    EXPECT_EQ(status_, "200000 records are exported!");
+    EXPECT_EQ(w_->PreviewPage(), host_.tempHtmlFile);
+    fs::create_directories(root_ + "/full");
+    dialogs_.AnswerFile(root_ + "/full/Temp.html", 1);
+    w_->SaveActionExecute(w_);
+    for (int i = 0; i < 10000 && w_->ExportRunning(); ++i) w_->ExportTimer()->Timer();
+    ASSERT_EQ(status_, "200000 records are exported!");
+    std::map<std::string, std::string> preview, full;
+    for (auto& [path, text] : FilesIn(temp)) preview[fs::path(path).filename().string()] = std::move(text);
+    for (auto& [path, text] : FilesIn(root_ + "/full")) full[fs::path(path).filename().string()] = std::move(text);
+    EXPECT_EQ(preview.size(), 203u);
+    EXPECT_TRUE(preview == full);
+    // Nothing of the stopped previews is left once the timer has run out.
+    for (int i = 0; i < 1000 && w_->ExportTimer()->Enabled(); ++i) w_->ExportTimer()->Timer();
+    EXPECT_EQ(rtl::ListDirectory(root_, ".Temp-*").size(), 0u);
+
+    // Save Pages stops a preview being written.
+    start();
+    dialogs_.AnswerFile(root_ + "/full/Temp.html", 1);
+    dialogs_.AnswerMessage(ui::mrYes);
+    w_->SaveActionExecute(w_);
+    EXPECT_EQ(w_->PreviewPage(), notice);
+    EXPECT_TRUE(names().empty());
+    for (int i = 0; i < 10000 && w_->ExportRunning(); ++i) w_->ExportTimer()->Timer();
+    EXPECT_EQ(status_, "200000 records are exported!");
     EXPECT_TRUE(dialogs_.Unexpected().empty());
 }
 
