@@ -98,6 +98,8 @@ TChildRun RunChild(const std::vector<std::string>& args, const std::vector<std::
     struct rusage usage {};
     wait4(pid, &run.status, 0, &usage);
     run.peakKilobytes = sampled > 0 ? std::min(sampled, usage.ru_maxrss) : usage.ru_maxrss;
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     return run;
 }
 

@@ -7,7 +7,8 @@
 // extraEnv, captures the child's standard output whole, waits for it and answers its peak
 // resident memory (kilobytes): its own high-water mark sampled every few milliseconds while
 // it runs, never more than the kernel's figure (ru_maxrss, which also counts this process's
-// memory at the start); a child too short to be sampled gets the kernel's figure. The figures
+// memory at the start); a child too short to be sampled gets the kernel's figure, and the
+// processor time the child used, user and system, as the kernel counts it at its end. The figures
 // never change their input; Median of nothing is 0.
 #pragma once
 
@@ -24,6 +25,7 @@ struct TChildRun {
     std::string output;        // everything the child wrote to its standard output
     long peakKilobytes = 0;    // the child's own peak (see RunChild)
     long long spawnedNs = 0;   // steady clock, nanoseconds, just before the start
+    double cpuSeconds = 0;     // user + system time of the child and of what it waited for
     bool Succeeded() const;    // started, ended normally with exit code 0
 };
 

@@ -4,22 +4,31 @@
 // python3 is there, a short Python script with its sqlite3 module writing the same split
 // table.
 //
-//   bench_pages [rows] [rounds]   builds a table shaped like orders and their items (texts
+//   bench_pages [rows] [rounds] [cpus]
+//                                 builds a table shaped like orders and their items (texts
 //                                 with <, & and quotes, decimals, dates, nulls), then runs
 //                                 the writers alternately, each in a fresh process, into a
-//                                 RAM-backed folder (/dev/shm) and into a disk folder
-//                                 (/var/tmp): one warm-up round, then `rounds` (default 5)
+//                                 RAM-backed folder (/dev/shm) pinned to two processors
+//                                 (`cpus`, "a,b"; by default the last two online), the same
+//                                 unpinned, and into a disk folder (/var/tmp) unpinned: one
+//                                 warm-up round, then `rounds` (default 5) per folder
 //
-// Every side is timed the same way: from just before its process is started to just after it
-// has exited, writing into a fresh folder made before the clock starts (and removed after it
-// stops). Printed per folder and writer: the median and spread of the time, rows per second,
+// Every side is timed the same way: wall time from just before its process is started to just
+// after it has exited, writing into a fresh folder made before the clock starts (and removed
+// after it stops); processor time as the kernel counts it for the process when it has ended
+// (user + system, every thread of it). Pinned, this process and every writer it starts run on
+// the two processors only, so a writer that reads and writes on two threads has no more
+// processors than sqlite3 could use. Printed per folder and writer: the median and spread
+// (lowest-highest) of the wall time and of the processor time, rows per second of wall time,
 // peak memory, the peak over an idle process (the same program started to do nothing) and
-// that net peak over the text the writer itself wrote; then each writer's time over
-// sqlite3's (median of the per-round ratios).
+// that net peak over the text the writer itself wrote; then each writer's wall time and
+// processor time over sqlite3's (median and spread of the per-round ratios).
 //
-// Goals (RAM-backed folder): split pages and the single page at most 1.5x sqlite3's time; the
-// generator's net peak memory flat in the row count (at most 64 MiB).
+// Goals (RAM-backed folder, pinned to two processors): split pages and the single page at most
+// 1.0x sqlite3's wall time and 1.3x its processor time; the generator's net peak memory flat in
+// the row count (at most 64 MiB).
 
+#include <sched.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +39,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -173,7 +183,8 @@ int RunWriter(const std::string& mode, const std::string& db, const std::string&
 
 struct Result {
     long long rows = 0;
-    double seconds = 0;
+    double seconds = 0;     // wall
+    double cpuSeconds = 0;  // user + system
     long long bytes = 0;
     double peakMiB = 0;
 };
@@ -202,6 +213,7 @@ Result Run(const Writer& w, const std::string& db, const fs::path& folder, const
     if (!run.Succeeded()) Fail(w.name + " failed");
     Result r;
     r.seconds = static_cast<double>(end - run.spawnedNs) / 1e9;
+    r.cpuSeconds = run.cpuSeconds;
     r.peakMiB = static_cast<double>(run.peakKilobytes) / 1024.0;
     r.rows = w.mode == "sqlite3" ? rows : std::atoll(run.output.c_str());
     if (w.mode != "idle" && r.rows != rows) Fail(w.name + " wrote " + std::to_string(r.rows) + " rows");
@@ -231,28 +243,72 @@ void RunFolder(const char* title, const fs::path& folder, const std::vector<Writ
     }
     const double idlePeak = Median(Of(results[idleAt], &Result::peakMiB));
     std::printf("\n%s (%s)\n", title, folder.c_str());
-    std::printf("%-34s %9s %22s %10s %9s %9s %9s %11s %10s\n", "writer", "seconds", "spread (lowest-highest)",
-                "rows/s", "peak MiB", "net MiB", "written", "net/written", "/ sqlite3");
-    const std::vector<double> base = Of(results[sqliteAt], &Result::seconds);
+    std::printf("%-38s %-24s %-24s %8s %8s %8s %8s %6s %-18s %-18s\n", "writer", "wall s (spread)",
+                "processor s (spread)", "rows/s", "peak MiB", "net MiB", "written", "net/wr", "wall / sqlite3",
+                "processor / sqlite3");
+    const std::vector<double> baseWall = Of(results[sqliteAt], &Result::seconds);
+    const std::vector<double> baseCpu = Of(results[sqliteAt], &Result::cpuSeconds);
+    const auto figure = [](const std::vector<double>& v) {
+        char text[48];
+        std::snprintf(text, sizeof text, "%.3f (%.3f-%.3f)", Median(v), bench::Lowest(v), bench::Highest(v));
+        return std::string(text);
+    };
+    const auto ratio = [](const std::vector<double>& v) {
+        char text[48];
+        std::snprintf(text, sizeof text, "%.2f (%.2f-%.2f)", Median(v), bench::Lowest(v), bench::Highest(v));
+        return std::string(text);
+    };
     for (std::size_t m = 0; m < writers.size(); ++m) {
         if (m == idleAt) continue;
-        const std::vector<double> seconds = Of(results[m], &Result::seconds);
-        const double median = Median(seconds);
+        const std::vector<double> wall = Of(results[m], &Result::seconds);
+        const std::vector<double> cpu = Of(results[m], &Result::cpuSeconds);
+        const double median = Median(wall);
         const double peak = Median(Of(results[m], &Result::peakMiB));
         // Only the generator's idle process is this program; the others' net figure is not shown.
         const bool ours = writers[m].mode == "split" || writers[m].mode == "single";
         const double written = static_cast<double>(results[m].front().bytes) / (1024.0 * 1024.0);
         const double net = peak - idlePeak;
-        std::printf("%-34s %9.3f %10.3f - %-10.3f %10.0f %9.1f", writers[m].name.c_str(), median, bench::Lowest(seconds),
-                    bench::Highest(seconds), median > 0 ? static_cast<double>(rows) / median : 0.0, peak);
+        std::printf("%-38s %-24s %-24s %8.0f %8.1f", writers[m].name.c_str(), figure(wall).c_str(), figure(cpu).c_str(),
+                    median > 0 ? static_cast<double>(rows) / median : 0.0, peak);
         if (ours)
-            std::printf(" %9.1f %8.1fM %11.2f", net, written, written > 0 ? net / written : 0.0);
+            std::printf(" %8.1f %7.1fM %6.2f", net, written, written > 0 ? net / written : 0.0);
         else
-            std::printf(" %9s %8.1fM %11s", "", written, "");
-        const std::vector<double> ratios = bench::PairRatios(seconds, base);
-        std::printf(" %5.2f (%.2f-%.2f)\n", Median(ratios), bench::Lowest(ratios), bench::Highest(ratios));
+            std::printf(" %8s %7.1fM %6s", "", written, "");
+        std::printf(" %-18s %-18s\n", ratio(bench::PairRatios(wall, baseWall)).c_str(),
+                    ratio(bench::PairRatios(cpu, baseCpu)).c_str());
     }
     std::printf("idle process: peak %.1f MiB\n", idlePeak);
+}
+
+// The processors this process may run on.
+cpu_set_t Affinity()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) Fail("sched_getaffinity");
+    return set;
+}
+
+void SetAffinity(const cpu_set_t& set)
+{
+    if (sched_setaffinity(0, sizeof set, &set) != 0) Fail("sched_setaffinity");
+}
+
+// "a,b" from the command line, else the last two processors this process may use.
+std::pair<int, int> PinnedProcessors(const char* given)
+{
+    if (given != nullptr) {
+        int a = -1, b = -1;
+        if (std::sscanf(given, "%d,%d", &a, &b) != 2 || a < 0 || b < 0 || a == b || a >= CPU_SETSIZE || b >= CPU_SETSIZE)
+            Fail(std::string("processors \"") + given + "\": expected two numbers, a,b");
+        return {a, b};
+    }
+    const cpu_set_t allowed = Affinity();
+    std::vector<int> cpus;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &allowed)) cpus.push_back(c);
+    if (cpus.size() < 2) Fail("fewer than two processors to pin to");
+    return {cpus[cpus.size() - 2], cpus.back()};
 }
 
 std::string FindPython()
@@ -292,12 +348,26 @@ int main(int argc, char** argv)
                 "writers alternated, each in a fresh process%s\n",
                 sysconf(_SC_NPROCESSORS_ONLN), load[0], load[1], load[2], rows, rounds,
                 python.empty() ? "; no python3, so no Python baseline" : "");
-    RunFolder("RAM-backed folder", ram, writers, db, python, rows, rounds);
-    RunFolder("Disk folder", disk, writers, db, python, rows, rounds);
+    const std::pair<int, int> pinned = PinnedProcessors(argc > 3 ? argv[3] : nullptr);
+    const cpu_set_t unpinned = Affinity();
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    CPU_SET(pinned.first, &two);
+    CPU_SET(pinned.second, &two);
+    // Children inherit the affinity of the process that starts them.
+    SetAffinity(two);
+    const std::string pinnedTitle =
+        "RAM-backed folder, every process pinned to processors " + std::to_string(pinned.first) + "," + std::to_string(pinned.second);
+    RunFolder(pinnedTitle.c_str(), ram, writers, db, python, rows, rounds);
+    SetAffinity(unpinned);
+    RunFolder("RAM-backed folder, unpinned", ram, writers, db, python, rows, rounds);
+    RunFolder("Disk folder, unpinned", disk, writers, db, python, rows, rounds);
     getloadavg(load, 3);
     std::printf("\nload after: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
-    std::printf("goal: split pages and the single page at most 1.50 x sqlite3's time in the RAM-backed folder; "
-                "net peak memory at most 64 MiB\n");
+    std::printf("wall: from just before the process starts to just after it has exited; processor: its user + system "
+                "time (all threads)\n");
+    std::printf("goal: split pages and the single page at most 1.00 x sqlite3's wall time and 1.30 x its processor time "
+                "in the RAM-backed folder pinned to two processors; net peak memory at most 64 MiB\n");
     fs::remove_all(ram);
     fs::remove_all(disk);
     return 0;

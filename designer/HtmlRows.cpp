@@ -95,6 +95,13 @@ public:
         }
     }
 
+    // The text a value is written as when that is the text it holds (no picture, a text or
+    // byte string): it can be read where it is; else nullptr.
+    const std::string* StoredText(const db::TVariant& v) const noexcept
+    {
+        return kind_ == Text && (v.Type() == db::TVarType::String || v.Type() == db::TVarType::Bytes) ? &v.Text() : nullptr;
+    }
+
 private:
     enum { Text, Float, Exact, Date } kind_ = Text;
     std::optional<rtl::TNumberPicture> number_;
@@ -405,12 +412,16 @@ void THtmlRowWriter::AppendValue(std::string& out, TColumn& c)
         out += kNbsp;
         return;
     }
-    scratch_.clear();
-    c.format->Append(scratch_, *value_);
-    if (scratch_.empty())
+    const std::string* text = c.format->StoredText(*value_);
+    if (text == nullptr) {
+        scratch_.clear();
+        c.format->Append(scratch_, *value_);
+        text = &scratch_;
+    }
+    if (text->empty())
         out += kNbsp;
     else
-        AppendHtmlEscaped(out, scratch_);
+        AppendHtmlEscaped(out, *text);
 }
 
 void THtmlRowWriter::AppendContent(std::string& out, TColumn& c)

@@ -276,9 +276,10 @@ TGetResult TForwardQuery::GetRecord(TRecordBuffer buffer, TGetMode mode, bool do
     const TRowStore& rows = *cursor_->result->rows;
     std::vector<TVariant>& values = SlotOf(buffer).values;
     values.resize(static_cast<std::size_t>(rows.ColumnCount()));
-    std::vector<std::uint32_t> offsets(values.size());
-    rows.ColumnOffsets(next_, offsets.data());
-    for (std::size_t c = 0; c < values.size(); ++c) values[c] = rows.ValueAt(next_, static_cast<int>(c), offsets[c]);
+    // Into the values the slot held before: a record allocates nothing once they have grown.
+    offsets_.resize(values.size());
+    rows.ColumnOffsets(next_, offsets_.data());
+    for (std::size_t c = 0; c < values.size(); ++c) rows.ValueInto(next_, static_cast<int>(c), offsets_[c], values[c]);
     ++next_;
     return grOK;
 }

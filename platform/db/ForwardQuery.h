@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/db/AdoConnection.h"
 #include "platform/db/DataSet.h"
@@ -92,6 +93,7 @@ private:
     std::shared_ptr<TCursor> cursor_;
     std::size_t next_ = 0;       // the row of the store the next record comes from
     bool storeFromStart_ = true;  // the store still holds the result's first row
+    std::vector<std::uint32_t> offsets_;  // of the values of the row being read
 };
 
 }  // namespace db

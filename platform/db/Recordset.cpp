@@ -306,33 +306,41 @@ void TRowStore::ColumnOffsets(std::size_t row, std::uint32_t* offsets) const
 
 TVariant TRowStore::ValueAt(std::size_t row, int column, std::uint32_t offset) const
 {
-    if (offset == kNull) return {};
-    const std::uint8_t* p = rows_[row] + offset;
-    switch (columns_[static_cast<std::size_t>(column)]) {
-    case TStorage::Integer: return TVariant(static_cast<long long>(UnZigZag(GetVarint(p))));
-    case TStorage::Boolean: return TVariant(*p != 0);
-    case TStorage::Float: {
-        double d;
-        std::memcpy(&d, p, sizeof d);
-        return TVariant(d);
+    TVariant value;
+    ValueInto(row, column, offset, value);
+    return value;
+}
+
+void TRowStore::ValueInto(std::size_t row, int column, std::uint32_t offset, TVariant& value) const
+{
+    if (offset == kNull) {
+        value = TVariant();
+        return;
     }
+    const std::uint8_t* p = rows_[row] + offset;
+    const TStorage storage = columns_[static_cast<std::size_t>(column)];
+    switch (storage) {
+    case TStorage::Integer: value = TVariant(static_cast<long long>(UnZigZag(GetVarint(p)))); return;
+    case TStorage::Boolean: value = TVariant(*p != 0); return;
+    case TStorage::Float:
     case TStorage::DateTime: {
         double d;
         std::memcpy(&d, p, sizeof d);
-        return TVariant::FromDateTime(d);
+        value = storage == TStorage::Float ? TVariant(d) : TVariant::FromDateTime(d);
+        return;
     }
     case TStorage::Decimal:
     case TStorage::Text:
     case TStorage::Bytes: {
         const std::size_t n = static_cast<std::size_t>(GetVarint(p));
-        std::string text(reinterpret_cast<const char*>(p), n);
-        const TStorage s = columns_[static_cast<std::size_t>(column)];
-        if (s == TStorage::Decimal) return TVariant::FromCanonicalDecimal(std::move(text));
-        if (s == TStorage::Bytes) return TVariant::FromBytes(std::move(text));
-        return TVariant(std::move(text));
+        const TVarType kind = storage == TStorage::Decimal ? TVarType::Decimal
+                              : storage == TStorage::Bytes ? TVarType::Bytes
+                                                           : TVarType::String;
+        value.AssignText(kind, std::string_view(reinterpret_cast<const char*>(p), n));
+        return;
     }
     }
-    return {};
+    value = TVariant();
 }
 
 TVariant TRowStore::Value(std::size_t row, int column) const

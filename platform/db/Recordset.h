@@ -102,6 +102,8 @@ public:
     static constexpr std::uint32_t kNull = 0xFFFFFFFFu;
     void ColumnOffsets(std::size_t row, std::uint32_t* offsets) const;
     TVariant ValueAt(std::size_t row, int column, std::uint32_t offset) const;
+    // The same into `value`, whose text's room is used again (TVariant::AssignText).
+    void ValueInto(std::size_t row, int column, std::uint32_t offset, TVariant& value) const;
     TVariant Value(std::size_t row, int column) const;
 
     // ---- Adding rows on another thread ----------------------------------------------------

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include "platform/rtl/Formatting.h"
 #include "platform/rtl/SysUtils.h"
@@ -185,6 +186,16 @@ TVariant TVariant::FromCanonicalDecimal(std::string text)
     v.type_ = TVarType::Decimal;
     v.text_ = std::move(text);
     return v;
+}
+
+void TVariant::AssignText(TVarType kind, std::string_view text)
+{
+    if (kind != TVarType::String && kind != TVarType::Bytes && kind != TVarType::Decimal)
+        throw std::logic_error("TVariant::AssignText: not a kind of text");
+    type_ = kind;
+    int_ = 0;
+    float_ = 0;
+    text_.assign(text);
 }
 
 TVariant TVariant::FromBytes(std::string bytes)

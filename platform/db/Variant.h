@@ -44,6 +44,10 @@ public:
     static TVariant FromBytes(std::string bytes);
     // A decimal whose text is already in the form FromDecimal gives (no checks).
     static TVariant FromCanonicalDecimal(std::string text);
+    // Makes this a String, Bytes or Decimal (as FromCanonicalDecimal) holding `text`, in the
+    // room its text already has: a reader that fills the same values row after row allocates
+    // nothing once they have grown.
+    void AssignText(TVarType kind, std::string_view text);
 
     TVarType Type() const noexcept { return type_; }
     bool IsNull() const noexcept { return type_ == TVarType::Null; }

@@ -22,12 +22,17 @@ void AppendHtmlEscaped(std::string& out, std::string_view text)
         r['\''] = "&#39;";
         return r;
     }();
+    // Which bytes have one, in a table small enough to stay in the cache beside the text.
+    static constexpr auto kSpecial = [] {
+        std::array<bool, 256> s{};
+        for (std::size_t c = 0; c < s.size(); ++c) s[c] = !kReference[c].empty();
+        return s;
+    }();
     std::size_t done = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const std::string_view reference = kReference[static_cast<unsigned char>(text[i])];
-        if (reference.empty()) continue;
+        if (!kSpecial[static_cast<unsigned char>(text[i])]) continue;
         out.append(text.data() + done, i - done);
-        out += reference;
+        out += kReference[static_cast<unsigned char>(text[i])];
         done = i + 1;
     }
     out.append(text.data() + done, text.size() - done);

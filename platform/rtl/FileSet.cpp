@@ -402,10 +402,14 @@ void TFileSetTransaction::Commit()
         ForEachFile([&](const std::string& path, const std::string& temp) {
             const std::string target = root_ + "/" + path;
             struct stat st {};
-            if (::lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            // Nothing there (a new set's usual case) needs no second look.
+            if (::lstat(target.c_str(), &st) != 0) return;
+            if (S_ISDIR(st.st_mode))
                 throw EInOutError("Cannot save file \"" + shown + path + "\". " + SysErrorMessage(EISDIR), EISDIR);
-            // A file replaced keeps its permissions, as one written over in place does.
-            if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::chmod(temp.c_str(), st.st_mode & 07777);
+            // A file replaced keeps its permissions, as one written over in place does; a link is
+            // followed to the file it names.
+            if ((S_ISREG(st.st_mode) || (S_ISLNK(st.st_mode) && ::stat(target.c_str(), &st) == 0)) && S_ISREG(st.st_mode))
+                ::chmod(temp.c_str(), st.st_mode & 07777);
         });
         // The journal, mark and all, is on the disk before the first move: a set found half moved
         // is always one that recovery finishes.

@@ -1,10 +1,14 @@
 // The row store across continuations with spare blocks: rows added into blocks made ahead read
 // back whole, spare room that a part does not take comes back to the store, and a row larger
-// than a block still has room of its own; the spare room a store keeps is bounded.
+// than a block still has room of its own; the spare room a store keeps is bounded. Values read
+// into the variants of an earlier row read as fresh ones.
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/db/Recordset.h"
 
@@ -74,4 +78,42 @@ TEST(RowStore, RowsAddedIntoSpareBlocksReadBackAndUnusedRoomComesBack)
     EXPECT_FALSE(rows.AddSpareBlock());
     rows.DropSpareBlocks();
     EXPECT_EQ(rows.SpareBytes(), 0u);
+}
+
+// A reader fills the same values row after row: each must read as the value a fresh one would
+// give, whatever the value before it in that place was (longer, shorter, null, another kind).
+TEST(RowStore, ValuesReadIntoTheSameVariantsMatchFreshOnes)
+{
+    const std::vector<TStorage> storages{TStorage::Integer, TStorage::Boolean, TStorage::Float, TStorage::DateTime,
+                                         TStorage::Decimal, TStorage::Text,    TStorage::Bytes};
+    TRowStore rows(storages);
+    for (int row = 0; row < 12; ++row) {
+        const bool null = row % 3 == 1;
+        const auto add = [&](auto addValue) { null ? rows.AddNull() : addValue(); };
+        add([&] { rows.AddInteger(row % 2 == 0 ? -9007199254740993LL : row); });
+        add([&] { rows.AddBoolean(row % 2 == 0); });
+        add([&] { rows.AddFloat(row % 2 == 0 ? -0.0 : 1e308); });
+        add([&] { rows.AddFloat(45000.5 + row); });
+        add([&] { rows.AddText(row % 2 == 0 ? "-12345678901234567890.125" : "0.5"); });
+        add([&] { rows.AddText(row % 4 == 0 ? std::string(40, 'x') + "<&>" : row % 4 == 2 ? "" : "ab"); });
+        add([&] { rows.AddText(row % 2 == 0 ? std::string("\0\1\2 long enough to leave the string's own room", 48) : "b"); });
+        rows.EndRow();
+    }
+    std::vector<TVariant> reused(storages.size());
+    std::vector<std::uint32_t> offsets(storages.size());
+    for (std::size_t row = 0; row < rows.RowCount(); ++row) {
+        rows.ColumnOffsets(row, offsets.data());
+        for (std::size_t c = 0; c < storages.size(); ++c) {
+            const int column = static_cast<int>(c);
+            rows.ValueInto(row, column, offsets[c], reused[c]);
+            const TVariant fresh = rows.ValueAt(row, column, offsets[c]);
+            ASSERT_EQ(reused[c].Type(), fresh.Type()) << "row " << row << ", column " << c;
+            ASSERT_TRUE(reused[c] == fresh) << "row " << row << ", column " << c;
+            ASSERT_EQ(reused[c].Text(), fresh.Text()) << "row " << row << ", column " << c;
+            ASSERT_EQ(reused[c].AsString(), fresh.AsString()) << "row " << row << ", column " << c;
+        }
+    }
+    // Only a kind of text can be given as a text.
+    TVariant v;
+    EXPECT_THROW(v.AssignText(TVarType::Integer, "1"), std::logic_error);
 }
