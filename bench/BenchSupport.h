@@ -92,3 +92,11 @@ TQuartiles QuartilesOf(std::vector<double> v);
 double LoadAverage();
 
 }  // namespace bench
+
+namespace bench {
+
+// Processor time (user and system, seconds) of the child processes this process has waited
+// for so far; the difference over one RunChild is that child's processor time.
+double ChildrenCpuSeconds();
+
+}  // namespace bench
