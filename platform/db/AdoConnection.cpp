@@ -8,6 +8,7 @@
 
 #include "platform/db/AdoDataSet.h"
 #include "platform/db/ConnectionString.h"
+#include "platform/db/CursorReading.h"
 #include "platform/db/DataLinks.h"
 #include "platform/db/OdbcHandles.h"
 #include "platform/rtl/SysUtils.h"
@@ -332,7 +333,7 @@ void TADOConnection::DoConnect(std::string userId, std::string password, bool cr
         user = eventUser;
         pwd = eventPassword;
     }
-    const std::string odbcString = OleDbToOdbc(eventString, user, pwd);
+    const std::string odbcString = WithCursorReading(OleDbToOdbc(eventString, user, pwd));
     odbc_->Connect(odbcString);
     odbcString_ = odbcString;
     reopenOnUse_ = true;
@@ -356,7 +357,7 @@ long long TADOConnection::Execute(const std::string& sql)
     const bool deferred = StepsStatements(odbcString_) && LeadsWithWith(sql);
     return odbc_->Run([sql, deferred](TOdbcLink& link) {
         TOdbcStatement st(link);
-        st.ExecDirect(sql);
+        ExecWhole(st, sql);
         if (deferred && st.ColumnCount() == 0) throw EDatabaseError(kNotRunInStepMode);
         return static_cast<long long>(st.RowCount());
     });

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "platform/db/CursorReading.h"
 #include "platform/db/OdbcHandles.h"
 #include "platform/rtl/Log.h"
 #include "platform/rtl/Scope.h"
@@ -133,7 +134,7 @@ std::unique_ptr<TRecordset> TCustomADODataSet::Execute()
     return connection_->OdbcConnection().Run([sql, inputs = CommandInputs(), enableBCD = enableBCD_](TOdbcLink& link) {
         auto statement = std::make_unique<TOdbcStatement>(link);
         statement->BindInputs(inputs);
-        statement->ExecDirect(sql);
+        ExecForRows(*statement, sql);
         return OpenRecordset(std::move(statement), enableBCD, kRowsPerRead);
     });
 }

@@ -127,6 +127,15 @@ bool IsOleDbProperty(std::string_view key)
                        [&](std::string_view p) { return rtl::SameText(p, key); });
 }
 
+// Whether the ODBC pairs name the PostgreSQL driver, by DRIVER or as the driver of their DSN.
+bool NamesPostgresDriver(const TConnectionParams& odbc)
+{
+    const std::optional<std::string> driver = FindParam(odbc, "DRIVER");
+    const std::optional<std::string> dsn = FindParam(odbc, "DSN");
+    const std::string driverName = rtl::UpperCase(dsn ? DataSourceDriver(*dsn) : driver.value_or(""));
+    return rtl::Pos("POSTGRES", driverName) > 0 || rtl::Pos("PSQLODBC", driverName) > 0;
+}
+
 }  // namespace
 
 TConnectionParams ParseInitString(std::string_view text) { return Parse(text, true, "\"'"); }
@@ -240,12 +249,28 @@ std::string OleDbToOdbc(std::string_view initString, const std::optional<std::st
     }
     // A PostgreSQL server that vanishes with the network is noticed after about two minutes
     // of silence (30 s, then 9 probes 10 s apart) instead of the system's two hours.
-    const std::string driverName = rtl::UpperCase(dsn ? DataSourceDriver(*dsn) : driver.value_or(""));
-    if (rtl::Pos("POSTGRES", driverName) > 0 || rtl::Pos("PSQLODBC", driverName) > 0) {
+    if (NamesPostgresDriver(odbc)) {
         if (!FindParam(odbc, "KeepaliveTime")) odbc.push_back({"KeepaliveTime", "30"});
         if (!FindParam(odbc, "KeepaliveInterval")) odbc.push_back({"KeepaliveInterval", "10"});
     }
     return FormatOdbcString(odbc);
+}
+
+std::string WithCursorReading(std::string_view odbcString)
+{
+    const TConnectionParams odbc = ParseOdbcString(odbcString);
+    if (!NamesPostgresDriver(odbc)) return std::string(odbcString);
+    std::string out(odbcString);
+    const auto add = [&](const char* pair) {
+        while (!out.empty() && (IsBlank(out.back()) || out.back() == ';')) out.pop_back();
+        if (!out.empty()) out += ';';
+        out += pair;
+    };
+    // CX packs several of the driver's switches into one value, this one among them.
+    if (!FindParam(odbc, "UseDeclareFetch") && !FindParam(odbc, "B6") && !FindParam(odbc, "CX"))
+        add("UseDeclareFetch=1");
+    if (!FindParam(odbc, "Fetch") && !FindParam(odbc, "A7")) add(("Fetch=" + std::to_string(kCursorFetchRows)).c_str());
+    return out;
 }
 
 std::string MakeOdbcInitString(std::string_view odbcConnectionString)

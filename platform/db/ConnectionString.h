@@ -67,6 +67,14 @@ bool IsOdbcProvider(std::string_view provider);
 std::string OleDbToOdbc(std::string_view initString, const std::optional<std::string>& userId = std::nullopt,
                         const std::optional<std::string>& password = std::nullopt);
 
+// The ODBC connection string as the data layer opens it. A PostgreSQL driver (as above)
+// otherwise reads a statement's whole result into memory when it runs: it is told to read
+// results through a server cursor instead, kCursorFetchRows at a time (UseDeclareFetch=1,
+// Fetch=N), unless the string sets either itself (by name, by its short key B6 or A7, or
+// through the packed switches CX). Other strings come back unchanged; added pairs go at the end.
+constexpr int kCursorFetchRows = 4096;
+std::string WithCursorReading(std::string_view odbcString);
+
 // The driver of the data source named `dsn` as the driver manager lists it ("PostgreSQL
 // Unicode"); empty when there is no such data source or no driver manager.
 std::string DataSourceDriver(std::string_view dsn);

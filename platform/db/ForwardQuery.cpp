@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/db/CursorReading.h"
 #include "platform/db/OdbcHandles.h"
 #include "platform/db/Recordset.h"
 #include "platform/rtl/Log.h"
@@ -119,7 +120,7 @@ std::shared_ptr<TForwardQuery::TCursor> TForwardQuery::Execute() const
     connection_->OdbcConnection().Run([cursor, sql, enableBCD = enableBCD_](TOdbcLink& link) {
         cursor->link = link.shared_from_this();
         auto statement = std::make_unique<TOdbcStatement>(link);
-        statement->ExecDirect(sql);
+        ExecForRows(*statement, sql);
         cursor->result = OpenRecordset(std::move(statement), enableBCD, 0);
         cursor->atEnd = cursor->result->reader == nullptr;
     });
@@ -308,7 +309,7 @@ long long TForwardQuery::CountRecords()
     try {
         return connection_->OdbcConnection().Run([count = CountStatement(sql)](TOdbcLink& link) {
             TOdbcStatement statement(link);
-            statement.ExecDirect(count);
+            ExecWhole(statement, count);
             std::int64_t n = 0;
             if (!statement.Fetch() || !statement.GetInt64(1, n)) throw EDatabaseError("The rows could not be counted");
             return static_cast<long long>(n);

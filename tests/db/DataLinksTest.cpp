@@ -265,3 +265,28 @@ TEST(ConnectionString, MadeForAnOdbcConnection)
     EXPECT_EQ(init, "Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\"DRIVER=SQLite3;Database=/a b/c.db\"");
     EXPECT_EQ(OleDbToOdbc(init), "DRIVER=SQLite3;Database=/a b/c.db;NoCreat=1;StepAPI=1");
 }
+
+// The PostgreSQL driver is asked to read results through a cursor unless the string says how
+// it reads them; other drivers' strings stay as they are.
+TEST(ConnectionString, ThePostgreSqlDriverReadsThroughACursorUnlessTheStringSaysOtherwise)
+{
+    const std::string reads = ";UseDeclareFetch=1;Fetch=" + std::to_string(kCursorFetchRows);
+    const struct {
+        std::string odbc;
+        std::string opened;
+    } cases[] = {
+        {"DRIVER={PostgreSQL Unicode};Server=h", "DRIVER={PostgreSQL Unicode};Server=h" + reads},
+        {"DRIVER=/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so;Server=h;",
+         "DRIVER=/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so;Server=h" + reads},
+        {"DRIVER={PostgreSQL ANSI};usedeclarefetch=0", "DRIVER={PostgreSQL ANSI};usedeclarefetch=0;Fetch=" +
+                                                            std::to_string(kCursorFetchRows)},
+        {"DRIVER={PostgreSQL ANSI};B6=0;A7=50", "DRIVER={PostgreSQL ANSI};B6=0;A7=50"},
+        {"DRIVER={PostgreSQL ANSI};CX=1c502bb;fetch=10", "DRIVER={PostgreSQL ANSI};CX=1c502bb;fetch=10"},
+        {"DRIVER=SQLite3;Database=/tmp/a.db;NoCreat=1;StepAPI=1", "DRIVER=SQLite3;Database=/tmp/a.db;NoCreat=1;StepAPI=1"},
+        {"DSN=NoSuchSource", "DSN=NoSuchSource"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.odbc);
+        EXPECT_EQ(WithCursorReading(c.odbc), c.opened);
+    }
+}
