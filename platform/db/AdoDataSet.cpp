@@ -208,6 +208,9 @@ void TCustomADODataSet::StartReadAhead() const
     auto ahead = std::make_shared<TReadAhead>();
     const std::size_t partBytes = (until - held) * rs.rows->AverageRowBytes();
     ahead->more = rs.rows->Continuation();
+    // The part's row list made whole here: grown row by row on the worker, it would be copied
+    // over and over on the thread that sets the pace.
+    ahead->more->ReserveRows(until);
     ahead->until = until;
     ahead->spareLeft = ahead->more->SpareBytes() > partBytes ? ahead->more->SpareBytes() - partBytes : 0;
     std::shared_ptr<TRowReader> reader = rs.reader;

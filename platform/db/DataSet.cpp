@@ -892,7 +892,8 @@ TGetResult TDataSet::FetchRecord(TRecordBuffer buffer, TGetMode mode, bool doChe
 
 void TDataSet::GetCalcFields(TRecordBuffer buffer)
 {
-    calcValues_.erase(buffer);
+    // Asked for every record fetched: a data set without calculated values skips the search.
+    if (!calcValues_.empty()) calcValues_.erase(buffer);
     if (!HasCalcFields()) return;
     const TDataSetState saved = state_;
     TRecordBuffer savedBuffer = calcBuffer_;
