@@ -853,14 +853,16 @@ TEST_F(DesignWindow, ALargeExportRunsOnInPartsAndStopsWhereverItIsCancelled)
         {"Save Pages stopped by Escape after the first part", 0, TStop::Escape},
         {"Save Pages stopped by Cancel after three parts", 3, TStop::CancelButton},
     };
-    SetSql(Numbers(200000));
+    // Enough records that three parts cannot write them all on any machine: a part is a
+    // time budget, and a fast machine writes some 50,000 records in one.
+    SetSql(Numbers(1000000));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         dialogs_.AnswerFile(pages, 1);
         dialogs_.AnswerMessage(ui::mrYes);  // replace the pages there
         w_->SaveActionExecute(w_);
         ASSERT_TRUE(w_->ExportRunning());
-        EXPECT_EQ(status_, ExportProgressText(20000, 200000, 19, 200));
+        EXPECT_EQ(status_, ExportProgressText(20000, 1000000, 19, 1000));
         EXPECT_FALSE(w_->C<ui::TPageControl>("pc_main")->Enabled());
         EXPECT_TRUE(w_->C<ui::TPanel>("pn_export")->Visible());
         EXPECT_FALSE(w_->ExportHtmlPages(out + "/other.html"));  // one at a time
