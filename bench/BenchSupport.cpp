@@ -178,15 +178,3 @@ std::string MedianAndSpread(const std::vector<double>& v, double scale, int deci
 }
 
 }  // namespace bench
-
-namespace bench {
-
-double ChildrenCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-}  // namespace bench

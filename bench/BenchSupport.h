@@ -100,11 +100,3 @@ long long ProcessCpuNs();
 std::string MedianAndSpread(const std::vector<double>& v, double scale = 1.0, int decimals = 3);
 
 }  // namespace bench
-
-namespace bench {
-
-// Processor time (user and system, seconds) of the child processes this process has waited
-// for so far; the difference over one RunChild is that child's processor time.
-double ChildrenCpuSeconds();
-
-}  // namespace bench

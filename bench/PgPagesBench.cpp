@@ -148,7 +148,6 @@ Result Run(const Writer& w, const fs::path& folder, long long rows)
     } else {
         args = {"/proc/self/exe", "--child", w.mode, OdbcString() + (w.whole ? ";UseDeclareFetch=0" : ""), out.string()};
     }
-    const double cpuBefore = bench::ChildrenCpuSeconds();
     const bench::TChildRun run = bench::RunChild(args, env);
     const long long end = bench::NowNs();
     if (!run.Succeeded()) Fail(w.name + " failed");
@@ -156,7 +155,7 @@ Result Run(const Writer& w, const fs::path& folder, long long rows)
         Fail(w.name + " wrote " + run.output + " rows");
     Result r;
     r.seconds = static_cast<double>(end - run.spawnedNs) / 1e9;
-    r.cpu = bench::ChildrenCpuSeconds() - cpuBefore;
+    r.cpu = run.cpuSeconds;
     r.peakMiB = static_cast<double>(run.peakKilobytes) / 1024.0;
     fs::remove_all(out);
     return r;
