@@ -229,6 +229,9 @@ void TFrmDesign::FormCreate(classes::TObject*)
     C<ui::TSaveDialog>("sdTemplate")->SetInitialDir(SchemeFolder());
     LoadColorSchemeList();
     LoadLayoutStyleList();
+    C<ui::TWebBrowser>("wm_preview")->OnDocumentComplete = [this](classes::TObject*, const std::string& url) {
+        PreviewPageLoaded(url);
+    };
     cb_headerChange(this);
     cb_footerChange(this);
     EnableSplitOptions();
@@ -597,6 +600,11 @@ std::string ExportProgressText(int records, int recordCount, int pages, int page
 struct TFrmDesign::TExportRun {
     bool preview = false;
     bool shown = false;  // the preview's set is in the browser
+    // Sent to the browser and not loaded yet: meanwhile only short parts now and then are
+    // written, since every part holds up the event loop the browser loads its pages through.
+    bool pageLoading = false;
+    std::chrono::steady_clock::time_point shownAt;
+    std::chrono::steady_clock::time_point lastPart;
     std::chrono::steady_clock::time_point published;  // when its pages were last put in place
     std::string fileName;
     TPageSettings settings;
@@ -617,6 +625,11 @@ constexpr std::chrono::milliseconds kPartTime{40};
 // How often a preview written behind puts its pages in place: each time moves the files and
 // looks through the folder, which grows with the pages.
 constexpr std::chrono::milliseconds kPublishEvery{250};
+// While the browser loads the first page, a part this short at most this often; a browser
+// that never says it has loaded the page does not slow the pages down for longer than that.
+constexpr std::chrono::milliseconds kLoadingPart{5};
+constexpr std::chrono::milliseconds kLoadingGap{50};
+constexpr std::chrono::milliseconds kFirstPageLoad{10000};
 
 }  // namespace
 
@@ -749,13 +762,30 @@ void TFrmDesign::ExportTick()
         if (previewFolder_.RemoveSome(std::chrono::steady_clock::now() + kPartTime)) exportTimer_->SetEnabled(false);
         return;
     }
-    if (export_->preview)
-        PreviewPart(1, kPartTime);
+    if (export_->preview) {
+        const auto now = std::chrono::steady_clock::now();
+        if (export_->pageLoading && now - export_->shownAt >= kFirstPageLoad) export_->pageLoading = false;
+        if (!export_->pageLoading) {
+            PreviewPart(1, kPartTime);
+        } else if (now - export_->lastPart >= kLoadingGap) {
+            export_->lastPart = now;
+            PreviewPart(1, kLoadingPart);
+        }
+    }
     else
         ExportPart(1, kPartTime);
 }
 
 bool TFrmDesign::PreviewBehind() const noexcept { return export_ && export_->preview; }
+
+void TFrmDesign::PreviewPageLoaded(const std::string& url) noexcept
+{
+    if (!PreviewBehind()) return;
+    // Only the preview's own page: the one shown before may finish loading after it was left.
+    const std::string name = "/" + std::filesystem::path(export_->fileName).filename().string();
+    if (url.size() >= name.size() && url.compare(url.size() - name.size(), name.size(), name) == 0)
+        export_->pageLoading = false;
+}
 
 bool TFrmDesign::StartPreviewBehind()
 {
@@ -803,9 +833,12 @@ bool TFrmDesign::PreviewPart(int atLeast, std::chrono::milliseconds budget)
                                  : ExportProgressText(w.RecordsWritten(), w.RecordCount(), w.PagesWritten(), w.PageCount()));
         if (published && !run.shown) {
             run.shown = true;
+            auto* browser = C<ui::TWebBrowser>("wm_preview");
+            // Only a browser with a window loads pages, and says when it has.
+            run.pageLoading = browser->HandleAllocated();
+            run.shownAt = std::chrono::steady_clock::now();
             ShowInPreview(run.fileName);
             // Back and forward as the browser can go, through the pages written.
-            auto* browser = C<ui::TWebBrowser>("wm_preview");
             C<ui::TAction>("BackAction")->SetEnabled(browser->CanGoBack());
             C<ui::TAction>("ForwardAction")->SetEnabled(browser->CanGoForward());
         }

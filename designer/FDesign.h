@@ -305,6 +305,9 @@ private:
     bool WarnOnFailure(const std::function<void()>& work, const std::function<void()>& undo);
     // Sends the browser control to a local page.
     void ShowInPreview(const std::string& file);
+    // The browser has loaded `url`: once it is the preview's own page, a preview written
+    // behind goes on writing.
+    void PreviewPageLoaded(const std::string& url) noexcept;
     void SetStatus(const std::string& text) const;
     // The open query's record count into the status bar ("N records"). A result whose rows
     // are still being read leaves the panel empty and has the rest read in the background,

@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -480,39 +481,64 @@ void APreviewShowsItsFirstPageWhileTheRestIsWritten(const std::string& home)
     ASSERT_NE(design, nullptr);
     design->C<ui::TCheckBox>("cbHTMLMaxRecords")->SetChecked(true);
     design->C<ui::TSpinEdit>("seHTMLMaxRecords")->SetValue(1000);
-    design->C<editor::TTextMemo>("mm_sql")->Lines()->SetText("SELECT * FROM million");
     auto* status = app::FrmMain->Get<ui::TStatusBar>("sbar_main")->Panels()->Items(1);
     auto* mainPages = design->C<ui::TPageControl>("pc_main");
     auto* preview = design->C<ui::TPageControl>("pc_preview");
     auto* browser = design->C<ui::TWebBrowser>("wm_preview");
-    std::vector<std::string> loaded;
-    browser->OnDocumentComplete = [&](classes::TObject*, const std::string& url) { loaded.push_back(url); };
     const std::string temp = home + "/Temp";
     const auto pages = [&] { return rtl::ListDirectory(temp, "Temp*.html").size(); };
+    // The browser's first page in a process can take seconds, the engine starting: a small
+    // preview first.
+    bool warm = false;
+    const auto windowsHandler = browser->OnDocumentComplete;
+    browser->OnDocumentComplete = [&, windowsHandler](classes::TObject* sender, const std::string& url) {
+        warm = true;
+        windowsHandler(sender, url);
+    };
+    design->C<editor::TTextMemo>("mm_sql")->Lines()->SetText("SELECT * FROM million LIMIT 10");
+    ClickTab(*mainPages, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return warm && !design->ExportRunning(); }, 60000));
+    ClickTab(*mainPages, 0);
+    design->C<editor::TTextMemo>("mm_sql")->Lines()->SetText("SELECT * FROM million");
 
-    // The tab clicked: the first part is written before the click returns, and the timer that
-    // writes the rest is held so that the later pages stay unwritten while the page loads.
+    // The window's own handler goes on running: it lets the writing go on once a page is in.
+    // At the first page loaded the test holds the writing, to look at the page.
+    std::vector<std::string> loaded;
+    std::size_t pagesAtFirstLoad = 0;
+    browser->OnDocumentComplete = [&, windowsHandler](classes::TObject* sender, const std::string& url) {
+        const bool firstLoad = loaded.empty() && url.find("/Temp/Temp.html") != std::string::npos;
+        if (!firstLoad && loaded.empty()) return;  // the page shown before
+        if (firstLoad) pagesAtFirstLoad = pages();
+        loaded.push_back(url);
+        windowsHandler(sender, url);
+        if (firstLoad) design->ExportTimer()->SetEnabled(false);
+    };
+
+    // The tab clicked: the first part is written before the click returns, and while the
+    // browser loads it only a little more now and then (every part holds up the loading), so
+    // that it shows long before the rest is written.
     ClickTab(*mainPages, 1);
     ASSERT_TRUE(design->ExportRunning()) << status->Text();
-    design->ExportTimer()->SetEnabled(false);
     EXPECT_TRUE(rtl::FileExists(temp + "/Temp01.html"));
     EXPECT_FALSE(rtl::FileExists(temp + "/Temp02.html"));
     EXPECT_EQ(status->Text(), designer::ExportProgressText(1000, 1000000, 1, 1000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.empty(); }, 30000));
-    QTest::qWait(500);  // the frames' pages
-    SaveShot(*app::FrmMain, "PreviewFirstPage.png");
+    const std::string first = status->Text();
+    // Waited for in short slices: one long wait would run the timer's ticks back to back
+    // inside it, which a user's event loop does not.
+    for (int i = 0; i < 300 && loaded.empty(); ++i) QTest::qWait(100);
+    ASSERT_FALSE(loaded.empty());
+    EXPECT_LT(pagesAtFirstLoad, 500u) << "of 1002";
     EXPECT_EQ(gwtest::ShownPage(*preview), designer::TFrmDesign::pgPreview);
     EXPECT_NE(browser->LocationURL().find("/Temp/Temp.html"), std::string::npos) << browser->LocationURL();
-    EXPECT_EQ(pages(), 3u);  // the frameset, the index, the first page
-    EXPECT_FALSE(rtl::FileExists(temp + "/Temp1000.html"));
+    SaveShot(*app::FrmMain, "PreviewFirstPage.png");
 
-    // Written on behind the page shown, its progress in the status bar.
-    design->ExportTimer()->SetEnabled(true);
-    const std::string first = status->Text();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return status->Text() != first; }, 10000));
-    SaveShot(*app::FrmMain, "PreviewWritingBehind.png");
+    // Written on behind the page shown, a part a tick, its progress in the status bar. The
+    // ticks are the test's own: the event loop would run the rest of the writing meanwhile.
+    for (int i = 0; i < 1000 && pages() <= 3u; ++i) design->ExportTimer()->Timer();
+    EXPECT_NE(status->Text(), first);
     EXPECT_EQ(status->Text().rfind("Writing pages: ", 0), 0u) << status->Text();
     EXPECT_GT(pages(), 3u);
+    SaveShot(*app::FrmMain, "PreviewWritingBehind.png");
 
     // Leaving the tab stops it: nothing is written after, and no set is left to look whole.
     ClickTab(*preview, designer::TFrmDesign::pgPageLayout);
