@@ -834,8 +834,7 @@ bool TFrmDesign::PreviewPart(int atLeast, std::chrono::milliseconds budget)
         if (published && !run.shown) {
             run.shown = true;
             auto* browser = C<ui::TWebBrowser>("wm_preview");
-            // Only a browser with a window loads pages, and says when it has.
-            run.pageLoading = browser->HandleAllocated();
+            run.pageLoading = browser->LoadsPages();
             run.shownAt = std::chrono::steady_clock::now();
             ShowInPreview(run.fileName);
             // Back and forward as the browser can go, through the pages written.

@@ -45,6 +45,9 @@ public:
     bool CanGoForward() const noexcept { return canForward_; }
     // The address of the page shown (empty before the first one).
     const std::string& LocationURL() const noexcept { return location_; }
+    // Whether a window system's browser is there to load the pages sent here, and to say when
+    // it has (OnDocumentComplete).
+    bool LoadsPages() const { return BrowserPeer() != nullptr; }
 
     // Reported by the window system: the history changed (fires OnCommandStateChange for
     // each command whose state changed) / a page finished loading.
