@@ -21,43 +21,17 @@
 #include "platform/ui/FontMeasure.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/MessageQueue.h"
+#include "platform/ui/testing/BlankWindowSystem.h"
 #include "platform/ui/testing/TestDialogs.h"
 #include "tests/db/MemDataSet.h"
 
 namespace fuzz {
 
-class BlankWindows : public ui::IWindowSystem {
-public:
-    std::unique_ptr<ui::IControlPeer> CreatePeer(ui::TControl&) override { return std::make_unique<Peer>(); }
-    void HandleMessage() override {}
-    void ProcessMessages() override {}
-    void Wake() override {}
-    void Popup(ui::TPopupMenu&, int, int) override {}
-    void UpdateTimer(ui::TTimer&) override {}
-    void SetCursor(ui::TCursor) override {}
-    std::vector<std::string> FontNames() override { return {}; }
-    ui::TRect WorkArea() override { return {0, 0, 1024, 768}; }
-    ui::IMessageQueue& MessageQueue() override { return queue_; }
-    std::unique_ptr<ui::ICanvasDevice> CreateBitmapDevice(ui::TBitmap&) override
-    {
-        return std::make_unique<ui::TRecordingDevice>(7, 13, 3);
-    }
-    ui::IFontMeasure* FontMeasure(const classes::TFont&) override { return &measure_; }
-
-private:
-    class Peer : public ui::IControlPeer {
-    public:
-        void Changed() override {}
-    };
-    ui::TManualMessageQueue queue_;
-    ui::TFixedWidthMeasure measure_{7, 13, 3};
-};
-
 class GridBench {
 public:
     GridBench()
     {
-        static BlankWindows windows;
+        static ui::TBlankWindowSystem windows;
         ui::SetWindowSystem(&windows);
         form = std::make_unique<ui::TForm>(nullptr);
         form->SetName("FormMain");

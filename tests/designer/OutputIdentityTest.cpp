@@ -45,6 +45,7 @@
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/testing/BlankWindowSystem.h"
 #include "tests/designer/DesignWindowFixture.h"
 
 using namespace designer;
@@ -182,42 +183,6 @@ std::string DigestOfFolder(const fs::path& folder)
     }
     return hash.result().toHex().toStdString();
 }
-
-// A window system that gives every control a window and draws nothing: the grid lays its
-// columns out only once it has a window, as it has on screen.
-class TQuietWindowSystem : public ui::IWindowSystem {
-public:
-    TQuietWindowSystem() { previous_ = ui::SetWindowSystem(this); }
-    ~TQuietWindowSystem() override { ui::SetWindowSystem(previous_); }
-    TQuietWindowSystem(const TQuietWindowSystem&) = delete;
-    TQuietWindowSystem& operator=(const TQuietWindowSystem&) = delete;
-
-    std::unique_ptr<ui::IControlPeer> CreatePeer(ui::TControl&) override { return std::make_unique<TPeer>(); }
-    void HandleMessage() override {}
-    void ProcessMessages() override {}
-    void Wake() override {}
-    void Popup(ui::TPopupMenu&, int, int) override {}
-    void UpdateTimer(ui::TTimer&) override {}
-    void SetCursor(ui::TCursor) override {}
-    std::vector<std::string> FontNames() override { return {}; }
-    ui::TRect WorkArea() override { return {0, 0, 1024, 768}; }
-    ui::IMessageQueue& MessageQueue() override { return queue_; }
-    std::unique_ptr<ui::ICanvasDevice> CreateBitmapDevice(ui::TBitmap&) override
-    {
-        return std::make_unique<ui::TRecordingDevice>(7, 13, 3);
-    }
-    ui::IFontMeasure* FontMeasure(const classes::TFont&) override { return &measure_; }
-
-private:
-    struct TPeer : ui::IControlPeer {
-        void Changed() override {}
-        void Invalidate(const ui::TRect*) override {}
-        void ScrollContents(int, int, const ui::TRect*, const ui::TRect*) override {}
-    };
-    ui::TManualMessageQueue queue_;
-    ui::TFixedWidthMeasure measure_{7, 13, 3};
-    ui::IWindowSystem* previous_ = nullptr;
-};
 
 class OutputIdentity : public test_support::DesignWindowFixture, public ::testing::WithParamInterface<const Database*> {
 protected:
@@ -369,7 +334,9 @@ protected:
         }
     }
 
-    TQuietWindowSystem windows_;
+    // Every control gets a window that draws nothing: the grid lays its columns out only once
+    // it has a window, as it has on screen.
+    ui::TBlankWindowSystemScope windows_;
     db::TADOConnection conn_{nullptr};
     std::string prefix_;
     std::vector<std::string> tables_;
