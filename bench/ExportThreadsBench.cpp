@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "DesignPages.h"
 #include "OrdersTable.h"
 #include "designer/ColumnModel.h"
 #include "designer/ExpStatic.h"
@@ -50,13 +51,6 @@ using bench::Median;
     std::exit(1);
 }
 
-double ProcessorSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
 // The export in this process; prints rows, threads started, most threads at once, connections,
 // wall and processor seconds.
 int RunExport(const std::string& db, const std::string& out)
@@ -71,7 +65,7 @@ int RunExport(const std::string& db, const std::string& out)
     });
     const auto started = threadstarts::ThreadsStarted();
     const auto wall = std::chrono::steady_clock::now();
-    const double processor = ProcessorSeconds();
+    const double processor = static_cast<double>(bench::ProcessCpuNs()) / 1e9;
     int rows = 0;
     int connections = 0;
     {
@@ -79,26 +73,12 @@ int RunExport(const std::string& db, const std::string& out)
         conn.SetLoginPrompt(false);
         conn.SetConnectionString(db::MakeOdbcInitString("DRIVER=SQLite3;Database=" + db));
         conn.Open();
-        db::TADOQuery query(nullptr);
-        query.SetConnection(&conn);
-        query.SQL()->SetText(bench::kOrdersSelect);
-        query.Open();
-        designer::TColumnModel columns;
-        columns.RebuildColumnList("Reset", query);
-        designer::TPageSettings settings;
-        settings.split = true;
-        settings.recordsPerPage = 100;
-        settings.frames = false;
-        settings.headerNavigation = 1;
-        settings.footerNavigation = 2;
-        const std::unique_ptr<db::TForwardQuery> reading = designer::OpenForwardReading(query);
-        if (!reading) Fail("the rows cannot be read forward");
-        connections = reading->Connection() == &conn ? 1 : 2;
-        const designer::THtmlExport e{settings, columns, *reading, {}, "", [&] { return reading->CountRecords(); }};
-        rows = designer::ExportHtmlPages(e, out + "/Orders.html").records;
+        const bench::TPagesWritten written = bench::WriteDesignPages(conn, bench::kOrdersSelect, true, out + "/Orders.html");
+        rows = written.records;
+        connections = written.connections;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
-    const double cpu = ProcessorSeconds() - processor;
+    const double cpu = static_cast<double>(bench::ProcessCpuNs()) / 1e9 - processor;
     const auto threads = threadstarts::ThreadsStarted() - started;
     done = true;
     sampler.join();

@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "DesignPages.h"
 #include "designer/ColumnModel.h"
 #include "designer/ExpStatic.h"
 #include "platform/db/AdoConnection.h"
@@ -160,23 +161,9 @@ int RunWriter(const std::string& mode, const std::string& db, const std::string&
     conn.SetLoginPrompt(false);
     conn.SetConnectionString(db::MakeOdbcInitString("DRIVER=SQLite3;Database=" + db));
     conn.Open();
-    db::TADOQuery query(nullptr);
-    query.SetConnection(&conn);
-    query.SQL()->SetText(kSelect);
-    query.Open();
-    designer::TColumnModel columns;
-    columns.RebuildColumnList("Reset", query);
-    designer::TPageSettings settings;
-    settings.split = mode == "split";
-    settings.recordsPerPage = 100;
-    settings.frames = false;
-    settings.headerNavigation = 1;
-    settings.footerNavigation = 2;
     // As the design window writes them: the query it browses shows its first rows, and the
     // pages come from a forward-only reading of the same statement.
-    const std::unique_ptr<db::TForwardQuery> reading = designer::OpenForwardReading(query);
-    const designer::THtmlExport e{settings, columns, *reading, {}, "", [&] { return reading->CountRecords(); }};
-    const int rows = designer::ExportHtmlPages(e, out + "/Orders.html").records;
+    const int rows = bench::WriteDesignPages(conn, kSelect, mode == "split", out + "/Orders.html").records;
     std::printf("%d\n", rows);
     return 0;
 }

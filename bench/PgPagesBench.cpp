@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "DesignPages.h"
 #include "designer/ColumnModel.h"
 #include "designer/ExpStatic.h"
 #include "platform/db/AdoConnection.h"
@@ -104,21 +105,7 @@ int RunWriter(const std::string& mode, const std::string& odbc, const std::strin
         return 0;
     }
     const auto conn = Connect(odbc);
-    db::TADOQuery query(nullptr);
-    query.SetConnection(conn.get());
-    query.SQL()->SetText(kSelect);
-    query.Open();
-    designer::TColumnModel columns;
-    columns.RebuildColumnList("Reset", query);
-    designer::TPageSettings settings;
-    settings.split = mode == "split";
-    settings.recordsPerPage = 100;
-    settings.frames = false;
-    settings.headerNavigation = 1;
-    settings.footerNavigation = 2;
-    const std::unique_ptr<db::TForwardQuery> reading = designer::OpenForwardReading(query);
-    const designer::THtmlExport e{settings, columns, *reading, {}, "", [&] { return reading->CountRecords(); }};
-    std::printf("%d\n", designer::ExportHtmlPages(e, out + "/Orders.html").records);
+    std::printf("%d\n", bench::WriteDesignPages(*conn, kSelect, mode == "split", out + "/Orders.html").records);
     return 0;
 }
 
