@@ -12,6 +12,11 @@
 // Printed per size: the median and the spread (lowest-highest) of each side in milliseconds,
 // and the median of the per-round ratios; the load average before and after the run.
 // Goal: the grid at most 3x the table view, and flat in the row count.
+//
+//   bench_first_page --pg [rounds]   the same over the PostgreSQL test server (GW_PG_PORT,
+//                                     default 55432): the grid through the server's ODBC driver,
+//                                     the table view through Qt's own PostgreSQL driver (package
+//                                     libqt6sql6-psql); the tables are built on the server first
 
 #include <unistd.h>
 
@@ -69,18 +74,43 @@ void WaitForPaint(const TPaintSpy& spy)
 
 double Ms(long long ns) { return static_cast<double>(ns) / 1e6; }
 
-int RunGrid(const std::string& path)
+std::string PgPort()
+{
+    const char* port = std::getenv("GW_PG_PORT");
+    return port != nullptr && *port != '\0' ? port : "55432";
+}
+
+std::string PgOdbcString()
+{
+    return "DRIVER={PostgreSQL Unicode};Server=127.0.0.1;Port=" + PgPort() +
+           ";Database=gridweaver_test;UID=gridweaver;PWD=gridweaver";
+}
+
+// The statement of one side: the SQLite tables are files of their own, the server's are named
+// by their row count.
+std::string Select(const std::string& table)
+{
+    std::string sql = bench::kOrdersSelect;
+    if (!table.empty()) sql.replace(sql.find(" orders "), 8, " " + table + " ");
+    return sql;
+}
+
+// `where` is a SQLite file, or "pg:<table>" for a table on the PostgreSQL test server.
+bool OnServer(const std::string& where) { return where.rfind("pg:", 0) == 0; }
+
+int RunGrid(const std::string& where)
 {
     ui::qt::Install();
     TPaintSpy spy;
     const long long t0 = bench::NowNs();
     db::TADOConnection conn(nullptr);
     conn.SetLoginPrompt(false);
-    conn.SetConnectionString(db::MakeOdbcInitString("DRIVER=SQLite3;Database=" + path));
+    conn.SetConnectionString(db::MakeOdbcInitString(OnServer(where) ? PgOdbcString()
+                                                                   : "DRIVER=SQLite3;Database=" + where));
     conn.Open();
     db::TADOQuery query(nullptr);
     query.SetConnection(&conn);
-    query.SQL()->SetText(bench::kOrdersSelect);
+    query.SQL()->SetText(Select(OnServer(where) ? where.substr(3) : ""));
     db::TDataSource source(nullptr);
     source.SetDataSet(&query);
     ui::TForm form(nullptr);
@@ -101,16 +131,25 @@ int RunGrid(const std::string& path)
     return 0;
 }
 
-int RunTable(const std::string& path)
+int RunTable(const std::string& where)
 {
     TPaintSpy spy;
     const long long t0 = bench::NowNs();
-    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE");
-    db.setDatabaseName(QString::fromStdString(path));
-    if (!db.open()) Fail("QSQLITE: " + db.lastError().text().toStdString());
+    const bool server = OnServer(where);
+    QSqlDatabase db = QSqlDatabase::addDatabase(server ? "QPSQL" : "QSQLITE");
+    if (server) {
+        db.setHostName("127.0.0.1");
+        db.setPort(std::atoi(PgPort().c_str()));
+        db.setUserName("gridweaver");
+        db.setPassword("gridweaver");
+        db.setDatabaseName("gridweaver_test");
+    } else {
+        db.setDatabaseName(QString::fromStdString(where));
+    }
+    if (!db.open()) Fail(db.driverName().toStdString() + ": " + db.lastError().text().toStdString());
     QSqlQueryModel model;
-    model.setQuery(bench::kOrdersSelect, db);
-    if (model.lastError().isValid()) Fail("QSQLITE: " + model.lastError().text().toStdString());
+    model.setQuery(QString::fromStdString(Select(server ? where.substr(3) : "")), db);
+    if (model.lastError().isValid()) Fail("query: " + model.lastError().text().toStdString());
     QTableView view;
     view.setModel(&model);
     view.resize(1200, 800);
@@ -140,6 +179,34 @@ std::string LoadAverage()
     return one + " " + five + " " + fifteen;
 }
 
+// The SQLite table of `rows` rows as a file in `folder`, or the same rows in a table of the
+// PostgreSQL test server (built there in one statement).
+std::string BuildTable(const std::string& folder, long long rows, bool server)
+{
+    if (!server) {
+        const std::string path = folder + "/orders" + std::to_string(rows) + ".db";
+        bench::BuildOrdersTable(path, rows);
+        return path;
+    }
+    const std::string table = "gwbench_first" + std::to_string(rows);
+    db::TADOConnection conn(nullptr);
+    conn.SetLoginPrompt(false);
+    conn.SetCommandTimeout(0);
+    conn.SetConnectionString(db::MakeOdbcInitString(PgOdbcString()));
+    conn.Open();
+    conn.Execute("DROP TABLE IF EXISTS " + table);
+    conn.Execute("CREATE TABLE " + table +
+                 " (order_id INTEGER PRIMARY KEY, customer_id INTEGER, status VARCHAR(12), order_date DATE,"
+                 " amount NUMERIC(10,2), note VARCHAR(40))");
+    conn.Execute("INSERT INTO " + table +
+                 " SELECT i, 1 + (i * 31) % 5000, (ARRAY['Open','Shipped','Paid','Cancelled'])[i % 4 + 1],"
+                 " make_date(2010 + (i % 15)::int, 1 + (i % 12)::int, 1 + (i % 28)::int), ((i * 37) % 100000) / 100.0,"
+                 " CASE WHEN i % 3 = 0 THEN NULL ELSE 'deliver to door ' || (i * 7919) % 1000 END"
+                 " FROM generate_series(1::bigint, " + std::to_string(rows) + ") i");
+    conn.Execute("ANALYZE " + table);
+    return "pg:" + table;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -149,25 +216,26 @@ int main(int argc, char** argv)
         return std::strcmp(argv[2], "grid") == 0 ? RunGrid(argv[3]) : RunTable(argv[3]);
     }
     if (qEnvironmentVariableIsEmpty("DISPLAY")) Fail("needs an X server: set DISPLAY");
-    const int rounds = std::max(3, argc > 1 ? std::atoi(argv[1]) : 7);
+    const bool server = argc > 1 && std::strcmp(argv[1], "--pg") == 0;
+    const int rounds = std::max(3, argc > 1 + server ? std::atoi(argv[1 + server]) : 7);
     char folder[] = "/tmp/gw-bench-first-page-XXXXXX";
     if (mkdtemp(folder) == nullptr) Fail("temporary folder");
     const std::vector<long long> sizes{10000, 100000, 1000000};
-    std::vector<std::string> paths;
+    std::vector<std::string> tables;
     for (long long rows : sizes) {
-        paths.push_back(std::string(folder) + "/orders" + std::to_string(rows) + ".db");
-        std::printf("Building a %lld-row SQLite table...\n", rows);
-        bench::BuildOrdersTable(paths.back(), rows);
+        std::printf("Building a %lld-row %s table...\n", rows, server ? "PostgreSQL" : "SQLite");
+        std::fflush(stdout);
+        tables.push_back(BuildTable(folder, rows, server));
     }
     std::printf("\nFirst page on screen (1200 x 800, DISPLAY=%s), from the connect to the first paint; one warm-up "
                 "round, then %d rounds, the sides alternated, each run in a fresh process.\nLoad average before: %s\n\n",
                 qgetenv("DISPLAY").constData(), rounds, LoadAverage().c_str());
-    std::printf("%10s  %-28s %-28s %s\n", "rows", "grid (ADO query) ms", "QTableView (QSqlQueryModel) ms",
-                "grid / view");
+    std::printf("%10s  %-28s %-28s %s\n", "rows", server ? "grid (ADO query, ODBC) ms" : "grid (ADO query) ms",
+                server ? "QTableView (QPSQL model) ms" : "QTableView (QSqlQueryModel) ms", "grid / view");
     const std::vector<std::string> sides{"grid", "table"};
     for (std::size_t s = 0; s < sizes.size(); ++s) {
         const auto results = bench::AlternateRounds<double>(
-            rounds, sides.size(), [&](std::size_t m) { return RunInOwnProcess(sides[m], paths[s]); });
+            rounds, sides.size(), [&](std::size_t m) { return RunInOwnProcess(sides[m], tables[s]); });
         char cells[2][64];
         for (std::size_t m = 0; m < sides.size(); ++m)
             std::snprintf(cells[m], sizeof cells[m], "%8.1f (%.1f-%.1f)", bench::Median(results[m]),
@@ -178,7 +246,8 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     }
     std::printf("\nLoad average after: %s\nGoal: grid / view at most 3, and flat in the rows.\n", LoadAverage().c_str());
-    for (const std::string& p : paths) std::remove(p.c_str());
+    for (const std::string& t : tables)
+        if (!OnServer(t)) std::remove(t.c_str());
     rmdir(folder);
     return 0;
 }
