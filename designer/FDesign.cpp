@@ -609,6 +609,7 @@ struct TFrmDesign::TExportRun {
     std::string fileName;
     TPageSettings settings;
     std::unique_ptr<db::TForwardQuery> reading;
+    db::TBookmark returnTo;  // the record the grid showed, when the pages walk its own rows
     std::unique_ptr<THtmlExport> e;
     std::unique_ptr<TStaticPagesWriter> writer;
     int keyFilter = 0;  // Escape, while the export runs on
@@ -714,10 +715,13 @@ bool TFrmDesign::StartHtmlExport(const std::string& fileName, bool preview)
             // Nothing of an earlier preview may be reached from this one's first page.
             if (preview) previewFolder_.Empty();
             // The grid keeps its rows for browsing; the pages read the statement once more,
-            // forward only, so that writing them holds no rows however many there are.
-            run->reading = OpenForwardReading(*Query());
+            // forward only, so that writing them holds no rows however many there are. A result
+            // the grid has read whole already is written from its rows: the server is not asked
+            // for it twice.
+            if (!Query()->AllRowsRead()) run->reading = OpenForwardReading(*Query());
             db::TForwardQuery* reading = run->reading.get();
             db::TDataSet& rows = reading != nullptr ? static_cast<db::TDataSet&>(*reading) : *Query();
+            if (reading == nullptr && !Query()->IsEmpty()) run->returnTo = Query()->GetBookmark();
             run->e.reset(new THtmlExport{run->settings, columns_, rows, {}, host_.layoutStylesDir});
             if (reading != nullptr) run->e->countRecords = [reading] { return reading->CountRecords(); };
             run->writer = std::make_unique<TStaticPagesWriter>(*run->e, fileName);
@@ -891,13 +895,27 @@ bool TFrmDesign::ExportPart(int atLeast, std::chrono::milliseconds budget)
 
 void TFrmDesign::StopExport()
 {
+    const db::TBookmark returnTo = export_ ? std::move(export_->returnTo) : db::TBookmark{};
     // The writer goes first: a set not written whole leaves the earlier files as they were.
     export_.reset();
+    // Pages written from the grid's own rows walked it to the end: it shows the record it
+    // showed before (unless the query was opened again meanwhile).
+    if (!returnTo.empty()) ReturnQueryTo(returnTo);
     // The timer runs on only to remove what earlier previews left (ExportTick), then stops.
     RunExportTimer();
     C<ui::TPanel>("pn_export")->SetVisible(false);
     C<ui::TPageControl>("pc_main")->SetEnabled(true);
     EndExport();
+}
+
+void TFrmDesign::ReturnQueryTo(const db::TBookmark& bookmark)
+{
+    try {
+        db::TDataSet& query = *Query();
+        if (query.Active() && query.BookmarkValid(bookmark)) query.GotoBookmark(bookmark);
+    } catch (const std::exception& e) {
+        rtl::LogLine("The grid stays on the last record the pages were written from", e.what());
+    }
 }
 
 void TFrmDesign::CancelExport()

@@ -43,11 +43,11 @@
 #include "designer/PageSet.h"
 #include "designer/PageSettings.h"
 #include "designer/PreviewFolder.h"
+#include "platform/db/DataSet.h"
 #include "platform/ui/Forms.h"
 
 namespace db {
 class TADOQuery;
-class TDataSet;
 }  // namespace db
 namespace ui {
 class TListItem;
@@ -288,6 +288,7 @@ private:
     // the export when the set is written or writing failed (false, after the warning).
     bool ExportPart(int atLeast, std::chrono::milliseconds budget);
     // Ends the running export, written or not, and gives the window back.
+    void ReturnQueryTo(const db::TBookmark& bookmark);
     void StopExport();
     // The preview's first part and those after it: records on until `atLeast` are written and
     // `budget` has passed, ending at a page's end; what is written is put in place, and the

@@ -382,17 +382,23 @@ TEST_F(DesignWindow, TheControlsStayDisabledWhileAnExportWalksTheRows)
 {
     Open();
     fs::create_directories(root_ + "/out");
-    // A query shown as its statement answers is read again for the pages and its own rows are
-    // never walked; one the window shows sorted is walked itself, and the grid must not follow.
+    // A result the grid has read whole (a small one, or one it shows sorted) is written from the
+    // grid's own rows, which the grid must not follow; one it holds only in part is read again,
+    // forward only, and its own rows are never walked.
     const struct {
-        const char* sql;
+        std::string sql;
         const char* sort;
         const char* file;
-    } exports[] = {{"SELECT * FROM products", "", "/out/products.html"},
-                   {"SELECT * FROM customers", "", "/out/customers.html"},
-                   {"SELECT * FROM customers", "customer_id DESC", "/out/sorted.html"}};
-    for (const auto& [sql, sort, file] : exports) {
-        SCOPED_TRACE(std::string(sql) + " " + sort);
+        const char* table;  // the table it reads, dropped once written, or none
+        bool walksItsRows;
+    } exports[] = {{"SELECT * FROM customers", "", "customers", "", true},
+                   {"SELECT * FROM customers", "customer_id DESC", "sorted", "customers", true},
+                   {"SELECT * FROM products", "", "products", "products", true},
+                   {"WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 5000) SELECT i AS n FROM c",
+                    "", "numbers", "", false}};
+    for (const auto& [sql, sort, name, table, walksItsRows] : exports) {
+        SCOPED_TRACE(sql + " " + sort);
+        const std::string file = root_ + "/out/" + name + ".html";
         // New SQL: the export opens the query itself, and the open's AfterOpen enables the
         // controls; the rows walked after it must not reach the grid.
         SetSql(sql);
@@ -409,11 +415,11 @@ TEST_F(DesignWindow, TheControlsStayDisabledWhileAnExportWalksTheRows)
             ++walked;
             if (!d->ControlsDisabled()) ++seen;
         };
-        dialogs_.AnswerFile(root_ + file, 1);
+        dialogs_.AnswerFile(file, 1);
         w_->SaveActionExecute(w_);
         w_->Query()->AfterOpen = afterOpen;
         w_->Query()->AfterScroll.Clear();
-        if (*sort != '\0')
+        if (walksItsRows)
             EXPECT_GT(walked, 20);
         else
             EXPECT_EQ(walked, 0);
@@ -421,7 +427,22 @@ TEST_F(DesignWindow, TheControlsStayDisabledWhileAnExportWalksTheRows)
         EXPECT_FALSE(w_->Query()->ControlsDisabled());
         EXPECT_FALSE(w_->DataControlsDisabled());
         // Either way the pages hold every record.
-        EXPECT_EQ(status_, std::to_string(w_->Query()->RecordCount()) + " records are exported!");
+        const std::string exported = std::to_string(w_->Query()->RecordCount()) + " records are exported!";
+        EXPECT_EQ(status_, exported);
+        if (walksItsRows) {
+            // Written again from the rows held, with the table gone from the database: the
+            // statement is not run a second time, and the grid stays on the record it showed.
+            if (*table != '\0') conn_.Execute(std::string("DROP TABLE ") + table);
+            w_->Query()->First();
+            w_->Query()->MoveBy(3);
+            const int shown = w_->Query()->RecNo();
+            status_.clear();
+            dialogs_.AnswerFile(file, 1);
+            dialogs_.AnswerMessage(ui::mrYes);  // replace the pages there
+            w_->SaveActionExecute(w_);
+            EXPECT_EQ(status_, exported);
+            EXPECT_EQ(w_->Query()->RecNo(), shown);
+        }
         w_->Query()->SetSort("");
     }
     EXPECT_TRUE(dialogs_.Unexpected().empty());
