@@ -246,8 +246,17 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     }
     std::printf("\nLoad average after: %s\nGoal: grid / view at most 3, and flat in the rows.\n", LoadAverage().c_str());
-    for (const std::string& t : tables)
-        if (!OnServer(t)) std::remove(t.c_str());
+    for (const std::string& t : tables) {
+        if (!OnServer(t)) {
+            std::remove(t.c_str());
+            continue;
+        }
+        db::TADOConnection conn(nullptr);
+        conn.SetLoginPrompt(false);
+        conn.SetConnectionString(db::MakeOdbcInitString(PgOdbcString()));
+        conn.Open();
+        conn.Execute("DROP TABLE IF EXISTS " + t.substr(3));
+    }
     rmdir(folder);
     return 0;
 }
