@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -1080,11 +1081,13 @@ INSTANTIATE_TEST_SUITE_P(Timeouts, DesignWindowOnAFrozenServer, ::testing::Value
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 // On the PostgreSQL test server: the server drops the connection after the pages were saved
-// (its process ended, as a restart ends it). The next Save Pages or preview opens it again
-// and writes the whole set, with no reopened project.
-class DesignWindowAfterARestart : public DesignWindow, public ::testing::WithParamInterface<std::string> {};
+// (its process ended, as a restart ends it). The next Save Pages or preview writes the whole
+// set, with no reopened project: from the rows the grid holds, which need no connection, or
+// read again on a connection of the export's own.
+class DesignWindowAfterARestart : public DesignWindow,
+                                  public ::testing::WithParamInterface<std::tuple<std::string, int>> {};
 
-TEST_P(DesignWindowAfterARestart, WritesThePagesOnAReopenedConnection)
+TEST_P(DesignWindowAfterARestart, WritesThePagesWithoutTheDroppedConnection)
 {
     const auto init = dbtest::PgInitString();
     if (!init) GTEST_SKIP() << "GW_PG_PORT is not set: the PostgreSQL test server is not running";
@@ -1095,12 +1098,13 @@ TEST_P(DesignWindowAfterARestart, WritesThePagesOnAReopenedConnection)
     } catch (const rtl::Exception& e) {
         GTEST_SKIP() << "the PostgreSQL test server does not answer: " << e.Message();
     }
+    const auto& [how, rows] = GetParam();
     Open();
-    SetSql("SELECT g AS n FROM generate_series(1, 30) g");
+    SetSql("SELECT g AS n FROM generate_series(1, " + std::to_string(rows) + ") g");
     w_->C<ui::TCheckBox>("cbHTMLMaxRecords")->SetChecked(true);
     w_->C<ui::TSpinEdit>("seHTMLMaxRecords")->SetValue(10);
     // The preview writes the window's Temp.html; Save Pages the file chosen.
-    const bool preview = GetParam() == "Preview";
+    const bool preview = how == "Preview";
     const std::string folder = root_ + (preview ? "/Temp" : "/out");
     const std::string base = preview ? "Temp" : "pages";
     fs::create_directories(folder);
@@ -1115,6 +1119,7 @@ TEST_P(DesignWindowAfterARestart, WritesThePagesOnAReopenedConnection)
     };
     write();
     ASSERT_TRUE(rtl::FileExists(folder + "/" + base + "03.html"));
+    ASSERT_EQ(w_->Query()->AllRowsRead(), rows < 1024);
     const int pid = dbtest::BackendPid(conn_);
     {
         db::TADOConnection killer(nullptr);
@@ -1125,13 +1130,15 @@ TEST_P(DesignWindowAfterARestart, WritesThePagesOnAReopenedConnection)
     write();
     for (const char* page : {"01.html", "02.html", "03.html", ".html", ".css"})
         EXPECT_TRUE(rtl::FileExists(folder + "/" + base + page)) << page;
-    EXPECT_EQ(status_, "30 records are exported!");
-    EXPECT_NE(dbtest::BackendPid(conn_), pid);
+    EXPECT_EQ(status_, std::to_string(rows) + " records are exported!");
     EXPECT_TRUE(dialogs_.Unexpected().empty());
     EXPECT_EQ(LastWarning(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Restarts, DesignWindowAfterARestart, ::testing::Values("SavePages", "Preview"),
-                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Restarts, DesignWindowAfterARestart,
+                         ::testing::Combine(::testing::Values("SavePages", "Preview"), ::testing::Values(30, 5000)),
+                         [](const ::testing::TestParamInfo<std::tuple<std::string, int>>& info) {
+                             return std::get<0>(info.param) + std::to_string(std::get<1>(info.param)) + "Rows";
+                         });
 
 }  // namespace
