@@ -1,8 +1,10 @@
 #include "platform/db/ForwardQuery.h"
 
+#include <atomic>
 #include <utility>
 #include <vector>
 
+#include "platform/db/ConnectionString.h"
 #include "platform/db/CursorReading.h"
 #include "platform/db/OdbcHandles.h"
 #include "platform/db/Recordset.h"
@@ -26,6 +28,10 @@ struct TForwardQuery::TCursor {
     std::unique_ptr<TRowStore> ahead;
     bool reading = false;
     std::exception_ptr error;
+    // Set while the rows are counted elsewhere: the worker reads on, up to RowsWhileCounting.
+    std::atomic<bool> counting{false};
+    std::size_t aheadMost = 0;  // the most rows the step being read may bring
+
 };
 
 namespace {
@@ -41,11 +47,6 @@ TRecordSlot& SlotOf(TRecordBuffer buffer) { return *reinterpret_cast<TRecordSlot
 // Rows held at a time while a second reading is counted.
 constexpr std::size_t kCountStepRows = 8192;
 
-void NotUnidirectional(const TDataSet* dataSet)
-{
-    DatabaseError("Operation not allowed on a unidirectional dataset", dataSet);
-}
-
 // The statement as the inner part of another: trailing blanks and semicolons go, and it stands
 // on lines of its own so that a comment on its last line ends there.
 std::string CountStatement(const std::string& sql)
@@ -53,6 +54,41 @@ std::string CountStatement(const std::string& sql)
     std::string inner = rtl::TrimRight(sql);
     while (!inner.empty() && inner.back() == ';') inner = rtl::TrimRight(inner.substr(0, inner.size() - 1));
     return "SELECT COUNT(*) FROM (\r\n" + inner + "\r\n) gw_counted";
+}
+
+// What the rows are counted on: a connection of their own, opened as the reading's was, so
+// that the first rows can be read meanwhile; none (the reading's own then) when it does not open.
+std::unique_ptr<TADOConnection> CountingConnection(const TADOConnection& reading)
+{
+    if (reading.OdbcConnectionString().empty()) return nullptr;
+    auto own = std::make_unique<TADOConnection>(nullptr);
+    own->SetLoginPrompt(false);
+    own->SetConnectionTimeout(reading.ConnectionTimeout());
+    own->SetCommandTimeout(reading.CommandTimeout());
+    own->SetConnectionString(MakeOdbcInitString(reading.OdbcConnectionString()));
+    try {
+        own->Open();
+        return own;
+    } catch (const std::exception& e) {
+        rtl::LogLine("TForwardQuery: the rows are counted on the reading's own connection", e.what());
+        return nullptr;
+    }
+}
+
+long long CountOn(TADOConnection& connection, const std::string& sql)
+{
+    return connection.OdbcConnection().Run([count = CountStatement(sql)](TOdbcLink& link) {
+        TOdbcStatement statement(link);
+        ExecWhole(statement, count);
+        std::int64_t n = 0;
+        if (!statement.Fetch() || !statement.GetInt64(1, n)) throw EDatabaseError("The rows could not be counted");
+        return static_cast<long long>(n);
+    });
+}
+
+void NotUnidirectional(const TDataSet* dataSet)
+{
+    DatabaseError("Operation not allowed on a unidirectional dataset", dataSet);
 }
 
 }  // namespace
@@ -174,13 +210,24 @@ void TForwardQuery::StartAhead()
     if (c.atEnd || c.reading || connection_ == nullptr || !connection_->Connected()) return;
     c.ahead->Clear();
     c.error = nullptr;
+    c.aheadMost = RowsPerRead;
     c.reading = connection_->OdbcConnection().Start([cursor = cursor_](TOdbcLink& link) {
         try {
-            ReadStepRows(link, *cursor, *cursor->ahead, RowsPerRead);
+            // A step at a time, so that it stops soon after the count is in.
+            do {
+                ReadStepRows(link, *cursor, *cursor->ahead, cursor->ahead->RowCount() + RowsPerRead);
+            } while (!cursor->atEnd && cursor->counting.load() && cursor->ahead->RowCount() < RowsWhileCounting);
         } catch (...) {
             cursor->error = std::current_exception();
         }
     });
+}
+
+bool TForwardQuery::ReadingFirstSteps() const noexcept
+{
+    // The steps after the first are read while the program goes through the first: longer,
+    // while it waits for the count, the reading being under way.
+    return cursor_ && cursor_->reading && storeFromStart_ && connection_ != nullptr && connection_->Connected();
 }
 
 void TForwardQuery::TakeAhead()
@@ -298,7 +345,7 @@ bool TForwardQuery::GetFieldData(TField* field, TRecordBuffer buffer, TVariant& 
 std::size_t TForwardQuery::RowsHeld() const noexcept
 {
     if (!cursor_) return 0;
-    return cursor_->result->rows->RowCount() + (cursor_->reading ? RowsPerRead : cursor_->ahead->RowCount());
+    return cursor_->result->rows->RowCount() + (cursor_->reading ? cursor_->aheadMost : cursor_->ahead->RowCount());
 }
 
 long long TForwardQuery::CountRecords()
@@ -306,18 +353,36 @@ long long TForwardQuery::CountRecords()
     if (connection_ == nullptr) DatabaseError("Missing Connection or ConnectionString", this);
     const std::string sql = CommandText();
     connection_->Open();
+    // The server counts on a second connection while this one reads the first rows: whoever
+    // waits for the count (pages that name their number first) then starts on rows in hand.
+    // (Only with the step after the first being read: else a second connection gains nothing.)
+    if (ReadingFirstSteps()) {
+        const std::shared_ptr<TCursor> cursor = cursor_;
+        cursor->aheadMost = RowsWhileCounting;
+        cursor->counting.store(true);
+        const rtl::TScopeExit done([&] { cursor->counting.store(false); });
+        if (const std::unique_ptr<TADOConnection> counting = CountingConnection(*connection_)) {
+            try {
+                return CountOn(*counting, sql);
+            } catch (const EADOError& e) {
+                if (e.ConnectionLost()) throw;
+                rtl::LogLine("TForwardQuery: the server does not count the statement's rows; they are counted here",
+                             e.what());
+                return CountHere();
+            }
+        }
+    }
     try {
-        return connection_->OdbcConnection().Run([count = CountStatement(sql)](TOdbcLink& link) {
-            TOdbcStatement statement(link);
-            ExecWhole(statement, count);
-            std::int64_t n = 0;
-            if (!statement.Fetch() || !statement.GetInt64(1, n)) throw EDatabaseError("The rows could not be counted");
-            return static_cast<long long>(n);
-        });
+        return CountOn(*connection_, sql);
     } catch (const EADOError& e) {
         if (e.ConnectionLost()) throw;
         rtl::LogLine("TForwardQuery: the server does not count the statement's rows; they are counted here", e.what());
     }
+    return CountHere();
+}
+
+long long TForwardQuery::CountHere()
+{
     std::shared_ptr<TCursor> cursor = Execute();
     return connection_->OdbcConnection().Run([cursor](TOdbcLink&) {
         TRecordset& result = *cursor->result;

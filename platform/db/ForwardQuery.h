@@ -5,7 +5,8 @@
 // Promises: it holds the rows of two reading steps at most, so its memory does not grow with
 // the result: the step the program goes through, and the next one, which the connection's
 // worker reads meanwhile (ReadRows into a second row store, emptied before each step, at most
-// RowsPerRead rows). Reading and going through the rows thus take place at the same time; the
+// RowsPerRead rows; the step after the first, read on while CountRecords waits for the server,
+// at most RowsWhileCounting). Reading and going through the rows thus take place at the same time; the
 // step read ahead is taken, or its error raised, when the program wants its first row. The fields, their types and values are those an ADO query of the same statement
 // and EnableBCD shows (the same description and the same reading of the rows). It moves
 // forward only: Next reads on; First goes back to the first row, running the statement again
@@ -42,9 +43,11 @@ public:
     // The statement's lines; changing them closes the query.
     rtl::TStringList* SQL() const noexcept { return sql_.get(); }
 
-    // The rows the statement answers: "SELECT COUNT(*)" over it on the server; where the
-    // server will not take the statement inside another one, a second reading of it counted
-    // row by row. Does not move this query.
+    // The rows the statement answers: "SELECT COUNT(*)" over it on the server (at the first
+    // step, on a second connection opened for it while this one reads on, up to
+    // RowsWhileCounting rows ahead; else, or when none opens, on the reading's own); where the server will not take
+    // the statement inside another one, a second reading of it counted row by row. Does not
+    // move this query.
     long long CountRecords();
 
     // The most rows one reading step brings, and the rows held now: those gone through, and
@@ -52,6 +55,8 @@ public:
     // step is a call through the connection's thread, whose hand-over costs more than the
     // fetches of a few rows on a busy machine.
     static constexpr std::size_t RowsPerRead = 8192;
+    // The most rows of the step after the first, read while a second connection counts.
+    static constexpr std::size_t RowsWhileCounting = 8 * RowsPerRead;
     std::size_t RowsHeld() const noexcept;
 
     void Notification(classes::TComponent* component, classes::TOperation operation) override;
@@ -82,7 +87,11 @@ private:
     // Starts reading the next step on the connection's worker, when rows are left and the
     // connection is free; TakeAhead waits for it and raises what stopped it.
     void StartAhead();
+    // The first step held, the next being read (on a connection still there).
+    bool ReadingFirstSteps() const noexcept;
     void TakeAhead();
+    // Counts the rows of a second run of the statement, read and dropped a step at a time.
+    long long CountHere();
     // Reads a step's rows into `rows` on the connection's worker.
     static void ReadStepRows(TOdbcLink& link, TCursor& cursor, TRowStore& rows, std::size_t limit);
     void Release() noexcept;

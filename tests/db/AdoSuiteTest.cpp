@@ -1086,6 +1086,39 @@ TYPED_TEST(AdoSuite, AForwardReadingHoldsTwoStepsOfRowsAtMost)
     EXPECT_EQ(listing.CountRecords(), walked);
 }
 
+// Counted at its first step, the rows are counted on a second connection while the reading
+// reads on, never more than RowsWhileCounting rows ahead; every row still comes once, in
+// order, and a statement the server will not count inside another is counted by a second
+// reading all the same.
+TYPED_TEST(AdoSuite, AForwardReadingReadsOnWhileItsRowsAreCounted)
+{
+    const int total = static_cast<int>(TForwardQuery::RowsWhileCounting) * 2 + 77;
+    TForwardQuery forward(nullptr);
+    forward.SetConnection(this->conn_.get());
+    forward.SQL()->SetText("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                           std::to_string(total) + ")\r\nSELECT i AS id FROM n ORDER BY i");
+    forward.Open();
+    const std::size_t most = TForwardQuery::RowsPerRead + TForwardQuery::RowsWhileCounting;
+    EXPECT_EQ(forward.CountRecords(), total);
+    std::size_t mostHeld = forward.RowsHeld();
+    int expected = 1;
+    for (; !forward.Eof(); forward.Next(), ++expected) {
+        ASSERT_EQ(forward.FieldByName("id")->AsInteger(), expected);
+        mostHeld = std::max(mostHeld, forward.RowsHeld());
+    }
+    EXPECT_EQ(expected - 1, total);
+    EXPECT_LE(mostHeld, most);
+
+    TForwardQuery listing(nullptr);
+    listing.SetConnection(this->conn_.get());
+    listing.SQL()->SetText(TypeParam::Unwrappable());
+    listing.Open();
+    const long long counted = listing.CountRecords();
+    int walked = 0;
+    for (; !listing.Eof(); listing.Next()) ++walked;
+    EXPECT_EQ(counted, walked);
+}
+
 // A step read ahead that fails: every row of the steps before it comes, in order, then the
 // error, when the program wants the failed step's first row; the reading closes cleanly and
 // opens again.
