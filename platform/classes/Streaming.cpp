@@ -421,107 +421,125 @@ private:
 
     void ApplyValue(TPersistent& object, const TPropInfo& prop, const TTextValue& value, int line)
     {
-        using Kind = TTextValue::Kind;
         TPropValue v;
         switch (prop.Kind()) {
         case TPropKind::Integer:
-            if (value.kind != Kind::Integer) Invalid(prop, line);
-            v = value.integer;
-            break;
-        case TPropKind::Enumeration: {
-            const int ordinal = value.kind == Kind::Ident ? prop.EnumInfo()->ValueOf(value.text) : -1;
-            if (ordinal < 0) Invalid(prop, line);
-            v = static_cast<std::int64_t>(ordinal);
-            break;
-        }
+        case TPropKind::Enumeration:
         case TPropKind::Boolean:
-            if (value.kind == Kind::Ident && rtl::SameText(value.text, "True"))
-                v = true;
-            else if (value.kind == Kind::Ident && rtl::SameText(value.text, "False"))
-                v = false;
-            else
-                Invalid(prop, line);
-            break;
-        case TPropKind::Set: {
-            if (value.kind != Kind::Set) Invalid(prop, line);
-            TSetBits bits;
-            for (const std::string& element : value.elements) {
-                const int ordinal = prop.EnumInfo()->ValueOf(element);
-                if (ordinal < 0 || ordinal >= 64) Invalid(prop, line);
-                bits.bits |= std::uint64_t{1} << ordinal;
-            }
-            v = bits;
-            break;
-        }
+        case TPropKind::Set:
         case TPropKind::String:
-            if (value.kind != Kind::String) Invalid(prop, line);
-            v = value.text;
-            break;
-        case TPropKind::Char: {
-            char32_t c = 0;
-            if (value.kind != Kind::String || (!value.text.empty() && !DecodeSingleUtf8(value.text, c)))
-                Invalid(prop, line);
-            v = c;
-            break;
-        }
+        case TPropKind::Char:
         case TPropKind::Float:
-            if (value.kind == Kind::Float)
-                v = value.number;
-            else if (value.kind == Kind::Integer)
-                v = static_cast<double>(value.integer);
-            else if (value.kind == Kind::Ident && rtl::SameText(value.text, "NAN"))
-                v = std::numeric_limits<double>::quiet_NaN();
-            else if (value.kind == Kind::Ident && rtl::SameText(value.text, "INF"))
-                v = std::numeric_limits<double>::infinity();
-            else
-                Invalid(prop, line);
-            break;
-        case TPropKind::Color: {
-            rtl::TColor color = 0;
-            if (value.kind == Kind::Ident) {
-                if (!rtl::IdentToColor(value.text, color)) Invalid(prop, line);
-            } else if (value.kind == Kind::Integer && value.integer >= std::numeric_limits<std::int32_t>::min() &&
-                       value.integer <= std::numeric_limits<std::uint32_t>::max()) {
-                // Colours are 32-bit patterns: 2147483653 and -2147483643 are the same
-                // system colour.
-                color = static_cast<rtl::TColor>(static_cast<std::uint32_t>(value.integer));
-            } else {
-                Invalid(prop, line);
-            }
-            v = static_cast<std::int64_t>(color);
-            break;
-        }
+        case TPropKind::Color: v = ScalarValue(prop, value, line); break;
         case TPropKind::Collection: {
             auto* collection = dynamic_cast<TCollection*>(std::get<TPersistent*>(prop.Get(object)));
-            if (value.kind != Kind::Collection || collection == nullptr) Invalid(prop, line);
+            if (value.kind != TTextValue::Kind::Collection || collection == nullptr) Invalid(prop, line);
             ReadCollection(*collection, value, line);
             return;
         }
         case TPropKind::Event:
-            if (value.kind != Kind::Ident) Invalid(prop, line);
-            if (rtl::SameText(value.text, "nil")) {
-                v = TEventValue{};
-            } else if (!options_.bindEvents) {
-                return;
-            } else {
-                const std::any* handler = FindHandler(value.text);
-                if (handler == nullptr) throw EReadError("Event handler " + value.text + " not found", line);
-                v = TEventValue{value.text, *handler};
-            }
+            if (!EventValue(prop, value, line, v)) return;
             break;
         case TPropKind::Component:
-            if (value.kind != Kind::Ident) Invalid(prop, line);
-            if (rtl::SameText(value.text, "nil")) {
-                v = static_cast<TPersistent*>(nullptr);
-                break;
+            if (value.kind != TTextValue::Kind::Ident) Invalid(prop, line);
+            if (!rtl::SameText(value.text, "nil")) {
+                // Named components are set once the whole tree is read: they may come later.
+                fixups_.push_back({&object, &prop, value.text, line});
+                return;
             }
-            fixups_.push_back({&object, &prop, value.text, line});
-            return;
+            v = static_cast<TPersistent*>(nullptr);
+            break;
         case TPropKind::Strings:
-        case TPropKind::Object:
-            Invalid(prop, line);
+        case TPropKind::Object: Invalid(prop, line);
         }
         AtLine(line, [&] { prop.Set(object, v); });
+    }
+
+    // An event's handler by its name among the root's; false when events are not bound.
+    bool EventValue(const TPropInfo& prop, const TTextValue& value, int line, TPropValue& v) const
+    {
+        if (value.kind != TTextValue::Kind::Ident) Invalid(prop, line);
+        if (rtl::SameText(value.text, "nil")) {
+            v = TEventValue{};
+            return true;
+        }
+        if (!options_.bindEvents) return false;
+        const std::any* handler = FindHandler(value.text);
+        if (handler == nullptr) throw EReadError("Event handler " + value.text + " not found", line);
+        v = TEventValue{value.text, *handler};
+        return true;
+    }
+
+    // The value of a property that holds a value of its own (no object, event or component).
+    static TPropValue ScalarValue(const TPropInfo& prop, const TTextValue& value, int line)
+    {
+        using Kind = TTextValue::Kind;
+        switch (prop.Kind()) {
+        case TPropKind::Integer:
+            if (value.kind != Kind::Integer) Invalid(prop, line);
+            return value.integer;
+        case TPropKind::Enumeration: {
+            const int ordinal = value.kind == Kind::Ident ? prop.EnumInfo()->ValueOf(value.text) : -1;
+            if (ordinal < 0) Invalid(prop, line);
+            return static_cast<std::int64_t>(ordinal);
+        }
+        case TPropKind::Boolean:
+            if (value.kind == Kind::Ident && rtl::SameText(value.text, "True")) return true;
+            if (value.kind == Kind::Ident && rtl::SameText(value.text, "False")) return false;
+            Invalid(prop, line);
+        case TPropKind::Set: return SetValue(prop, value, line);
+        case TPropKind::String:
+            if (value.kind != Kind::String) Invalid(prop, line);
+            return value.text;
+        case TPropKind::Char: {
+            char32_t c = 0;
+            if (value.kind != Kind::String || (!value.text.empty() && !DecodeSingleUtf8(value.text, c)))
+                Invalid(prop, line);
+            return c;
+        }
+        case TPropKind::Float: return FloatValue(prop, value, line);
+        case TPropKind::Color: return static_cast<std::int64_t>(ColorValue(prop, value, line));
+        default: Invalid(prop, line);
+        }
+    }
+
+    static TSetBits SetValue(const TPropInfo& prop, const TTextValue& value, int line)
+    {
+        if (value.kind != TTextValue::Kind::Set) Invalid(prop, line);
+        TSetBits bits;
+        for (const std::string& element : value.elements) {
+            const int ordinal = prop.EnumInfo()->ValueOf(element);
+            if (ordinal < 0 || ordinal >= 64) Invalid(prop, line);
+            bits.bits |= std::uint64_t{1} << ordinal;
+        }
+        return bits;
+    }
+
+    static double FloatValue(const TPropInfo& prop, const TTextValue& value, int line)
+    {
+        using Kind = TTextValue::Kind;
+        if (value.kind == Kind::Float) return value.number;
+        if (value.kind == Kind::Integer) return static_cast<double>(value.integer);
+        if (value.kind == Kind::Ident && rtl::SameText(value.text, "NAN")) return std::numeric_limits<double>::quiet_NaN();
+        if (value.kind == Kind::Ident && rtl::SameText(value.text, "INF")) return std::numeric_limits<double>::infinity();
+        Invalid(prop, line);
+    }
+
+    static rtl::TColor ColorValue(const TPropInfo& prop, const TTextValue& value, int line)
+    {
+        using Kind = TTextValue::Kind;
+        rtl::TColor color = 0;
+        if (value.kind == Kind::Ident) {
+            if (!rtl::IdentToColor(value.text, color)) Invalid(prop, line);
+        } else if (value.kind == Kind::Integer && value.integer >= std::numeric_limits<std::int32_t>::min() &&
+                   value.integer <= std::numeric_limits<std::uint32_t>::max()) {
+            // Colours are 32-bit patterns: 2147483653 and -2147483643 are the same
+            // system colour.
+            color = static_cast<rtl::TColor>(static_cast<std::uint32_t>(value.integer));
+        } else {
+            Invalid(prop, line);
+        }
+        return color;
     }
 
     void ReadCollection(TCollection& collection, const TTextValue& value, int line)

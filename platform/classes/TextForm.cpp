@@ -185,41 +185,10 @@ private:
         bool negative = false;
         if (s_[pos_] == '-' || s_[pos_] == '+') negative = s_[pos_++] == '-';
         if (s_[pos_] == '$') {
-            ++pos_;
-            const std::size_t digits = pos_;
-            std::uint64_t value = 0;
-            while (pos_ < s_.size() && IsHexDigit(s_[pos_])) {
-                if (pos_ - digits >= 16) BadNumber(start);
-                value = value * 16 + static_cast<std::uint64_t>(HexValue(s_[pos_++]));
-            }
-            if (pos_ == digits) BadNumber(start);
-            CheckNumberEnd(start);
-            // Up to eight digits name a 32-bit value ("$FFFFFFFF" is -1), as the class
-            // library reads them.
-            const std::int64_t n = pos_ - digits <= 8 ? static_cast<std::int32_t>(static_cast<std::uint32_t>(value))
-                                                      : static_cast<std::int64_t>(value);
-            t.kind = Tok::Integer;
-            // Negated as a bit pattern: "-$8000000000000000" is the lowest 64-bit value, not
-            // an overflow.
-            t.integer = negative ? static_cast<std::int64_t>(std::uint64_t{0} - static_cast<std::uint64_t>(n)) : n;
+            ScanHexNumber(t, start, negative);
             return;
         }
-        bool isFloat = false;
-        while (pos_ < s_.size() && IsDigit(s_[pos_])) ++pos_;
-        if (pos_ + 1 < s_.size() && s_[pos_] == '.' && IsDigit(s_[pos_ + 1])) {
-            isFloat = true;
-            ++pos_;
-            while (pos_ < s_.size() && IsDigit(s_[pos_])) ++pos_;
-        }
-        if (pos_ < s_.size() && (s_[pos_] == 'e' || s_[pos_] == 'E')) {
-            std::size_t p = pos_ + 1;
-            if (p < s_.size() && (s_[p] == '+' || s_[p] == '-')) ++p;
-            if (p < s_.size() && IsDigit(s_[p])) {
-                isFloat = true;
-                pos_ = p;
-                while (pos_ < s_.size() && IsDigit(s_[pos_])) ++pos_;
-            }
-        }
+        const bool isFloat = SkipDecimalDigits();
         CheckNumberEnd(start);
         std::string_view digits = s_.substr(start, pos_ - start);
         if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
@@ -236,6 +205,50 @@ private:
             t.kind = Tok::Integer;
             t.integer = v;
         }
+    }
+
+    // "$" and up to sixteen hexadecimal digits, the number starting at `start`.
+    void ScanHexNumber(Token& t, std::size_t start, bool negative)
+    {
+        ++pos_;
+        const std::size_t digits = pos_;
+        std::uint64_t value = 0;
+        while (pos_ < s_.size() && IsHexDigit(s_[pos_])) {
+            if (pos_ - digits >= 16) BadNumber(start);
+            value = value * 16 + static_cast<std::uint64_t>(HexValue(s_[pos_++]));
+        }
+        if (pos_ == digits) BadNumber(start);
+        CheckNumberEnd(start);
+        // Up to eight digits name a 32-bit value ("$FFFFFFFF" is -1), as the class
+        // library reads them.
+        const std::int64_t n = pos_ - digits <= 8 ? static_cast<std::int32_t>(static_cast<std::uint32_t>(value))
+                                                  : static_cast<std::int64_t>(value);
+        t.kind = Tok::Integer;
+        // Negated as a bit pattern: "-$8000000000000000" is the lowest 64-bit value, not
+        // an overflow.
+        t.integer = negative ? static_cast<std::int64_t>(std::uint64_t{0} - static_cast<std::uint64_t>(n)) : n;
+    }
+
+    // The digits of a decimal number, with its fraction and exponent; true when it has either.
+    bool SkipDecimalDigits()
+    {
+        bool isFloat = false;
+        while (pos_ < s_.size() && IsDigit(s_[pos_])) ++pos_;
+        if (pos_ + 1 < s_.size() && s_[pos_] == '.' && IsDigit(s_[pos_ + 1])) {
+            isFloat = true;
+            ++pos_;
+            while (pos_ < s_.size() && IsDigit(s_[pos_])) ++pos_;
+        }
+        if (pos_ < s_.size() && (s_[pos_] == 'e' || s_[pos_] == 'E')) {
+            std::size_t p = pos_ + 1;
+            if (p < s_.size() && (s_[p] == '+' || s_[p] == '-')) ++p;
+            if (p < s_.size() && IsDigit(s_[p])) {
+                isFloat = true;
+                pos_ = p;
+                while (pos_ < s_.size() && IsDigit(s_[pos_])) ++pos_;
+            }
+        }
+        return isFloat;
     }
 
     void CheckNumberEnd(std::size_t start)

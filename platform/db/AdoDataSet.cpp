@@ -412,39 +412,13 @@ void TCustomADODataSet::BuildView()
 
     std::vector<std::uint32_t> view;
     if (filtering) {
-        std::unique_ptr<TFilterExpression> expression;
-        if (byText) expression = TFilterExpression::Parse(Filter(), lookup);
-        std::vector<std::uint32_t> offsets(static_cast<std::size_t>(rows.ColumnCount()));
-        TRecordBuffer buffer = FilterAsksRecords() ? AllocRecordBuffer() : nullptr;
-        rtl::TScopeExit freeBuffer([&] {
-            if (buffer != nullptr) FreeRecordBuffer(buffer);
-        });
-        {
-            for (std::size_t r = 0; r < rows.RowCount(); ++r) {
-                if (shape.accepts && !shape.accepts(rows, r)) continue;
-                if (expression) {
-                    rows.ColumnOffsets(r, offsets.data());
-                    const bool match = expression->Matches([&](int c) {
-                        return rows.ValueAt(r, c, offsets[static_cast<std::size_t>(c)]);
-                    });
-                    if (!match) continue;
-                }
-                if (buffer != nullptr) {
-                    auto* h = reinterpret_cast<RecordHeader*>(buffer);
-                    h->row = r;
-                    h->position = -1;
-                    h->flag = bfCurrent;
-                    rows.ColumnOffsets(r, reinterpret_cast<std::uint32_t*>(buffer + kHeaderSize));
-                    if (!FilterAccepts(buffer)) continue;
-                }
-                view.push_back(static_cast<std::uint32_t>(r));
-            }
-        }
+        view = FilteredRows(shape, byText ? TFilterExpression::Parse(Filter(), lookup) : nullptr);
     } else {
         view.resize(rows.RowCount());
         std::iota(view.begin(), view.end(), 0u);
     }
     if (!keys.empty() || !shape.order.empty()) {
+        // The shape's own order first, then the sort text's keys (letter case ignored).
         std::stable_sort(view.begin(), view.end(), [&](std::uint32_t a, std::uint32_t b) {
             for (const TSortKey& k : shape.order) {
                 const int c = CompareVariants(rows.Value(a, k.column), rows.Value(b, k.column), false);
@@ -459,6 +433,38 @@ void TCustomADODataSet::BuildView()
     }
     view_ = std::move(view);
     identityView_ = false;
+}
+
+std::vector<std::uint32_t> TCustomADODataSet::FilteredRows(const TViewShape& shape,
+                                                            const std::unique_ptr<TFilterExpression>& expression)
+{
+    const TRowStore& rows = *recordset_->rows;
+    std::vector<std::uint32_t> view;
+    std::vector<std::uint32_t> offsets(static_cast<std::size_t>(rows.ColumnCount()));
+    TRecordBuffer buffer = FilterAsksRecords() ? AllocRecordBuffer() : nullptr;
+    rtl::TScopeExit freeBuffer([&] {
+        if (buffer != nullptr) FreeRecordBuffer(buffer);
+    });
+    for (std::size_t r = 0; r < rows.RowCount(); ++r) {
+        if (shape.accepts && !shape.accepts(rows, r)) continue;
+        if (expression) {
+            rows.ColumnOffsets(r, offsets.data());
+            const bool match = expression->Matches([&](int c) {
+                return rows.ValueAt(r, c, offsets[static_cast<std::size_t>(c)]);
+            });
+            if (!match) continue;
+        }
+        if (buffer != nullptr) {
+            auto* h = reinterpret_cast<RecordHeader*>(buffer);
+            h->row = r;
+            h->position = -1;
+            h->flag = bfCurrent;
+            rows.ColumnOffsets(r, reinterpret_cast<std::uint32_t*>(buffer + kHeaderSize));
+            if (!FilterAccepts(buffer)) continue;
+        }
+        view.push_back(static_cast<std::uint32_t>(r));
+    }
+    return view;
 }
 
 void TCustomADODataSet::RecordFiltersChanged()

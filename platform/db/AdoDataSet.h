@@ -148,6 +148,9 @@ private:
     void MakeRoomAhead() const;
     int PositionOfRow(std::size_t row) const;
     void BuildView();
+    // The rows the shape, the filter text (`expression`, may be null) and the record filters
+    // accept, in the result's order.
+    std::vector<std::uint32_t> FilteredRows(const TViewShape& shape, const std::unique_ptr<TFilterExpression>& expression);
     void ApplyViewChange();
     void FillBuffer(TRecordBuffer buffer, int position) const;
 

@@ -988,30 +988,36 @@ std::string TDataSet::ConsistencyFault() const
     if (sorted.front() == nullptr) return "a record buffer is missing";
     if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return "two slots share one record buffer";
     if (state_ == dsBrowse) {
-        // Counted without reading further: records still to be read lie past a full window.
-        const int total = GetRecordsRead();
-        const int expected = GetAllRecordsRead() ? std::min(total, bufferCount_) : bufferCount_;
-        if (total >= 0 && recordCount_ != expected)
-            return "the window holds " + std::to_string(recordCount_) + " records of " + std::to_string(total) +
-                   (GetAllRecordsRead() ? "" : " read so far") + " with room for " + std::to_string(bufferCount_);
-        std::vector<TBookmark> bookmarks;
-        for (int i = 0; i < recordCount_; ++i) {
-            TRecordBuffer buffer = buffers_[static_cast<std::size_t>(i)];
-            if (GetBookmarkFlag(buffer) != bfCurrent) return "a browsed record is not marked as a current record";
-            TBookmark bookmark;
-            GetBookmarkData(buffer, bookmark);
-            if (bookmark.empty()) continue;
-            for (const TBookmark& other : bookmarks)
-                if (CompareBookmarks(other, bookmark) == 0)
-                    return "record " + std::to_string(i) + " is buffered twice";
-            bookmarks.push_back(std::move(bookmark));
-        }
+        if (std::string fault = BrowseFault(); !fault.empty()) return fault;
     }
     for (int i = 0; i < recordCount_; ++i) {
         TRecordBuffer buffer = buffers_[static_cast<std::size_t>(i)];
         if (GetBookmarkFlag(buffer) != bfCurrent) continue;
         std::string fault = RecordBufferFault(buffer);
         if (!fault.empty()) return "buffered record " + std::to_string(i) + ": " + fault;
+    }
+    return {};
+}
+
+std::string TDataSet::BrowseFault() const
+{
+    // Counted without reading further: records still to be read lie past a full window.
+    const int total = GetRecordsRead();
+    const int expected = GetAllRecordsRead() ? std::min(total, bufferCount_) : bufferCount_;
+    if (total >= 0 && recordCount_ != expected)
+        return "the window holds " + std::to_string(recordCount_) + " records of " + std::to_string(total) +
+               (GetAllRecordsRead() ? "" : " read so far") + " with room for " + std::to_string(bufferCount_);
+    std::vector<TBookmark> bookmarks;
+    for (int i = 0; i < recordCount_; ++i) {
+        TRecordBuffer buffer = buffers_[static_cast<std::size_t>(i)];
+        if (GetBookmarkFlag(buffer) != bfCurrent) return "a browsed record is not marked as a current record";
+        TBookmark bookmark;
+        GetBookmarkData(buffer, bookmark);
+        if (bookmark.empty()) continue;
+        for (const TBookmark& other : bookmarks)
+            if (CompareBookmarks(other, bookmark) == 0)
+                return "record " + std::to_string(i) + " is buffered twice";
+        bookmarks.push_back(std::move(bookmark));
     }
     return {};
 }

@@ -352,6 +352,8 @@ private:
     void AdjustFirstRecords(int delta);
     void InitFieldDefs();
     std::string ConsistencyFault() const;
+    // The part of ConsistencyFault for a browsed window: its count and its records' marks.
+    std::string BrowseFault() const;
 
     TDataSetState state_ = dsInactive;
     TFields fields_;

@@ -420,6 +420,27 @@ int CompareTexts(const std::string& a, const std::string& b, bool caseInsensitiv
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
+// An integer against another value: exactly against integers and exact numbers (a text reads
+// as one), else as floating-point numbers.
+int CompareInteger(const TVariant& a, const TVariant& b)
+{
+    if (b.Type() == TVarType::Integer || b.Type() == TVarType::Boolean) return Sign(a.AsInt64(), b.AsInt64());
+    if (b.Type() == TVarType::Decimal || b.Type() == TVarType::String)
+        return CompareDecimalText(a.AsDecimalText(), DecimalTextOf(b));
+    return Sign(a.AsFloat(), b.AsFloat());
+}
+
+// A text or bytes against another value: as texts (case mattering for bytes), or the other
+// value's way against a number or a date.
+int CompareTextual(const TVariant& a, const TVariant& b, bool caseInsensitive)
+{
+    if (b.Type() == TVarType::String || b.Type() == TVarType::Bytes)
+        return CompareTexts(a.Text(), b.Text(), caseInsensitive && a.Type() == TVarType::String);
+    if (b.IsNumeric()) return -CompareVariants(b, a, caseInsensitive);
+    if (b.Type() == TVarType::DateTime) return Sign(a.AsDateTime(), b.AsDateTime());
+    return CompareTexts(a.Text(), b.AsString(), caseInsensitive);
+}
+
 }  // namespace
 
 int CompareVariants(const TVariant& a, const TVariant& b, bool caseInsensitive)
@@ -428,11 +449,7 @@ int CompareVariants(const TVariant& a, const TVariant& b, bool caseInsensitive)
     try {
         switch (a.Type()) {
         case TVarType::Boolean: return Sign(a.AsBoolean(), b.AsBoolean());
-        case TVarType::Integer:
-            if (b.Type() == TVarType::Integer || b.Type() == TVarType::Boolean) return Sign(a.AsInt64(), b.AsInt64());
-            if (b.Type() == TVarType::Decimal || b.Type() == TVarType::String)
-                return CompareDecimalText(a.AsDecimalText(), DecimalTextOf(b));
-            return Sign(a.AsFloat(), b.AsFloat());
+        case TVarType::Integer: return CompareInteger(a, b);
         case TVarType::Decimal:
             if (b.Type() == TVarType::Float || b.Type() == TVarType::DateTime) return Sign(a.AsFloat(), b.AsFloat());
             return CompareDecimalText(a.Text(), DecimalTextOf(b));
@@ -442,12 +459,7 @@ int CompareVariants(const TVariant& a, const TVariant& b, bool caseInsensitive)
                 return Sign(a.AsDateTime(), b.AsDateTime());
             return Sign(a.AsFloat(), b.AsFloat());
         case TVarType::String:
-        case TVarType::Bytes:
-            if (b.Type() == TVarType::String || b.Type() == TVarType::Bytes)
-                return CompareTexts(a.Text(), b.Text(), caseInsensitive && a.Type() == TVarType::String);
-            if (b.IsNumeric()) return -CompareVariants(b, a, caseInsensitive);
-            if (b.Type() == TVarType::DateTime) return Sign(a.AsDateTime(), b.AsDateTime());
-            return CompareTexts(a.Text(), b.AsString(), caseInsensitive);
+        case TVarType::Bytes: return CompareTextual(a, b, caseInsensitive);
         case TVarType::Null: break;
         }
     } catch (const rtl::Exception&) {

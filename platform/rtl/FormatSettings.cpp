@@ -3,6 +3,9 @@
 #include <QLocale>
 #include <QString>
 
+#include <optional>
+#include <string_view>
+
 namespace rtl {
 
 namespace {
@@ -60,104 +63,113 @@ void AppendLiteral(std::string& out, const QString& text)
     out += quote;
 }
 
-// Translates a locale's date or time format into the class library's tokens. Characters that
-// equal the date (or time) separator become "/" (or ":"); other punctuation that has a meaning
-// of its own here, and every Latin letter that is not a field, is quoted. Time-zone fields have
-// no counterpart and are dropped with the brackets and blanks around them.
-std::string TranslateLocaleFormat(const QString& format, const QString& dateSep, const QString& timeSep)
-{
+// The translation of a format under way: the tokens so far and the literal text waiting to
+// be quoted in front of the next one.
+struct TFormatTranslation {
     std::string out;
     QString literal;
-    auto flush = [&] {
+
+    void Flush()
+    {
         AppendLiteral(out, literal);
         literal.clear();
-    };
-    const qsizetype n = format.size();
-    for (qsizetype i = 0; i < n;) {
-        const QChar c = format[i];
-        if (c == u'\'') {
-            // Quoted text; two quotes stand for one.
-            if (i + 1 < n && format[i + 1] == u'\'') {
-                literal += u'\'';
-                i += 2;
-                continue;
-            }
-            ++i;
-            while (i < n) {
-                if (format[i] == u'\'') {
-                    if (i + 1 < n && format[i + 1] == u'\'') {
-                        literal += u'\'';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                literal += format[i++];
-            }
-            continue;
-        }
-        if (!IsAsciiLetter(c)) {
-            if (c == u' ') {
-                // A blank stays a blank, also where it is the date separator.
-                flush();
-                out += ' ';
-            } else if (QString(c) == dateSep && !dateSep.isEmpty()) {
-                flush();
-                out += '/';
-            } else if (QString(c) == timeSep && !timeSep.isEmpty()) {
-                flush();
-                out += ':';
-            } else if (c == u'/' || c == u':' || c == u'"') {
-                literal += c;
-            } else {
-                flush();
-                out += QString(c).toStdString();
-            }
-            ++i;
-            continue;
-        }
-        qsizetype run = 1;
-        while (i + run < n && format[i + run] == c)
-            ++run;
-        const char16_t u = c.unicode();
-        std::string token;
-        bool known = true;
-        switch (u) {
-        case 'd': token.assign(std::min<qsizetype>(run, 4), 'd'); break;
-        case 'M': token.assign(std::min<qsizetype>(run, 4), 'm'); break;
-        case 'y': token = run >= 3 ? "yyyy" : "yy"; break;
-        case 'h':
-        case 'H': token = run == 1 ? "h" : "hh"; break;
-        case 'm': token = run == 1 ? "n" : "nn"; break;
-        case 's': token = run == 1 ? "s" : "ss"; break;
-        case 'z': token = run == 1 ? "z" : "zzz"; break;
-        case 'a':
-        case 'A':
-            token = "ampm";
-            run = (i + 1 < n && (format[i + 1] == u'p' || format[i + 1] == u'P')) ? 2 : 1;
-            break;
-        case 't': token.clear(); break;
-        default: known = false; break;
-        }
-        if (!known) {
-            literal += format.mid(i, run);
-            i += run;
-            continue;
-        }
-        flush();
-        if (u == 't') {
-            // "(t)" disappears with its brackets.
-            if (!out.empty() && out.back() == '(' && i + run < n && format[i + run] == u')') {
-                out.pop_back();
-                ++run;
-            }
-        }
-        out += token;
-        i += run;
     }
-    flush();
-    // Blanks left at either end or doubled where a field was dropped.
+    void Append(std::string_view token)
+    {
+        Flush();
+        out += token;
+    }
+};
+
+// Quoted text starting at the quote at `i`, into `literal`; two quotes stand for one, inside
+// and outside. Returns where the format goes on.
+qsizetype ReadQuoted(const QString& format, qsizetype i, QString& literal)
+{
+    const qsizetype n = format.size();
+    const auto doubled = [&](qsizetype at) { return at + 1 < n && format[at + 1] == u'\''; };
+    if (doubled(i)) {
+        literal += u'\'';
+        return i + 2;
+    }
+    ++i;
+    while (i < n) {
+        if (format[i] != u'\'') {
+            literal += format[i++];
+        } else if (doubled(i)) {
+            literal += u'\'';
+            i += 2;
+        } else {
+            return i + 1;
+        }
+    }
+    return i;
+}
+
+// A character that is no letter: the separators become "/" and ":", what has a meaning of its
+// own here is quoted.
+void TranslateNonLetter(QChar c, const QString& dateSep, const QString& timeSep, TFormatTranslation& t)
+{
+    if (c == u' ')
+        t.Append(" ");  // a blank stays a blank, also where it is the date separator
+    else if (QString(c) == dateSep && !dateSep.isEmpty())
+        t.Append("/");
+    else if (QString(c) == timeSep && !timeSep.isEmpty())
+        t.Append(":");
+    else if (c == u'/' || c == u':' || c == u'"')
+        t.literal += c;
+    else
+        t.Append(QString(c).toStdString());
+}
+
+// The token of a run of `run` field letters `u`, with the run it takes (an "a" takes the "p"
+// after it); nothing for a letter that is no field. A time zone ("t") is an empty token.
+std::optional<std::string> FieldToken(char16_t u, const QString& format, qsizetype i, qsizetype& run)
+{
+    switch (u) {
+    case 'd': return std::string(std::min<qsizetype>(run, 4), 'd');
+    case 'M': return std::string(std::min<qsizetype>(run, 4), 'm');
+    case 'y': return run >= 3 ? "yyyy" : "yy";
+    case 'h':
+    case 'H': return run == 1 ? "h" : "hh";
+    case 'm': return run == 1 ? "n" : "nn";
+    case 's': return run == 1 ? "s" : "ss";
+    case 'z': return run == 1 ? "z" : "zzz";
+    case 'a':
+    case 'A':
+        run = (i + 1 < format.size() && (format[i + 1] == u'p' || format[i + 1] == u'P')) ? 2 : 1;
+        return "ampm";
+    case 't': return std::string();
+    default: return std::nullopt;
+    }
+}
+
+// A run of one letter at `i`: a field's token, else literal text. Returns where the format
+// goes on.
+qsizetype TranslateLetters(const QString& format, qsizetype i, TFormatTranslation& t)
+{
+    const qsizetype n = format.size();
+    const QChar c = format[i];
+    qsizetype run = 1;
+    while (i + run < n && format[i + run] == c)
+        ++run;
+    const std::optional<std::string> token = FieldToken(c.unicode(), format, i, run);
+    if (!token) {
+        t.literal += format.mid(i, run);
+        return i + run;
+    }
+    t.Flush();
+    // "(t)" disappears with its brackets.
+    if (c == u't' && !t.out.empty() && t.out.back() == '(' && i + run < n && format[i + run] == u')') {
+        t.out.pop_back();
+        ++run;
+    }
+    t.out += *token;
+    return i + run;
+}
+
+// Blanks left at either end or doubled where a field was dropped go.
+std::string TidyBlanks(const std::string& out)
+{
     std::string tidy;
     for (char ch : out) {
         if (ch == ' ' && (tidy.empty() || tidy.back() == ' '))
@@ -167,6 +179,28 @@ std::string TranslateLocaleFormat(const QString& format, const QString& dateSep,
     while (!tidy.empty() && tidy.back() == ' ')
         tidy.pop_back();
     return tidy;
+}
+
+// Translates a locale's date or time format into the class library's tokens. Characters that
+// equal the date (or time) separator become "/" (or ":"); other punctuation that has a meaning
+// of its own here, and every Latin letter that is not a field, is quoted. Time-zone fields have
+// no counterpart and are dropped with the brackets and blanks around them.
+std::string TranslateLocaleFormat(const QString& format, const QString& dateSep, const QString& timeSep)
+{
+    TFormatTranslation t;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format[i];
+        if (c == u'\'') {
+            i = ReadQuoted(format, i, t.literal);
+        } else if (!IsAsciiLetter(c)) {
+            TranslateNonLetter(c, dateSep, timeSep, t);
+            ++i;
+        } else {
+            i = TranslateLetters(format, i, t);
+        }
+    }
+    t.Flush();
+    return TidyBlanks(t.out);
 }
 
 }  // namespace

@@ -105,53 +105,63 @@ std::string NonFiniteText(double value)
 
 namespace {
 
-// FloatToStr for a value whose shortest digits are at most 15 and that is written in fixed
-// notation (the common case: prices, measures), without building a Decimal. False when the
-// general path is needed.
-bool ShortFixedText(double value, const TFormatSettings& settings, std::string& out)
+// Writes `count` digits with the decimal point after the first `point` of them (zeros added
+// before or after as needed), after a minus sign when `negative`.
+void AppendPointed(std::string& out, bool negative, const char* digits, int count, int point,
+                   const TFormatSettings& settings)
 {
-    // Most such values are a whole number of hundredths or so: m / 10^k with m whole and below
-    // 10^15. Any decimal of at most 15 digits is the only one that reads back as its double,
-    // so when m / 10^k reads back as the value, its digits are the shortest ones.
-    static constexpr double kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
-    const double magnitude = std::fabs(value);
-    if (magnitude >= 0.0001 && magnitude < 1e15) {
-        for (int k = 0; k < static_cast<int>(std::size(kTens)); ++k) {
-            const double m = magnitude * kTens[k];
-            if (m >= 1e15)
-                break;
-            if (m != std::floor(m) || m / kTens[k] != magnitude)
-                continue;
-            char digits[24];
-            const auto r = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(m));
-            int count = static_cast<int>(r.ptr - digits);
-            int places = k;
-            while (places > 0 && digits[count - 1] == '0') {
-                --count;
-                --places;
-            }
-            const int whole = count - places;
-            if (value < 0)
-                out += '-';
-            if (whole <= 0) {
-                out += '0';
-                out += settings.DecimalSeparator;
-                out.append(static_cast<std::size_t>(-whole), '0');
-                out.append(digits, static_cast<std::size_t>(count));
-            } else {
-                out.append(digits, static_cast<std::size_t>(whole));
-                if (places > 0) {
-                    out += settings.DecimalSeparator;
-                    out.append(digits + whole, static_cast<std::size_t>(places));
-                }
-            }
-            return true;
-        }
+    if (negative)
+        out += '-';
+    if (point <= 0) {
+        out += '0';
+        out += settings.DecimalSeparator;
+        out.append(static_cast<std::size_t>(-point), '0');
+        out.append(digits, static_cast<std::size_t>(count));
+        return;
     }
+    out.append(digits, static_cast<std::size_t>(std::min(point, count)));
+    if (count < point)
+        out.append(static_cast<std::size_t>(point - count), '0');
+    else if (count > point) {
+        out += settings.DecimalSeparator;
+        out.append(digits + point, static_cast<std::size_t>(count - point));
+    }
+}
+
+// Most such values are a whole number of hundredths or so: m / 10^k with m whole and below
+// 10^15. Any decimal of at most 15 digits is the only one that reads back as its double, so
+// when m / 10^k reads back as the value, its digits are the shortest ones: `count` digits, the
+// point before the last `places`.
+bool FewPlacesDigits(double magnitude, char (&digits)[24], int& count, int& places)
+{
+    static constexpr double kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    if (magnitude < 0.0001 || magnitude >= 1e15)
+        return false;
+    for (int k = 0; k < static_cast<int>(std::size(kTens)); ++k) {
+        const double m = magnitude * kTens[k];
+        if (m >= 1e15)
+            return false;
+        if (m != std::floor(m) || m / kTens[k] != magnitude)
+            continue;
+        const auto r = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(m));
+        count = static_cast<int>(r.ptr - digits);
+        places = k;
+        while (places > 0 && digits[count - 1] == '0') {
+            --count;
+            --places;
+        }
+        return true;
+    }
+    return false;
+}
+
+// The shortest digits that read back as `magnitude`, at most 15 of them, without trailing
+// zeros, and the power of ten of the first one plus one; false for zero or more digits.
+bool ShortestDigits(double magnitude, char (&digits)[24], int& count, int& point)
+{
     char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
-    char digits[24];
-    int count = 0;
+    const auto r = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
+    count = 0;
     const char* p = buf;
     for (; p != r.ptr && *p != 'e'; ++p)
         if (*p != '.') {
@@ -165,26 +175,27 @@ bool ShortFixedText(double value, const TFormatSettings& settings, std::string& 
         return false;  // zero, or no exponent: leave it to the general path
     int exp10 = 0;
     std::from_chars(p + (p[1] == '+' ? 2 : 1), r.ptr, exp10);
-    const int e = exp10 + 1;
-    if (e > 15 || e < -3)
+    point = exp10 + 1;
+    return true;
+}
+
+// FloatToStr for a value whose shortest digits are at most 15 and that is written in fixed
+// notation (the common case: prices, measures), without building a Decimal. False when the
+// general path is needed.
+bool ShortFixedText(double value, const TFormatSettings& settings, std::string& out)
+{
+    char digits[24];
+    int count = 0;
+    int places = 0;
+    if (FewPlacesDigits(std::fabs(value), digits, count, places)) {
+        AppendPointed(out, value < 0, digits, count, count - places, settings);
+        return true;
+    }
+    int point = 0;
+    if (!ShortestDigits(std::fabs(value), digits, count, point) || point > 15 || point < -3)
         return false;
     out.reserve(static_cast<std::size_t>(count) + 8);
-    if (value < 0)
-        out += '-';
-    if (e <= 0) {
-        out += '0';
-        out += settings.DecimalSeparator;
-        out.append(static_cast<std::size_t>(-e), '0');
-        out.append(digits, static_cast<std::size_t>(count));
-    } else {
-        out.append(digits, static_cast<std::size_t>(std::min(e, count)));
-        if (count < e)
-            out.append(static_cast<std::size_t>(e - count), '0');
-        else if (count > e) {
-            out += settings.DecimalSeparator;
-            out.append(digits + e, static_cast<std::size_t>(count - e));
-        }
-    }
+    AppendPointed(out, value < 0, digits, count, point, settings);
     return true;
 }
 
@@ -798,85 +809,105 @@ public:
         while (i < f.size()) {
             const char c = f[i];
             if (c == '\'' || c == '"') {
-                const std::size_t close = f.find(c, i + 1);
-                const std::size_t end = close == std::string_view::npos ? f.size() : close;
-                Text(f.substr(i + 1, end - i - 1));
-                i = close == std::string_view::npos ? end : end + 1;
-                continue;
-            }
-            if (!IsAsciiLetter(c)) {
+                i = Quoted(f, i);
+            } else if (!IsAsciiLetter(c)) {
                 Text(c == '/' ? std::string_view(s_.DateSeparator) : c == ':' ? std::string_view(s_.TimeSeparator) : f.substr(i, 1));
                 ++i;
-                continue;
-            }
-            const char token = AsciiUpper(c);
-            if (token == 'A') {
-                const std::size_t n = AmPmTokenLength(f, i);
-                if (n == 4)
-                    AmPm(s_.TimeAMString, s_.TimePMString);
-                else if (n == 5)
-                    AmPm(f.substr(i, 2), f.substr(i + 3, 2));
-                else if (n == 3)
-                    AmPm(f.substr(i, 1), f.substr(i + 2, 1));
-                else
-                    Text(f.substr(i, 1));
-                i += std::max<std::size_t>(n, 1);
+            } else {
+                const char token = AsciiUpper(c);
+                i += token == 'A' ? AmPmAt(f, i) : Field(f, i, lastToken, twelveHour, depth);
                 lastToken = token;
-                continue;
             }
-            std::size_t count = 1;
-            while (i + count < f.size() && AsciiUpper(f[i + count]) == token)
-                ++count;
-            const int two = count == 1 ? 1 : 2;
-            switch (token) {
-            case 'C': {
-                Read(s_.ShortDateFormat, depth + 1);
-                const std::size_t at = steps_.size();
-                Add(DateStep::TimeOnly);
-                Text(" ");
-                Read(s_.LongTimeFormat, depth + 1);
-                steps_[at].skip = steps_.size() - at - 1;
-                textFrom_ = steps_.size();
-                break;
-            }
-            case 'D':
-                switch (count) {
-                case 1:
-                case 2: Add(DateStep::Day, static_cast<int>(count)); break;
-                case 3: Add(DateStep::ShortDay); break;
-                case 4: Add(DateStep::LongDay); break;
-                case 5: Read(s_.ShortDateFormat, depth + 1); break;
-                default: Read(s_.LongDateFormat, depth + 1); break;
-                }
-                break;
-            case 'M':
-                if (lastToken == 'H' && count <= 2)
-                    Add(DateStep::Minute, static_cast<int>(count));
-                else if (count <= 2)
-                    Add(DateStep::Month, static_cast<int>(count));
-                else
-                    Add(count == 3 ? DateStep::ShortMonth : DateStep::LongMonth);
-                break;
-            case 'Y': Add(DateStep::Year, count <= 2 ? 2 : 4); break;
-            case 'H': Add(twelveHour ? DateStep::Hour12 : DateStep::Hour, two); break;
-            case 'N': Add(DateStep::Minute, two); break;
-            case 'S': Add(DateStep::Second, two); break;
-            case 'Z': Add(DateStep::Millisecond, count <= 2 ? 1 : 3); break;
-            case 'T': Read(count == 1 ? s_.ShortTimeFormat : s_.LongTimeFormat, depth + 1); break;
-            default:
-                // Any other letter stands for itself.
-                count = 1;
-                Text(f.substr(i, 1));
-                break;
-            }
-            lastToken = token;
-            i += count;
         }
     }
 
     bool NamesDayOfWeek() const { return dayOfWeek_; }
 
 private:
+    // Quoted text from the quote at `i` to the same quote or the end; returns where the format
+    // goes on.
+    std::size_t Quoted(std::string_view f, std::size_t i)
+    {
+        const std::size_t close = f.find(f[i], i + 1);
+        const std::size_t end = close == std::string_view::npos ? f.size() : close;
+        Text(f.substr(i + 1, end - i - 1));
+        return close == std::string_view::npos ? end : end + 1;
+    }
+
+    // The am/pm token at `i` ("ampm", "am/pm", "a/p"), else the letter as text; returns its
+    // length.
+    std::size_t AmPmAt(std::string_view f, std::size_t i)
+    {
+        const std::size_t n = AmPmTokenLength(f, i);
+        if (n == 4)
+            AmPm(s_.TimeAMString, s_.TimePMString);
+        else if (n == 5)
+            AmPm(f.substr(i, 2), f.substr(i + 3, 2));
+        else if (n == 3)
+            AmPm(f.substr(i, 1), f.substr(i + 2, 1));
+        else
+            Text(f.substr(i, 1));
+        return std::max<std::size_t>(n, 1);
+    }
+
+    // The run of one field letter at `i` (an "m" after an hour is minutes); returns its length.
+    std::size_t Field(std::string_view f, std::size_t i, char lastToken, bool twelveHour, int depth)
+    {
+        const char token = AsciiUpper(f[i]);
+        std::size_t count = 1;
+        while (i + count < f.size() && AsciiUpper(f[i + count]) == token)
+            ++count;
+        const int two = count == 1 ? 1 : 2;
+        switch (token) {
+        case 'C': DateAndTime(depth); break;
+        case 'D': Days(count, depth); break;
+        case 'M':
+            if (lastToken == 'H' && count <= 2)
+                Add(DateStep::Minute, static_cast<int>(count));
+            else if (count <= 2)
+                Add(DateStep::Month, static_cast<int>(count));
+            else
+                Add(count == 3 ? DateStep::ShortMonth : DateStep::LongMonth);
+            break;
+        case 'Y': Add(DateStep::Year, count <= 2 ? 2 : 4); break;
+        case 'H': Add(twelveHour ? DateStep::Hour12 : DateStep::Hour, two); break;
+        case 'N': Add(DateStep::Minute, two); break;
+        case 'S': Add(DateStep::Second, two); break;
+        case 'Z': Add(DateStep::Millisecond, count <= 2 ? 1 : 3); break;
+        case 'T': Read(count == 1 ? s_.ShortTimeFormat : s_.LongTimeFormat, depth + 1); break;
+        default:
+            // Any other letter stands for itself.
+            Text(f.substr(i, 1));
+            return 1;
+        }
+        return count;
+    }
+
+    // "c": the short date, then the long time unless the value is exactly midnight.
+    void DateAndTime(int depth)
+    {
+        Read(s_.ShortDateFormat, depth + 1);
+        const std::size_t at = steps_.size();
+        Add(DateStep::TimeOnly);
+        Text(" ");
+        Read(s_.LongTimeFormat, depth + 1);
+        steps_[at].skip = steps_.size() - at - 1;
+        textFrom_ = steps_.size();
+    }
+
+    // "d" to "dddddd": the day's digits or name, or the short or long date.
+    void Days(std::size_t count, int depth)
+    {
+        switch (count) {
+        case 1:
+        case 2: Add(DateStep::Day, static_cast<int>(count)); break;
+        case 3: Add(DateStep::ShortDay); break;
+        case 4: Add(DateStep::LongDay); break;
+        case 5: Read(s_.ShortDateFormat, depth + 1); break;
+        default: Read(s_.LongDateFormat, depth + 1); break;
+        }
+    }
+
     void Add(DateStep::Kind kind, int digits = 0)
     {
         dayOfWeek_ = dayOfWeek_ || kind == DateStep::ShortDay || kind == DateStep::LongDay;

@@ -147,14 +147,13 @@ int HexValue(char c) noexcept
     return -1;
 }
 
-// Reads an integer text of `bits` (32 or 64) bits; see StrToInt.
-bool ParseInteger(std::string_view s, int bits, std::int64_t& value) noexcept
+// Blanks, a sign and a hexadecimal mark ("$", "x", "0x") before the digits of an integer text;
+// returns where the digits start.
+std::size_t SkipIntegerPrefix(std::string_view s, bool& negative, bool& hex) noexcept
 {
     std::size_t i = 0;
     while (i < s.size() && s[i] == ' ') ++i;
-    bool negative = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-    bool hex = false;
     if (i < s.size() && (s[i] == '$' || s[i] == 'x' || s[i] == 'X')) {
         hex = true;
         ++i;
@@ -162,6 +161,15 @@ bool ParseInteger(std::string_view s, int bits, std::int64_t& value) noexcept
         hex = true;
         i += 2;
     }
+    return i;
+}
+
+// Reads an integer text of `bits` (32 or 64) bits; see StrToInt.
+bool ParseInteger(std::string_view s, int bits, std::int64_t& value) noexcept
+{
+    bool negative = false;
+    bool hex = false;
+    std::size_t i = SkipIntegerPrefix(s, negative, hex);
     if (i >= s.size()) return false;
     const std::uint64_t unsignedMax = bits == 64 ? std::numeric_limits<std::uint64_t>::max()
                                                  : std::numeric_limits<std::uint32_t>::max();
@@ -484,6 +492,107 @@ std::string FormatFixed(double v, int precision)
     return std::string(buffer, static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof buffer) - 1)));
 }
 
+// One specifier of a format text: "%" [-] [width] [. precision] type.
+struct TFormatSpec {
+    std::string_view text;
+    bool left = false;
+    int width = 0;
+    int precision = -1;
+    char type = 0;
+};
+
+// The specifier at the "%" at `i` (not "%%"); `i` goes past it.
+TFormatSpec ReadSpec(std::string_view format, std::size_t& i)
+{
+    TFormatSpec spec;
+    const std::size_t start = i++;
+    if (i < format.size() && format[i] == '-') {
+        spec.left = true;
+        ++i;
+    }
+    spec.width = ReadCount(format, i);
+    if (i < format.size() && format[i] == '.') {
+        ++i;
+        spec.precision = ReadCount(format, i);
+    }
+    if (i >= format.size()) RaiseInvalidFormat(format.substr(start));
+    spec.type = format[i++];
+    spec.text = format.substr(start, i - start);
+    if (std::string_view("dDxXsSfF").find(spec.type) == std::string_view::npos) RaiseInvalidFormat(spec.text);
+    return spec;
+}
+
+// %d: the decimal digits, at least `precision` of them.
+std::string DecimalText(const TFormatArg& arg, const TFormatSpec& spec)
+{
+    const TFormatArg::Kind kind = arg.GetKind();
+    if (kind != TFormatArg::Kind::Int && kind != TFormatArg::Kind::UInt) RaiseInvalidFormat(spec.text);
+    const bool negative = kind == TFormatArg::Kind::Int && arg.AsInt() < 0;
+    const std::uint64_t magnitude = kind == TFormatArg::Kind::UInt ? arg.AsUInt()
+                                    : negative ? ~static_cast<std::uint64_t>(arg.AsInt()) + 1
+                                               : static_cast<std::uint64_t>(arg.AsInt());
+    std::string digits = std::to_string(magnitude);
+    if (spec.precision > static_cast<int>(digits.size()))
+        digits.insert(0, static_cast<std::size_t>(spec.precision) - digits.size(), '0');
+    return negative ? "-" + digits : digits;
+}
+
+// %x: the hexadecimal digits of the argument's bits in the width of its type.
+std::string HexText(const TFormatArg& arg, const TFormatSpec& spec)
+{
+    std::uint64_t bits = 0;
+    if (arg.GetKind() == TFormatArg::Kind::Int)
+        bits = static_cast<std::uint64_t>(arg.AsInt());
+    else if (arg.GetKind() == TFormatArg::Kind::UInt)
+        bits = arg.AsUInt();
+    else
+        RaiseInvalidFormat(spec.text);
+    if (!arg.IsWide()) bits &= 0xFFFFFFFFu;
+    std::string text = detail::HexDigits(bits, spec.precision);
+    return spec.type == 'x' ? LowerCase(text) : text;
+}
+
+// %s: the text, cut to `precision` characters.
+std::string StringText(const TFormatArg& arg, const TFormatSpec& spec)
+{
+    if (arg.GetKind() != TFormatArg::Kind::Text) RaiseInvalidFormat(spec.text);
+    std::string_view t = arg.AsText();
+    if (spec.precision >= 0) {
+        std::size_t end = 0;
+        for (int k = 0; k < spec.precision && end < t.size(); ++k) end = Utf8NextCharStart(t, end);
+        t = t.substr(0, end);
+    }
+    return std::string(t);
+}
+
+// %f: fixed-point with `precision` decimals (2 when none is given).
+std::string FixedText(const TFormatArg& arg, const TFormatSpec& spec)
+{
+    double v = 0;
+    if (arg.GetKind() == TFormatArg::Kind::Float)
+        v = arg.AsFloat();
+    else if (arg.GetKind() == TFormatArg::Kind::Int)
+        v = static_cast<double>(arg.AsInt());
+    else if (arg.GetKind() == TFormatArg::Kind::UInt)
+        v = static_cast<double>(arg.AsUInt());
+    else
+        RaiseInvalidFormat(spec.text);
+    return FormatFixed(v, spec.precision < 0 ? 2 : std::min(spec.precision, 18));
+}
+
+std::string ArgText(const TFormatArg& arg, const TFormatSpec& spec)
+{
+    switch (spec.type) {
+    case 'd':
+    case 'D': return DecimalText(arg, spec);
+    case 'x':
+    case 'X': return HexText(arg, spec);
+    case 's':
+    case 'S': return StringText(arg, spec);
+    default: return FixedText(arg, spec);  // 'f'
+    }
+}
+
 }  // namespace
 
 std::string FormatV(std::string_view format, std::span<const TFormatArg> args)
@@ -493,95 +602,18 @@ std::string FormatV(std::string_view format, std::span<const TFormatArg> args)
     std::size_t next = 0;  // next argument
     std::size_t i = 0;
     while (i < format.size()) {
-        const char c = format[i];
-        if (c != '%') {
-            out.push_back(c);
-            ++i;
-            continue;
-        }
-        const std::size_t start = i++;
-        if (i < format.size() && format[i] == '%') {
+        if (format[i] != '%') {
+            out.push_back(format[i++]);
+        } else if (i + 1 < format.size() && format[i + 1] == '%') {
             out.push_back('%');
-            ++i;
-            continue;
+            i += 2;
+        } else {
+            const TFormatSpec spec = ReadSpec(format, i);
+            if (next >= args.size()) throw EConvertError("No argument for format '" + std::string(spec.text) + "'");
+            std::string text = ArgText(args[next++], spec);
+            const std::size_t shown = Utf8CharCount(text);
+            out += Pad(std::move(text), spec.width, spec.left, shown);
         }
-        bool left = false;
-        if (i < format.size() && format[i] == '-') {
-            left = true;
-            ++i;
-        }
-        const int width = ReadCount(format, i);
-        int precision = -1;
-        if (i < format.size() && format[i] == '.') {
-            ++i;
-            precision = ReadCount(format, i);
-        }
-        if (i >= format.size()) RaiseInvalidFormat(format.substr(start));
-        const char type = format[i++];
-        const std::string_view spec = format.substr(start, i - start);
-        if (type != 'd' && type != 'D' && type != 'x' && type != 'X' && type != 's' && type != 'S' &&
-            type != 'f' && type != 'F')
-            RaiseInvalidFormat(spec);
-        if (next >= args.size()) throw EConvertError("No argument for format '" + std::string(spec) + "'");
-        const TFormatArg& arg = args[next++];
-        const TFormatArg::Kind kind = arg.GetKind();
-        std::string text;
-        switch (type) {
-        case 'd':
-        case 'D': {
-            if (kind != TFormatArg::Kind::Int && kind != TFormatArg::Kind::UInt) RaiseInvalidFormat(spec);
-            const bool negative = kind == TFormatArg::Kind::Int && arg.AsInt() < 0;
-            const std::uint64_t magnitude = kind == TFormatArg::Kind::UInt ? arg.AsUInt()
-                                            : negative ? ~static_cast<std::uint64_t>(arg.AsInt()) + 1
-                                                       : static_cast<std::uint64_t>(arg.AsInt());
-            std::string digits = std::to_string(magnitude);
-            if (precision > static_cast<int>(digits.size()))
-                digits.insert(0, static_cast<std::size_t>(precision) - digits.size(), '0');
-            text = negative ? "-" + digits : digits;
-            break;
-        }
-        case 'x':
-        case 'X': {
-            std::uint64_t bits = 0;
-            if (kind == TFormatArg::Kind::Int)
-                bits = static_cast<std::uint64_t>(arg.AsInt());
-            else if (kind == TFormatArg::Kind::UInt)
-                bits = arg.AsUInt();
-            else
-                RaiseInvalidFormat(spec);
-            if (!arg.IsWide()) bits &= 0xFFFFFFFFu;
-            text = detail::HexDigits(bits, precision);
-            if (type == 'x') text = LowerCase(text);
-            break;
-        }
-        case 's':
-        case 'S': {
-            if (kind != TFormatArg::Kind::Text) RaiseInvalidFormat(spec);
-            std::string_view t = arg.AsText();
-            if (precision >= 0) {
-                std::size_t end = 0;
-                for (int k = 0; k < precision && end < t.size(); ++k) end = Utf8NextCharStart(t, end);
-                t = t.substr(0, end);
-            }
-            text = std::string(t);
-            break;
-        }
-        default: {  // 'f'
-            double v = 0;
-            if (kind == TFormatArg::Kind::Float)
-                v = arg.AsFloat();
-            else if (kind == TFormatArg::Kind::Int)
-                v = static_cast<double>(arg.AsInt());
-            else if (kind == TFormatArg::Kind::UInt)
-                v = static_cast<double>(arg.AsUInt());
-            else
-                RaiseInvalidFormat(spec);
-            text = FormatFixed(v, precision < 0 ? 2 : std::min(precision, 18));
-            break;
-        }
-        }
-        const std::size_t shown = Utf8CharCount(text);
-        out += Pad(std::move(text), width, left, shown);
     }
     return out;
 }

@@ -412,6 +412,133 @@ std::string StripPrefix(std::string_view text, int& underline)
     return out;
 }
 
+// How wide the lines of DrawText are, tabs jumping to the next tab stop when they expand.
+struct TLineMeasure {
+    IFontMeasure& measure;
+    int tabWidth;
+    bool expandTabs;
+
+    // Calls run(offset, piece) for each piece of `line` between tabs (the whole line unless
+    // tabs expand), and returns the line's width.
+    template <typename F>
+    int Runs(std::string_view line, F&& run) const
+    {
+        if (!expandTabs || line.find('\t') == std::string_view::npos) {
+            run(0, line);
+            return measure.TextWidth(line);
+        }
+        int x = 0;
+        std::size_t start = 0;
+        for (std::size_t i = 0; i <= line.size(); ++i) {
+            if (i < line.size() && line[i] != '\t') continue;
+            const std::string_view piece = line.substr(start, i - start);
+            run(x, piece);
+            x += measure.TextWidth(piece);
+            if (i < line.size()) x = (x / tabWidth + 1) * tabWidth;
+            start = i + 1;
+        }
+        return x;
+    }
+
+    int Width(std::string_view line) const
+    {
+        return Runs(line, [](int, std::string_view) {});
+    }
+};
+
+// The paragraphs of `text`: one per line break (CR, LF or CR LF), or one with the breaks as
+// blanks for a single line.
+std::vector<std::string> Paragraphs(std::string_view text, bool singleLine)
+{
+    std::vector<std::string> paragraphs;
+    if (singleLine) {
+        std::string s(text);
+        for (char& c : s)
+            if (c == '\r' || c == '\n') c = ' ';
+        paragraphs.push_back(std::move(s));
+        return paragraphs;
+    }
+    std::string current;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            paragraphs.push_back(std::move(current));
+            current.clear();
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            continue;
+        }
+        current += c;
+    }
+    paragraphs.push_back(std::move(current));
+    return paragraphs;
+}
+
+// Where the line of `t` starting at `lineStart` ends when it breaks after blanks, and where the
+// next line starts; a word wider than `maxWidth` stands alone on its line.
+std::pair<std::size_t, std::size_t> LineBreak(const std::string& t, std::size_t lineStart, const TLineMeasure& layout,
+                                              int maxWidth)
+{
+    std::size_t lineEnd = lineStart, next = lineStart, pos = lineStart;
+    while (pos < t.size()) {
+        std::size_t wordEnd = t.find(' ', pos);
+        if (wordEnd == std::string::npos) wordEnd = t.size();
+        if (lineEnd > lineStart && layout.Width(std::string_view(t).substr(lineStart, wordEnd - lineStart)) > maxWidth)
+            break;
+        lineEnd = wordEnd;
+        pos = wordEnd;
+        while (pos < t.size() && t[pos] == ' ') ++pos;
+        next = pos;
+    }
+    return {lineEnd, next};
+}
+
+// A paragraph too wide for `maxWidth`, words wrapped, its underline kept on the line that has it.
+void WrapParagraph(const TLaidLine& whole, const TLineMeasure& layout, int maxWidth, std::vector<TLaidLine>& lines)
+{
+    const std::string& t = whole.text;
+    std::size_t lineStart = 0;
+    while (lineStart < t.size()) {
+        const auto [lineEnd, next] = LineBreak(t, lineStart, layout, maxWidth);
+        TLaidLine line;
+        line.text = t.substr(lineStart, lineEnd - lineStart);
+        if (whole.underline >= static_cast<int>(lineStart) && whole.underline < static_cast<int>(lineEnd))
+            line.underline = whole.underline - static_cast<int>(lineStart);
+        lines.push_back(std::move(line));
+        lineStart = next;
+    }
+    if (whole.text.empty()) lines.push_back({});
+}
+
+// The lines of the paragraphs: prefixes stripped, words wrapped to `maxWidth` when asked.
+std::vector<TLaidLine> LayLines(const std::vector<std::string>& paragraphs, unsigned flags, const TLineMeasure& layout,
+                                int maxWidth)
+{
+    std::vector<TLaidLine> lines;
+    const bool wrap = (flags & DT_WORDBREAK) && !(flags & DT_SINGLELINE);
+    for (const std::string& para : paragraphs) {
+        TLaidLine whole;
+        whole.text = (flags & DT_NOPREFIX) ? para : StripPrefix(para, whole.underline);
+        if (!wrap || layout.Width(whole.text) <= maxWidth)
+            lines.push_back(std::move(whole));
+        else
+            WrapParagraph(whole, layout, maxWidth, lines);
+    }
+    return lines;
+}
+
+// Ellipsis: cut whole characters until the text and "..." fit.
+void Ellipsize(std::vector<TLaidLine>& lines, const TLineMeasure& layout, int maxWidth)
+{
+    for (TLaidLine& line : lines) {
+        if (layout.Width(line.text) <= maxWidth) continue;
+        std::size_t end = line.text.size();
+        while (end > 0 && layout.Width(line.text.substr(0, end) + "...") > maxWidth)
+            end = rtl::Utf8PrevCharStart(line.text, end);
+        line.text = line.text.substr(0, end) + "...";
+        if (line.underline >= static_cast<int>(end)) line.underline = -1;
+    }
+}
+
 }  // namespace
 
 int TCanvas::DrawText(std::string_view text, TRect& rect, unsigned flags)
@@ -419,95 +546,15 @@ int TCanvas::DrawText(std::string_view text, TRect& rect, unsigned flags)
     IFontMeasure& m = FontMeasure();
     const TFontMetrics metrics = m.Metrics();
     const int lineHeight = std::max(1, metrics.Height);
-    const int tabWidth = std::max(1, 8 * std::max(1, metrics.AveCharWidth));
-    const bool expandTabs = (flags & DT_EXPANDTABS) != 0;
-
-    // Width of one line; tabs jump to the next tab stop when expanded.
-    const auto lineWidth = [&](std::string_view line) {
-        if (!expandTabs || line.find('\t') == std::string_view::npos) return m.TextWidth(line);
-        int x = 0;
-        std::size_t start = 0;
-        for (std::size_t i = 0; i <= line.size(); ++i) {
-            if (i < line.size() && line[i] != '\t') continue;
-            x += m.TextWidth(line.substr(start, i - start));
-            if (i < line.size()) x = (x / tabWidth + 1) * tabWidth;
-            start = i + 1;
-        }
-        return x;
-    };
-
-    // Paragraphs.
-    std::vector<std::string> paragraphs;
-    if (flags & DT_SINGLELINE) {
-        std::string s(text);
-        for (char& c : s)
-            if (c == '\r' || c == '\n') c = ' ';
-        paragraphs.push_back(std::move(s));
-    } else {
-        std::string current;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const char c = text[i];
-            if (c == '\r' || c == '\n') {
-                paragraphs.push_back(std::move(current));
-                current.clear();
-                if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-                continue;
-            }
-            current += c;
-        }
-        paragraphs.push_back(std::move(current));
-    }
-
-    // Lines: prefixes stripped, words wrapped to the rectangle's width.
+    const TLineMeasure layout{m, std::max(1, 8 * std::max(1, metrics.AveCharWidth)), (flags & DT_EXPANDTABS) != 0};
     const int maxWidth = rect.Width();
-    std::vector<TLaidLine> lines;
-    for (const std::string& para : paragraphs) {
-        TLaidLine whole;
-        whole.text = (flags & DT_NOPREFIX) ? para : StripPrefix(para, whole.underline);
-        if (!(flags & DT_WORDBREAK) || (flags & DT_SINGLELINE) || lineWidth(whole.text) <= maxWidth) {
-            lines.push_back(std::move(whole));
-            continue;
-        }
-        // Break after blanks; a word wider than the rectangle stands alone on its line.
-        const std::string& t = whole.text;
-        std::size_t lineStart = 0;
-        while (lineStart < t.size()) {
-            std::size_t lineEnd = lineStart, next = lineStart, pos = lineStart;
-            while (pos < t.size()) {
-                std::size_t wordEnd = t.find(' ', pos);
-                if (wordEnd == std::string::npos) wordEnd = t.size();
-                if (lineEnd > lineStart && lineWidth(std::string_view(t).substr(lineStart, wordEnd - lineStart)) > maxWidth)
-                    break;
-                lineEnd = wordEnd;
-                pos = wordEnd;
-                while (pos < t.size() && t[pos] == ' ') ++pos;
-                next = pos;
-            }
-            TLaidLine line;
-            line.text = t.substr(lineStart, lineEnd - lineStart);
-            if (whole.underline >= static_cast<int>(lineStart) && whole.underline < static_cast<int>(lineEnd))
-                line.underline = whole.underline - static_cast<int>(lineStart);
-            lines.push_back(std::move(line));
-            lineStart = next;
-        }
-        if (whole.text.empty()) lines.push_back({});
-    }
+    std::vector<TLaidLine> lines = LayLines(Paragraphs(text, (flags & DT_SINGLELINE) != 0), flags, layout, maxWidth);
+    if (flags & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS)) Ellipsize(lines, layout, maxWidth);
 
-    // Ellipsis: cut whole characters until the text and "..." fit.
-    if (flags & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS)) {
-        for (TLaidLine& line : lines) {
-            if (lineWidth(line.text) <= maxWidth) continue;
-            std::size_t end = line.text.size();
-            while (end > 0 && lineWidth(line.text.substr(0, end) + "...") > maxWidth) end = rtl::Utf8PrevCharStart(line.text, end);
-            line.text = line.text.substr(0, end) + "...";
-            if (line.underline >= static_cast<int>(end)) line.underline = -1;
-        }
-    }
-
-    int widest = 0;
-    for (const TLaidLine& line : lines) widest = std::max(widest, lineWidth(line.text));
     const int total = lineHeight * static_cast<int>(lines.size());
     if (flags & DT_CALCRECT) {
+        int widest = 0;
+        for (const TLaidLine& line : lines) widest = std::max(widest, layout.Width(line.text));
         rect.Right = rect.Left + widest;
         rect.Bottom = rect.Top + total;
         return total;
@@ -521,37 +568,26 @@ int TCanvas::DrawText(std::string_view text, TRect& rect, unsigned flags)
     const TRect* clip = (flags & DT_NOCLIP) ? nullptr : &rect;
     const bool background = brush_.Style() != bsClear;
     for (const TLaidLine& line : lines) {
-        const int w = lineWidth(line.text);
+        const int w = layout.Width(line.text);
         int x = rect.Left;
         if (flags & DT_CENTER) x = rect.Left + (rect.Width() - w) / 2;
         if (flags & DT_RIGHT) x = rect.Right - w;
-        if (!expandTabs || line.text.find('\t') == std::string::npos) {
-            DrawRun(x, top, line.text, clip, background);
-        } else {
-            int pos = 0;
-            std::size_t start = 0;
-            for (std::size_t i = 0; i <= line.text.size(); ++i) {
-                if (i < line.text.size() && line.text[i] != '\t') continue;
-                const std::string_view piece = std::string_view(line.text).substr(start, i - start);
-                DrawRun(x + pos, top, piece, clip, background);
-                pos += m.TextWidth(piece);
-                if (i < line.text.size()) pos = (pos / tabWidth + 1) * tabWidth;
-                start = i + 1;
-            }
-        }
-        if (line.underline >= 0 && device_ != nullptr) {
-            const std::string_view before = std::string_view(line.text).substr(0, static_cast<std::size_t>(line.underline));
-            const std::size_t len = rtl::Utf8CharLen(line.text, static_cast<std::size_t>(line.underline));
-            const int x0 = x + m.TextWidth(before);
-            const int x1 = x0 + m.TextWidth(std::string_view(line.text).substr(static_cast<std::size_t>(line.underline), len));
-            TPenSpec pen;
-            pen.Color = rtl::ColorToRGB(font_.Color());
-            const int y = top + metrics.Ascent + 1;
-            device_->Polyline({{x0, y}, {x1, y}}, pen);
-        }
+        layout.Runs(line.text, [&](int offset, std::string_view run) { DrawRun(x + offset, top, run, clip, background); });
+        if (line.underline >= 0) Underline(x, top + metrics.Ascent + 1, line.text, static_cast<std::size_t>(line.underline));
         top += lineHeight;
     }
     return total;
+}
+
+void TCanvas::Underline(int x, int y, std::string_view text, std::size_t at)
+{
+    if (device_ == nullptr) return;
+    IFontMeasure& m = FontMeasure();
+    const int x0 = x + m.TextWidth(text.substr(0, at));
+    const int x1 = x0 + m.TextWidth(text.substr(at, rtl::Utf8CharLen(text, at)));
+    TPenSpec pen;
+    pen.Color = rtl::ColorToRGB(font_.Color());
+    device_->Polyline({{x0, y}, {x1, y}}, pen);
 }
 
 // ---- Pixels and copies ---------------------------------------------------------------------

@@ -256,6 +256,8 @@ private:
     TBrushSpec BrushSpec() const;
     // Draws one run at its cell's top-left corner, justification applied; returns its width.
     int DrawRun(int x, int y, std::string_view text, const TRect* clip, bool background);
+    // Underlines the character at byte `at` of a run drawn at `x`, on the line `y`.
+    void Underline(int x, int y, std::string_view text, std::size_t at);
     int RunWidth(std::string_view text, int* breaksUsed = nullptr);
     void ApplyClip();
 

@@ -130,61 +130,74 @@ void DrawRadio(TCanvas& canvas, const TRect& rect, unsigned state)
     canvas.Ellipse({x, y, x + d, y + d});
 }
 
+// A sunken box, window-coloured unless inactive, pushed or grayed, with a tick when checked
+// (gray when it is the third state).
+void DrawCheck(TCanvas& canvas, const TRect& rect, unsigned state)
+{
+    const bool inactive = (state & DFCS_INACTIVE) != 0;
+    const bool grayed = (state & 0xFF) == DFCS_BUTTON3STATE && (state & DFCS_CHECKED) != 0;
+    TToolsKept kept(canvas);
+    TRect inside = rect;
+    if (state & DFCS_MONO)
+        DrawEdge(canvas, inside, BDR_SUNKENOUTER, BF_RECT | BF_MONO | BF_ADJUST);
+    else if (state & DFCS_FLAT)
+        DrawEdge(canvas, inside, BDR_SUNKENOUTER, BF_RECT | BF_FLAT | BF_ADJUST);
+    else
+        DrawEdge(canvas, inside, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    Fill(canvas, inside, inactive || grayed || (state & DFCS_PUSHED) ? rtl::clBtnFace : rtl::clWindow);
+    if ((state & DFCS_CHECKED) == 0) return;
+    // A tick three pixels thick, seven wide, centred in the inside.
+    canvas.Pen()->SetStyle(psSolid);
+    canvas.Pen()->SetMode(pmCopy);
+    canvas.Pen()->SetWidth(1);
+    canvas.Pen()->SetColor(inactive ? rtl::clGrayText : grayed ? rtl::clBtnShadow : rtl::clWindowText);
+    const int x0 = inside.Left + (inside.Width() - 7) / 2;
+    const int y0 = inside.Top + (inside.Height() - 7) / 2 + 1;
+    for (int i = 0; i < 3; ++i)
+        canvas.Polyline({{x0, y0 + 2 + i}, {x0 + 2, y0 + 4 + i}, {x0 + 7, y0 - 1 + i}});
+}
+
+// A raised button (sunken when pushed) with a triangle pointing down.
+void DrawComboButton(TCanvas& canvas, const TRect& rect, unsigned state)
+{
+    TToolsKept kept(canvas);
+    TRect face = rect;
+    const bool pushed = (state & DFCS_PUSHED) != 0;
+    if (pushed && (state & DFCS_FLAT))
+        DrawEdge(canvas, face, BDR_SUNKENOUTER, BF_RECT | BF_FLAT | BF_MIDDLE | BF_ADJUST);
+    else if (pushed)
+        DrawEdge(canvas, face, EDGE_SUNKEN, BF_RECT | BF_MIDDLE | BF_ADJUST);
+    else
+        DrawEdge(canvas, face, EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_ADJUST);
+    // A triangle of 7, 5, 3 and 1 pixels, pointing down, one pixel further when pushed.
+    const int shift = pushed ? 1 : 0;
+    const int cx = (rect.Left + rect.Right) / 2 + shift;
+    const int cy = (rect.Top + rect.Bottom) / 2 + shift;
+    canvas.Brush()->SetStyle(bsSolid);
+    canvas.Brush()->SetColor((state & DFCS_INACTIVE) != 0 ? rtl::clGrayText : rtl::clBlack);
+    for (int row = 0; row < 4; ++row) canvas.FillRect({cx - 3 + row, cy - 2 + row, cx + 4 - row, cy - 1 + row});
+}
+
 }  // namespace
 
 bool DrawFrameControl(TCanvas& canvas, const TRect& rect, unsigned type, unsigned state)
 {
-    const bool inactive = (state & DFCS_INACTIVE) != 0;
-    if (type == DFC_BUTTON && (state & 0xFF) == DFCS_BUTTONRADIO) {
+    const unsigned kind = state & 0xFF;
+    if (type == DFC_BUTTON && kind == DFCS_BUTTONRADIO) {
         DrawRadio(canvas, rect, state);
         return true;
     }
-    if (type == DFC_BUTTON && (state & 0xFF) == DFCS_BUTTONPUSH) {
+    if (type == DFC_BUTTON && kind == DFCS_BUTTONPUSH) {
         TRect face = rect;
         DrawEdge(canvas, face, (state & DFCS_PUSHED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_ADJUST);
         return true;
     }
-    if (type == DFC_BUTTON && ((state & 0xFF) == DFCS_BUTTONCHECK || (state & 0xFF) == DFCS_BUTTON3STATE)) {
-        const bool grayed = (state & 0xFF) == DFCS_BUTTON3STATE && (state & DFCS_CHECKED) != 0;
-        TToolsKept kept(canvas);
-        TRect inside = rect;
-        if (state & DFCS_MONO)
-            DrawEdge(canvas, inside, BDR_SUNKENOUTER, BF_RECT | BF_MONO | BF_ADJUST);
-        else if (state & DFCS_FLAT)
-            DrawEdge(canvas, inside, BDR_SUNKENOUTER, BF_RECT | BF_FLAT | BF_ADJUST);
-        else
-            DrawEdge(canvas, inside, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
-        Fill(canvas, inside, inactive || grayed || (state & DFCS_PUSHED) ? rtl::clBtnFace : rtl::clWindow);
-        if (state & DFCS_CHECKED) {
-            // A tick three pixels thick, seven wide, centred in the inside.
-            canvas.Pen()->SetStyle(psSolid);
-            canvas.Pen()->SetMode(pmCopy);
-            canvas.Pen()->SetWidth(1);
-            canvas.Pen()->SetColor(inactive ? rtl::clGrayText : grayed ? rtl::clBtnShadow : rtl::clWindowText);
-            const int x0 = inside.Left + (inside.Width() - 7) / 2;
-            const int y0 = inside.Top + (inside.Height() - 7) / 2 + 1;
-            for (int i = 0; i < 3; ++i)
-                canvas.Polyline({{x0, y0 + 2 + i}, {x0 + 2, y0 + 4 + i}, {x0 + 7, y0 - 1 + i}});
-        }
+    if (type == DFC_BUTTON && (kind == DFCS_BUTTONCHECK || kind == DFCS_BUTTON3STATE)) {
+        DrawCheck(canvas, rect, state);
         return true;
     }
-    if (type == DFC_SCROLL && (state & 0xFF) == DFCS_SCROLLCOMBOBOX) {
-        TToolsKept kept(canvas);
-        TRect face = rect;
-        const bool pushed = (state & DFCS_PUSHED) != 0;
-        if (pushed && (state & DFCS_FLAT))
-            DrawEdge(canvas, face, BDR_SUNKENOUTER, BF_RECT | BF_FLAT | BF_MIDDLE | BF_ADJUST);
-        else if (pushed)
-            DrawEdge(canvas, face, EDGE_SUNKEN, BF_RECT | BF_MIDDLE | BF_ADJUST);
-        else
-            DrawEdge(canvas, face, EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_ADJUST);
-        // A triangle of 7, 5, 3 and 1 pixels, pointing down, one pixel further when pushed.
-        const int shift = pushed ? 1 : 0;
-        const int cx = (rect.Left + rect.Right) / 2 + shift;
-        const int cy = (rect.Top + rect.Bottom) / 2 + shift;
-        canvas.Brush()->SetStyle(bsSolid);
-        canvas.Brush()->SetColor(inactive ? rtl::clGrayText : rtl::clBlack);
-        for (int row = 0; row < 4; ++row) canvas.FillRect({cx - 3 + row, cy - 2 + row, cx + 4 - row, cy - 1 + row});
+    if (type == DFC_SCROLL && kind == DFCS_SCROLLCOMBOBOX) {
+        DrawComboButton(canvas, rect, state);
         return true;
     }
     return false;

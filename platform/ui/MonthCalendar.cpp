@@ -448,74 +448,14 @@ TMCHitTestInfo TMonthCalendar::HitTest(TPoint p)
     TMCHitTestInfo info;
     info.Pt = p;
     if (!ClientRect().Contains(p)) return info;
-    const TLayout& L = Layout();
     const int n = VisibleMonthCount();
     for (int i = 0; i < n; ++i) {
-        const TRect r = MonthRect(i);
-        if (!r.Contains(p)) continue;
-        int y = 0, m = 0;
-        MonthAt(i, y, m);
-        info.Year = y;
-        info.Month = m;
-        const TRect title = TitleRect(i);
-        if (p.Y < title.Bottom) {
-            if (i == 0 && PrevButtonRect().Contains(p)) {
-                info.Hit = MCHT_TITLEBTNPREV;
-                return info;
-            }
-            if (i == L.cols - 1 && NextButtonRect().Contains(p)) {
-                info.Hit = MCHT_TITLEBTNNEXT;
-                return info;
-            }
-            IFontMeasure& measure = MeasureFont(*Font());
-            const std::string monthText = rtl::FormatSettings().LongMonthNames[static_cast<std::size_t>(m - 1)];
-            const int mw = measure.TextWidth(monthText), sw = measure.TextWidth(" "),
-                      yw = measure.TextWidth(std::to_string(y));
-            const int x = (title.Left + title.Right - (mw + sw + yw)) / 2;
-            info.Hit = MCHT_TITLEBK;
-            if (p.Y >= title.Top + 2 && p.Y < title.Bottom - 2) {
-                if (p.X >= x && p.X < x + mw)
-                    info.Hit = MCHT_TITLEMONTH;
-                else if (p.X >= x + mw + sw && p.X < x + mw + sw + yw)
-                    info.Hit = MCHT_TITLEYEAR;
-            }
-            return info;
-        }
-        const int namesTop = r.Top + L.titleH, gridTop = namesTop + L.dayNamesH;
-        const int x0 = r.Left + L.margin + L.weekW;
-        if (p.Y < gridTop) {
-            info.Hit = p.X >= x0 && p.X < x0 + 7 * L.cellW ? MCHT_CALENDARDAY : MCHT_CALENDARBK;
-            return info;
-        }
-        const int row = (p.Y - gridTop) / L.cellH;
-        if (row >= 6) {
-            info.Hit = MCHT_CALENDARBK;
-            return info;
-        }
-        if (L.weekW > 0 && p.X >= r.Left + L.margin && p.X < x0) {
-            info.Hit = MCHT_CALENDARWEEKNUM;
-            return info;
-        }
-        if (p.X < x0 || p.X >= x0 + 7 * L.cellW) {
-            info.Hit = MCHT_CALENDARBK;
-            return info;
-        }
-        const int day = row * 7 + (p.X - x0) / L.cellW - GridOffset(y, m) + 1;
-        const int dim = rtl::DaysInAMonth(y, m);
-        if (day >= 1 && day <= dim) {
-            info.Hit = MCHT_CALENDARDATE;
-            info.Day = day;
-        } else if (day < 1 && i == 0) {
-            info.Hit = MCHT_CALENDARDATEPREV;
-            FromMonthIndex(MonthIndex(y, m) - 1, info.Year, info.Month);
-            info.Day = (info.Year >= 1 ? rtl::DaysInAMonth(info.Year, info.Month) : 31) + day;
-        } else if (day > dim && i == n - 1) {
-            info.Hit = MCHT_CALENDARDATENEXT;
-            FromMonthIndex(MonthIndex(y, m) + 1, info.Year, info.Month);
-            info.Day = day - dim;
-        } else {
-            info.Hit = MCHT_CALENDARBK;
-        }
+        if (!MonthRect(i).Contains(p)) continue;
+        MonthAt(i, info.Year, info.Month);
+        if (p.Y < TitleRect(i).Bottom)
+            TitleHit(i, info);
+        else
+            DaysHit(i, info);
         return info;
     }
     if (TodayRect().Contains(p)) {
@@ -523,6 +463,72 @@ TMCHitTestInfo TMonthCalendar::HitTest(TPoint p)
         Decode(GetToday(), info.Year, info.Month, info.Day);
     }
     return info;
+}
+
+void TMonthCalendar::TitleHit(int i, TMCHitTestInfo& info)
+{
+    const TPoint p = info.Pt;
+    if (i == 0 && PrevButtonRect().Contains(p)) {
+        info.Hit = MCHT_TITLEBTNPREV;
+        return;
+    }
+    if (i == Layout().cols - 1 && NextButtonRect().Contains(p)) {
+        info.Hit = MCHT_TITLEBTNNEXT;
+        return;
+    }
+    const TRect title = TitleRect(i);
+    IFontMeasure& measure = MeasureFont(*Font());
+    const std::string monthText = rtl::FormatSettings().LongMonthNames[static_cast<std::size_t>(info.Month - 1)];
+    const int mw = measure.TextWidth(monthText), sw = measure.TextWidth(" "),
+              yw = measure.TextWidth(std::to_string(info.Year));
+    const int x = (title.Left + title.Right - (mw + sw + yw)) / 2;
+    info.Hit = MCHT_TITLEBK;
+    if (p.Y >= title.Top + 2 && p.Y < title.Bottom - 2) {
+        if (p.X >= x && p.X < x + mw)
+            info.Hit = MCHT_TITLEMONTH;
+        else if (p.X >= x + mw + sw && p.X < x + mw + sw + yw)
+            info.Hit = MCHT_TITLEYEAR;
+    }
+}
+
+void TMonthCalendar::DaysHit(int i, TMCHitTestInfo& info)
+{
+    const TPoint p = info.Pt;
+    const TLayout& L = Layout();
+    const TRect r = MonthRect(i);
+    const int namesTop = r.Top + L.titleH, gridTop = namesTop + L.dayNamesH;
+    const int x0 = r.Left + L.margin + L.weekW;
+    const bool inGrid = p.X >= x0 && p.X < x0 + 7 * L.cellW;
+    if (p.Y < gridTop) {
+        info.Hit = inGrid ? MCHT_CALENDARDAY : MCHT_CALENDARBK;
+        return;
+    }
+    const int row = (p.Y - gridTop) / L.cellH;
+    if (row < 6 && L.weekW > 0 && p.X >= r.Left + L.margin && p.X < x0) {
+        info.Hit = MCHT_CALENDARWEEKNUM;
+        return;
+    }
+    if (row >= 6 || !inGrid) {
+        info.Hit = MCHT_CALENDARBK;
+        return;
+    }
+    const int y = info.Year, m = info.Month;
+    const int day = row * 7 + (p.X - x0) / L.cellW - GridOffset(y, m) + 1;
+    const int dim = rtl::DaysInAMonth(y, m);
+    if (day >= 1 && day <= dim) {
+        info.Hit = MCHT_CALENDARDATE;
+        info.Day = day;
+    } else if (day < 1 && i == 0) {
+        info.Hit = MCHT_CALENDARDATEPREV;
+        FromMonthIndex(MonthIndex(y, m) - 1, info.Year, info.Month);
+        info.Day = (info.Year >= 1 ? rtl::DaysInAMonth(info.Year, info.Month) : 31) + day;
+    } else if (day > dim && i == VisibleMonthCount() - 1) {
+        info.Hit = MCHT_CALENDARDATENEXT;
+        FromMonthIndex(MonthIndex(y, m) + 1, info.Year, info.Month);
+        info.Day = day - dim;
+    } else {
+        info.Hit = MCHT_CALENDARBK;
+    }
 }
 
 // ---- Input -----------------------------------------------------------------------------------
@@ -646,123 +652,142 @@ void TMonthCalendar::DefaultHandler(TMessage& m)
 
 // ---- Painting --------------------------------------------------------------------------------
 
+namespace {
+constexpr unsigned kCentred = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+}  // namespace
+
 void TMonthCalendar::Paint()
 {
     TCanvas& c = *Canvas();
-    const TLayout& L = Layout();
     EnsureDayState();
-    const rtl::TFormatSettings& fs = rtl::FormatSettings();
-    const TRect client = ClientRect();
     c.Brush()->SetStyle(bsSolid);
     c.Brush()->SetColor(colors_[MCSC_BACKGROUND]);
-    c.FillRect(client);
+    c.FillRect(ClientRect());
     classes::TFont plain;
     plain.Assign(*c.Font());
     classes::TFont bold;
     bold.Assign(plain);
     bold.SetStyle(plain.Style() | classes::TFontStyles{classes::fsBold});
-    const rtl::TDateTime today = GetToday();
-    const bool circle = !(style_ & MCS_NOTODAYCIRCLE);
     const int n = VisibleMonthCount();
-    const unsigned centred = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
-
-    auto text = [&](const std::string& s, TRect r, rtl::TColor color, unsigned flags) {
-        c.Brush()->SetStyle(bsClear);
-        c.Font()->SetColor(color);
-        c.DrawText(s, r, flags);
-        c.Brush()->SetStyle(bsSolid);
-    };
-
     for (int i = 0; i < n; ++i) {
         int y = 0, m = 0;
         MonthAt(i, y, m);
-        const TRect r = MonthRect(i);
         c.Brush()->SetColor(colors_[MCSC_MONTHBK]);
-        c.FillRect(r);
-
-        // Title with the scroll buttons of the outer months.
-        const TRect title = TitleRect(i);
-        c.Brush()->SetColor(colors_[MCSC_TITLEBK]);
-        c.FillRect(title);
+        c.FillRect(MonthRect(i));
         c.SetFont(plain);
-        text(fs.LongMonthNames[static_cast<std::size_t>(m - 1)] + " " + std::to_string(y), TRect(title),
-             colors_[MCSC_TITLETEXT], centred);
-        c.Pen()->SetColor(colors_[MCSC_TITLETEXT]);
-        c.Brush()->SetColor(colors_[MCSC_TITLETEXT]);
-        if (i == 0) {
-            const TRect b = PrevButtonRect();
-            const int my = (b.Top + b.Bottom) / 2, w = b.Width() / 3;
-            c.Polygon({{b.Left + w, my}, {b.Right - w, my - w}, {b.Right - w, my + w}});
-        }
-        if (i == L.cols - 1) {
-            const TRect b = NextButtonRect();
-            const int my = (b.Top + b.Bottom) / 2, w = b.Width() / 3;
-            c.Polygon({{b.Right - w, my}, {b.Left + w, my - w}, {b.Left + w, my + w}});
-        }
-
-        // Day names, with a rule below them.
-        const int x0 = r.Left + L.margin + L.weekW, namesTop = r.Top + L.titleH, gridTop = namesTop + L.dayNamesH;
-        for (int col = 0; col < 7; ++col)
-            text(DayName((firstDay_ + col) % 7), TRect(Bounds(x0 + col * L.cellW, namesTop, L.cellW, L.cellH)),
-                 colors_[MCSC_TITLEBK], centred);
-        c.Pen()->SetColor(colors_[MCSC_TITLEBK]);
-        c.MoveTo(x0, gridTop - 2);
-        c.LineTo(x0 + 7 * L.cellW, gridTop - 2);
-
-        const rtl::TDateTime monthStart = rtl::EncodeDate(y, m, 1);
-        const rtl::TDateTime monthEnd = monthStart + rtl::DaysInAMonth(y, m) - 1;
-        const rtl::TDateTime firstCell = monthStart - GridOffset(y, m);
-        for (int row = 0; row < 6; ++row) {
-            const rtl::TDateTime rowStart = firstCell + row * 7;
-            if (L.weekW > 0 && ValidDay(rowStart) && ValidDay(rowStart + 6)) {
-                // The week's number is the one of its Thursday.
-                const rtl::TDateTime thursday = rowStart + (3 - firstDay_ + 7) % 7;
-                text(std::to_string(IsoWeekNumber(thursday)),
-                     TRect(Bounds(r.Left + L.margin, gridTop + row * L.cellH, L.weekW, L.cellH)),
-                     colors_[MCSC_TITLEBK], centred);
-            }
-            for (int col = 0; col < 7; ++col) {
-                const rtl::TDateTime day = rowStart + col;
-                const bool own = day >= monthStart && day <= monthEnd;
-                const bool shown = own || (day < monthStart && i == 0) || (day > monthEnd && i == n - 1);
-                if (!shown || !ValidDay(day)) continue;
-                int dy = 0, dm = 0, dd = 0;
-                Decode(day, dy, dm, dd);
-                const TRect cell = Bounds(x0 + col * L.cellW, gridTop + row * L.cellH, L.cellW, L.cellH);
-                rtl::TColor color = own ? colors_[MCSC_TEXT] : colors_[MCSC_TRAILINGTEXT];
-                if (day >= selStart_ && day <= selEnd_) {
-                    c.Brush()->SetColor(colors_[MCSC_TITLEBK]);
-                    c.FillRect(cell);
-                    color = colors_[MCSC_TITLETEXT];
-                }
-                if (!InRange(day)) color = rtl::clGrayText;
-                c.SetFont(IsBoldDay(dy, dm, dd) ? bold : plain);
-                text(std::to_string(dd), TRect(cell), color, centred);
-                if (circle && day == today && own) {
-                    c.Brush()->SetColor(rtl::clRed);
-                    c.FrameRect(cell);
-                }
-            }
-        }
+        PaintTitle(i, y, m);
+        PaintDays(i, y, m, plain, bold);
         c.SetFont(plain);
     }
-
-    if (!(style_ & MCS_NOTODAY)) {
-        TRect line = TodayRect();
-        if (circle) {
-            const int side = L.cellH - 4;
-            c.Brush()->SetColor(rtl::clRed);
-            c.FrameRect(Bounds(line.Left, line.Top + (line.Height() - side) / 2, side + 6, side));
-            line.Left += side + 10;
-        }
-        c.SetFont(bold);
-        text("Today: " + rtl::DateToStr(today), line, colors_[MCSC_TEXT], DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-        c.SetFont(plain);
-    }
+    if (!(style_ & MCS_NOTODAY)) PaintToday(plain, bold);
     if (Focused()) {
         const TRect sel = DayRect(selStart_);
         if (sel.Width() > 0) c.DrawFocusRect(sel);
     }
+}
+
+void TMonthCalendar::PaintText(const std::string& s, TRect r, rtl::TColor color, unsigned flags)
+{
+    TCanvas& c = *Canvas();
+    c.Brush()->SetStyle(bsClear);
+    c.Font()->SetColor(color);
+    c.DrawText(s, r, flags);
+    c.Brush()->SetStyle(bsSolid);
+}
+
+void TMonthCalendar::PaintTitle(int i, int y, int m)
+{
+    TCanvas& c = *Canvas();
+    const TLayout& L = Layout();
+    // Title with the scroll buttons of the outer months.
+    const TRect title = TitleRect(i);
+    c.Brush()->SetColor(colors_[MCSC_TITLEBK]);
+    c.FillRect(title);
+    PaintText(rtl::FormatSettings().LongMonthNames[static_cast<std::size_t>(m - 1)] + " " + std::to_string(y), TRect(title),
+              colors_[MCSC_TITLETEXT], kCentred);
+    c.Pen()->SetColor(colors_[MCSC_TITLETEXT]);
+    c.Brush()->SetColor(colors_[MCSC_TITLETEXT]);
+    if (i == 0) {
+        const TRect b = PrevButtonRect();
+        const int my = (b.Top + b.Bottom) / 2, w = b.Width() / 3;
+        c.Polygon({{b.Left + w, my}, {b.Right - w, my - w}, {b.Right - w, my + w}});
+    }
+    if (i == L.cols - 1) {
+        const TRect b = NextButtonRect();
+        const int my = (b.Top + b.Bottom) / 2, w = b.Width() / 3;
+        c.Polygon({{b.Right - w, my}, {b.Left + w, my - w}, {b.Left + w, my + w}});
+    }
+
+    // Day names, with a rule below them.
+    const TRect r = MonthRect(i);
+    const int x0 = r.Left + L.margin + L.weekW, namesTop = r.Top + L.titleH, gridTop = namesTop + L.dayNamesH;
+    for (int col = 0; col < 7; ++col)
+        PaintText(DayName((firstDay_ + col) % 7), TRect(Bounds(x0 + col * L.cellW, namesTop, L.cellW, L.cellH)),
+                  colors_[MCSC_TITLEBK], kCentred);
+    c.Pen()->SetColor(colors_[MCSC_TITLEBK]);
+    c.MoveTo(x0, gridTop - 2);
+    c.LineTo(x0 + 7 * L.cellW, gridTop - 2);
+}
+
+void TMonthCalendar::PaintDays(int i, int y, int m, const classes::TFont& plain, const classes::TFont& bold)
+{
+    TCanvas& c = *Canvas();
+    const TLayout& L = Layout();
+    const TRect r = MonthRect(i);
+    const int x0 = r.Left + L.margin + L.weekW, gridTop = r.Top + L.titleH + L.dayNamesH;
+    const int n = VisibleMonthCount();
+    const rtl::TDateTime today = GetToday();
+    const bool circle = !(style_ & MCS_NOTODAYCIRCLE);
+    const rtl::TDateTime monthStart = rtl::EncodeDate(y, m, 1);
+    const rtl::TDateTime monthEnd = monthStart + rtl::DaysInAMonth(y, m) - 1;
+    const rtl::TDateTime firstCell = monthStart - GridOffset(y, m);
+    for (int row = 0; row < 6; ++row) {
+        const rtl::TDateTime rowStart = firstCell + row * 7;
+        if (L.weekW > 0 && ValidDay(rowStart) && ValidDay(rowStart + 6)) {
+            // The week's number is the one of its Thursday.
+            const rtl::TDateTime thursday = rowStart + (3 - firstDay_ + 7) % 7;
+            PaintText(std::to_string(IsoWeekNumber(thursday)),
+                      TRect(Bounds(r.Left + L.margin, gridTop + row * L.cellH, L.weekW, L.cellH)),
+                      colors_[MCSC_TITLEBK], kCentred);
+        }
+        for (int col = 0; col < 7; ++col) {
+            const rtl::TDateTime day = rowStart + col;
+            const bool own = day >= monthStart && day <= monthEnd;
+            const bool shown = own || (day < monthStart && i == 0) || (day > monthEnd && i == n - 1);
+            if (!shown || !ValidDay(day)) continue;
+            int dy = 0, dm = 0, dd = 0;
+            Decode(day, dy, dm, dd);
+            const TRect cell = Bounds(x0 + col * L.cellW, gridTop + row * L.cellH, L.cellW, L.cellH);
+            rtl::TColor color = own ? colors_[MCSC_TEXT] : colors_[MCSC_TRAILINGTEXT];
+            if (day >= selStart_ && day <= selEnd_) {
+                c.Brush()->SetColor(colors_[MCSC_TITLEBK]);
+                c.FillRect(cell);
+                color = colors_[MCSC_TITLETEXT];
+            }
+            if (!InRange(day)) color = rtl::clGrayText;
+            c.SetFont(IsBoldDay(dy, dm, dd) ? bold : plain);
+            PaintText(std::to_string(dd), TRect(cell), color, kCentred);
+            if (circle && day == today && own) {
+                c.Brush()->SetColor(rtl::clRed);
+                c.FrameRect(cell);
+            }
+        }
+    }
+}
+
+void TMonthCalendar::PaintToday(const classes::TFont& plain, const classes::TFont& bold)
+{
+    TCanvas& c = *Canvas();
+    TRect line = TodayRect();
+    if (!(style_ & MCS_NOTODAYCIRCLE)) {
+        const int side = Layout().cellH - 4;
+        c.Brush()->SetColor(rtl::clRed);
+        c.FrameRect(Bounds(line.Left, line.Top + (line.Height() - side) / 2, side + 6, side));
+        line.Left += side + 10;
+    }
+    c.SetFont(bold);
+    PaintText("Today: " + rtl::DateToStr(GetToday()), line, colors_[MCSC_TEXT], DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    c.SetFont(plain);
 }
 
 }  // namespace ui

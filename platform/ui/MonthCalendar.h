@@ -210,6 +210,15 @@ private:
     int GridOffset(int year, int month) const;
     TRect PrevButtonRect();
     TRect NextButtonRect();
+    // HitTest in the title of month i, and below it; `info` holds the point and the month.
+    void TitleHit(int i, TMCHitTestInfo& info);
+    void DaysHit(int i, TMCHitTestInfo& info);
+    // Paint's parts: a text in a colour over what is there, the title and day names of month
+    // i, its days (week numbers too), and the today line.
+    void PaintText(const std::string& s, TRect r, rtl::TColor color, unsigned flags);
+    void PaintTitle(int i, int year, int month);
+    void PaintDays(int i, int year, int month, const classes::TFont& plain, const classes::TFont& bold);
+    void PaintToday(const classes::TFont& plain, const classes::TFont& bold);
     // Scrolls so that `date` is among the months shown.
     void ShowDate(rtl::TDateTime date);
     void ScrollMonths(int delta);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/ui/RichText.h"
 
@@ -72,6 +73,25 @@ struct PictGroup {
     }
 };
 
+// The control word whose name starts at `i` (after its backslash) and its parameter (0 when
+// none); `i` goes past them and the blank that ends them.
+std::pair<std::string_view, int> ReadControlWord(std::string_view object, std::size_t& i)
+{
+    const std::size_t start = i;
+    while (i < object.size() && IsLetter(object[i])) ++i;
+    const std::string_view name = object.substr(start, i - start);
+    bool negative = false;
+    if (i + 1 < object.size() && object[i] == '-' && IsDigit(object[i + 1])) {
+        negative = true;
+        ++i;
+    }
+    long long value = 0;
+    while (i < object.size() && IsDigit(object[i]))
+        value = std::min<long long>(value * 10 + (object[i++] - '0'), kNumberLimit);
+    if (i < object.size() && object[i] == ' ') ++i;
+    return {name, static_cast<int>(negative ? -value : value)};
+}
+
 }  // namespace
 
 std::optional<Picture> PictureToShow(std::string_view object)
@@ -80,46 +100,35 @@ std::optional<Picture> PictureToShow(std::string_view object)
     std::optional<PictGroup> pict;
     int depth = 0;
     std::size_t i = 0;
+    const auto inPict = [&] { return pict && depth == pict->depth; };
     while (i < object.size()) {
         const char c = object[i++];
         if (c == '{') {
             ++depth;
         } else if (c == '}') {
-            if (pict && depth == pict->depth) {
+            if (inPict()) {
                 if (pict->kind == Picture::Kind::Png && !pict->data.empty()) return std::move(*pict).Result();
                 if (pict->kind == Picture::Kind::Jpeg && !pict->data.empty() && !jpeg) jpeg = std::move(*pict).Result();
                 pict.reset();
             }
             --depth;
         } else if (c == '\\' && i < object.size() && IsLetter(object[i])) {
-            const std::size_t start = i;
-            while (i < object.size() && IsLetter(object[i])) ++i;
-            const std::string_view name = object.substr(start, i - start);
-            bool negative = false;
-            if (i + 1 < object.size() && object[i] == '-' && IsDigit(object[i + 1])) {
-                negative = true;
-                ++i;
-            }
-            long long value = 0;
-            while (i < object.size() && IsDigit(object[i]))
-                value = std::min<long long>(value * 10 + (object[i++] - '0'), kNumberLimit);
-            if (i < object.size() && object[i] == ' ') ++i;
-            const int param = static_cast<int>(negative ? -value : value);
+            const auto [name, param] = ReadControlWord(object, i);
             if (name == "pict") {
                 pict = PictGroup{};
                 pict->depth = depth;
             } else if (name == "bin") {
                 // Binary data: the picture's own when it is its group's, else passed over.
                 const auto n = std::min(static_cast<std::size_t>(std::max(param, 0)), object.size() - i);
-                if (pict && depth == pict->depth) pict->data.append(object.substr(i, n));
+                if (inPict()) pict->data.append(object.substr(i, n));
                 i += n;
-            } else if (pict && depth == pict->depth) {
+            } else if (inPict()) {
                 pict->Word(name, param);
             }
         } else if (c == '\\') {
             // A control symbol; "\'hh" with its two digits, which are no picture data.
             i += i < object.size() && object[i] == '\'' ? 3 : 1;
-        } else if (pict && depth == pict->depth) {
+        } else if (inPict()) {
             pict->Hex(c);
         }
     }

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The complexity report on a tiny tree written here: a function over the limit fails the
-report unless the baseline names it, the baseline is written by one command, and a complex
-function after specifiers pmccabe cannot parse (override, noexcept, attributes) is still seen."""
+report unless the baseline names it with a reason, the baseline is written by one command, a
+complex function after what pmccabe cannot parse (override, noexcept, attributes, a nested
+namespace, digit separators, reference qualifiers) is still seen, and a file with function
+bodies pmccabe cannot read fails the report."""
 
 import os
 import subprocess
@@ -51,7 +53,7 @@ class ComplexityReportTest(unittest.TestCase):
     def test_a_new_function_over_the_limit_fails_naming_it(self):
         result = self.report()
         self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
-        self.assertIn("lib/Shape.cpp:8: lib::Tangled has a complexity of 46, over 40", result.stdout)
+        self.assertIn("lib/Shape.cpp:8: lib::Tangled has a complexity of 46, over 25", result.stdout)
         self.assertNotIn("lib::Simple has", result.stdout)
         self.assertNotIn("lost its way", result.stdout)
 
@@ -60,13 +62,23 @@ class ComplexityReportTest(unittest.TestCase):
         self.assertEqual(lines[1].split(), ["46", "lib::Tangled", "(lib/Shape.cpp:8)"])
         self.assertIn("lib::Simple", lines[2])
 
-    def test_a_written_baseline_lets_it_pass_until_the_limit_is_lowered_past_another(self):
+    def entries(self):
+        with open(self.baseline, encoding="utf-8") as f:
+            return [line.strip() for line in f if not line.startswith("#")]
+
+    def test_a_written_baseline_lets_it_pass_once_reasoned_until_the_limit_is_lowered_past_another(self):
         written = self.report("--write-baseline")
         self.assertEqual(written.returncode, 0, written.stdout + written.stderr)
-        with open(self.baseline, encoding="utf-8") as f:
-            names = [line.strip() for line in f if not line.startswith("#")]
-        self.assertEqual(names, ["lib::Tangled"])
+        self.assertEqual(self.entries(), ["lib::Tangled | (no reason given yet)"])
+        unreasoned = self.report()
+        self.assertEqual(unreasoned.returncode, 1)
+        self.assertIn("lib::Tangled gives no reason to stay over 25", unreasoned.stdout)
+        with open(self.baseline, "w", encoding="utf-8") as f:
+            f.write("lib::Tangled | a table of cases\n")
         self.assertEqual(self.report().returncode, 0)
+        rewritten = self.report("--write-baseline")
+        self.assertEqual(rewritten.returncode, 0, rewritten.stdout + rewritten.stderr)
+        self.assertEqual(self.entries(), ["lib::Tangled | a table of cases"])
         lowered = self.report("--limit", "1")
         self.assertEqual(lowered.returncode, 1)
         self.assertIn("lib::Simple has a complexity of 2, over 1", lowered.stdout)
@@ -74,10 +86,82 @@ class ComplexityReportTest(unittest.TestCase):
 
     def test_a_baseline_entry_no_longer_over_the_limit_is_named(self):
         with open(self.baseline, "w", encoding="utf-8") as f:
-            f.write("lib::Tangled\nlib::Simple\n")
+            f.write("lib::Tangled | a table of cases\nlib::Simple | was long\n")
         result = self.report()
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        self.assertIn("No longer over 40 (regenerate with --write-baseline): lib::Simple", result.stdout)
+        self.assertIn("No longer over 25 (regenerate with --write-baseline): lib::Simple", result.stdout)
+
+    def test_a_baseline_line_without_a_separated_reason_is_refused(self):
+        with open(self.baseline, "w", encoding="utf-8") as f:
+            f.write("lib::Tangled\n")
+        result = self.report()
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn('baseline.txt:1: not "<function> | <reason>"', result.stdout + result.stderr)
+
+
+# Sources pmccabe alone reads wrong or not at all, each with a complex function at line 4 that
+# the report must still find, by its qualified name; written into platform/ui/qt like the peers.
+PLANTED = [
+    ("nested namespace", "namespace ui::qt {\nint Before() { return 0; }\n\n", "}  // namespace ui::qt\n",
+     "ui::qt::Tangled"),
+    ("nested namespace, brace on its own line", "namespace ui :: qt\n{\n\n", "}\n", "ui::qt::Tangled"),
+    ("digit separators", "namespace ui {\nconstexpr int kLimit = 1'000'000;\n\n", "}\n", "ui::Tangled"),
+    ("reference qualifiers",
+     "namespace ui {\nstruct Taken { int Get() &&\n{ return 1; } int Peek() const& { return 2; } int\n",
+     "}; }\n", "ui::Taken::Tangled"),
+]
+
+
+class ReadingTest(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.root = self.tmp.name
+        self.folder = os.path.join(self.root, "platform", "ui", "qt")
+        os.makedirs(self.folder)
+        self.baseline = os.path.join(self.root, "baseline.txt")
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def write(self, name, text):
+        with open(os.path.join(self.folder, name), "w", encoding="utf-8") as f:
+            f.write(text)
+
+    def report(self):
+        return subprocess.run(
+            [sys.executable, SCRIPT, "--root", self.root, "--baseline", self.baseline, "platform"],
+            capture_output=True, text=True, check=False)
+
+    def test_a_planted_complex_function_fails_the_report_wherever_pmccabe_alone_is_blind(self):
+        for what, before, after, name in PLANTED:
+            with self.subTest(what):
+                self.write("Planted.cpp", before + "Tangled(int x)\n{\n" + branches(30) + "    return -1;\n}\n" + after)
+                result = self.report()
+                self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                self.assertIn(f"platform/ui/qt/Planted.cpp:4: {name} has a complexity of 31, over 25",
+                              result.stdout)
+                self.assertIn("Read 1 files, 1 of them with functions.", result.stdout)
+                self.assertNotIn("not read", result.stdout + result.stderr)
+
+    def test_a_file_with_function_bodies_it_cannot_read_fails_the_report(self):
+        # No function over the limit: the failure is the file pmccabe finds nothing in.
+        self.write("Unread.cpp", 'extern "C" {\nint Simple(int x) { return x ? 1 : 0; }\n}\n')
+        self.write("Declarations.h", "namespace ui::qt {\nint Simple(int x);\n}  // namespace ui::qt\n")
+        result = self.report()
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        self.assertIn("platform/ui/qt/Unread.cpp: has function bodies pmccabe does not read", result.stdout)
+        self.assertNotIn("Declarations.h:", result.stdout)
+        self.assertIn("Read 2 files, 0 of them with functions.", result.stdout)
+        self.assertIn("1 file(s) with function bodies not read whole", result.stderr)
+
+    def test_a_file_pmccabe_loses_its_way_in_fails_the_report(self):
+        # A macro that declares members, used without a semicolon, loses pmccabe the class.
+        self.write("Lost.cpp", "namespace ui::qt {\nstruct Table {\n#define ENTRY(name) int name = 0;\n"
+                               "    ENTRY(first) ENTRY(second)\n#undef ENTRY\n};\n"
+                               "int After(int x) { return x ? 1 : 0; }\n}  // namespace ui::qt\n")
+        result = self.report()
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        self.assertIn("platform/ui/qt/Lost.cpp: has function bodies pmccabe does not read", result.stdout)
 
 
 if __name__ == "__main__":

@@ -139,79 +139,23 @@ public:
         auto* w = qobject_cast<QWidget*>(watched);
         if (w == nullptr) return false;
         if (NoteInput(event)) return true;
-        const QPointer<TPeer> self(this);
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseButtonRelease:
-        case QEvent::MouseMove: {
-            auto* me = static_cast<QMouseEvent*>(event);
-            const QPoint p = ToViewport(w, me->position().toPoint());
-            const std::intptr_t lp = MakeLParam(p.x(), p.y());
-            const int flags = MouseFlags(me->buttons(), me->modifiers());
-            unsigned msg = WM_MOUSEMOVE;
-            const bool press = event->type() == QEvent::MouseButtonPress;
-            const bool dbl = event->type() == QEvent::MouseButtonDblClick;
-            if (press || dbl || event->type() == QEvent::MouseButtonRelease) {
-                const unsigned base = me->button() == Qt::RightButton    ? WM_RBUTTONDOWN
-                                      : me->button() == Qt::MiddleButton ? WM_MBUTTONDOWN
-                                                                         : WM_LBUTTONDOWN;
-                msg = press ? base : dbl ? base + 2 : base + 1;
-            } else {
-                // The cursor first: the control may choose one, else its Cursor shows.
-                std::intptr_t chosen = 0;
-                Call([&] {
-                    chosen = custom_.Perform(WM_SETCURSOR, reinterpret_cast<std::intptr_t>(&custom_),
-                                             MakeLParam(HTCLIENT, WM_MOUSEMOVE));
-                });
-                if (!self) return true;
-                if (chosen == 0) viewport_->setCursor(CursorOf(custom_.Cursor()));
-            }
-            Call([&] { custom_.Perform(msg, flags, lp); });
-            return true;
-        }
-        case QEvent::Wheel: {
-            auto* we = static_cast<QWheelEvent*>(event);
-            const QPoint g = we->globalPosition().toPoint();
-            const int delta = we->angleDelta().y();
-            if (delta == 0) return true;
-            Call([&] {
-                custom_.Perform(WM_MOUSEWHEEL, MakeWParam(MouseFlags(we->buttons(), we->modifiers()), delta),
-                                MakeLParam(g.x(), g.y()));
-            });
-            return true;
-        }
-        case QEvent::Enter:
-            Call([&] { custom_.Perform(CM_MOUSEENTER); });
-            if (self) Application().HintControl(&control_);
-            return false;
+        case QEvent::MouseMove: return Mouse(w, static_cast<QMouseEvent*>(event));
+        case QEvent::Wheel: return Wheel(static_cast<QWheelEvent*>(event));
+        case QEvent::Enter: return MouseEnter();
         case QEvent::Leave: Call([&] { custom_.Perform(CM_MOUSELEAVE); }); return false;
         case QEvent::KeyPress:
             // A key a child control left unused passes up here: it is not this control's.
             if (QApplication::focusWidget() != frame_) return false;
             return KeyPress(static_cast<QKeyEvent*>(event));
-        case QEvent::KeyRelease: {
+        case QEvent::KeyRelease:
             if (QApplication::focusWidget() != frame_) return false;
-            auto* ke = static_cast<QKeyEvent*>(event);
-            const TKey key = KeyOf(ke->key());
-            if (key == 0) return false;
-            bool filtered = false;  // the application's key filters see the key first
-            Call([&] { filtered = Application().FilterKey(&custom_, key, ShiftOf(ke->modifiers()), false); });
-            if (!self || filtered) return true;
-            Call([&] { custom_.Perform(WM_KEYUP, key, static_cast<std::intptr_t>(ShiftOf(ke->modifiers()).Bits())); });
-            return true;
-        }
-        case QEvent::FocusIn:
-            if (w != widget_) return false;
-            Call([&] { custom_.Perform(WM_SETFOCUS); });
-            if (!self) return true;
-            return TPeer::eventFilter(watched, event);  // the form learns where the focus is
-        case QEvent::FocusOut:
-            if (w != widget_) return false;
-            Call([&] { custom_.Perform(WM_KILLFOCUS); });
-            // A caret the control left behind goes with the focus.
-            if (Caret().Owner == &custom_) DestroyCaret();
-            return false;
+            return KeyRelease(static_cast<QKeyEvent*>(event));
+        case QEvent::FocusIn: return w == widget_ && FocusIn(watched, event);
+        case QEvent::FocusOut: return w == widget_ && FocusOut();
         case QEvent::ContextMenu: return TPeer::eventFilter(watched, event);
         default: return false;
         }
@@ -277,6 +221,93 @@ private:
     QPoint ToViewport(QWidget* from, QPoint p) const
     {
         return from == viewport_ ? p : viewport_->mapFromGlobal(from->mapToGlobal(p));
+    }
+
+    // The message of a mouse button event or a move: a button's down, up and double-click
+    // messages follow one another.
+    static unsigned MouseMessage(const QMouseEvent* me)
+    {
+        const QEvent::Type type = me->type();
+        if (type == QEvent::MouseMove) return WM_MOUSEMOVE;
+        const unsigned down = me->button() == Qt::RightButton    ? WM_RBUTTONDOWN
+                              : me->button() == Qt::MiddleButton ? WM_MBUTTONDOWN
+                                                                 : WM_LBUTTONDOWN;
+        return type == QEvent::MouseButtonPress ? down : type == QEvent::MouseButtonDblClick ? down + 2 : down + 1;
+    }
+
+    bool Mouse(QWidget* w, QMouseEvent* me)
+    {
+        const QPoint p = ToViewport(w, me->position().toPoint());
+        const std::intptr_t lp = MakeLParam(p.x(), p.y());
+        const int flags = MouseFlags(me->buttons(), me->modifiers());
+        const unsigned msg = MouseMessage(me);
+        if (msg == WM_MOUSEMOVE && !ChooseCursor()) return true;
+        Call([&] { custom_.Perform(msg, flags, lp); });
+        return true;
+    }
+
+    // The cursor before a move: the control may choose one, else its Cursor shows. False when
+    // the peer went meanwhile.
+    bool ChooseCursor()
+    {
+        const QPointer<TPeer> self(this);
+        std::intptr_t chosen = 0;
+        Call([&] {
+            chosen = custom_.Perform(WM_SETCURSOR, reinterpret_cast<std::intptr_t>(&custom_),
+                                     MakeLParam(HTCLIENT, WM_MOUSEMOVE));
+        });
+        if (!self) return false;
+        if (chosen == 0) viewport_->setCursor(CursorOf(custom_.Cursor()));
+        return true;
+    }
+
+    bool Wheel(QWheelEvent* we)
+    {
+        const QPoint g = we->globalPosition().toPoint();
+        const int delta = we->angleDelta().y();
+        if (delta == 0) return true;
+        Call([&] {
+            custom_.Perform(WM_MOUSEWHEEL, MakeWParam(MouseFlags(we->buttons(), we->modifiers()), delta),
+                            MakeLParam(g.x(), g.y()));
+        });
+        return true;
+    }
+
+    bool MouseEnter()
+    {
+        const QPointer<TPeer> self(this);
+        Call([&] { custom_.Perform(CM_MOUSEENTER); });
+        if (self) Application().HintControl(&control_);
+        return false;
+    }
+
+    bool KeyRelease(QKeyEvent* ke)
+    {
+        const QPointer<TPeer> self(this);
+        const TKey key = KeyOf(ke->key());
+        if (key == 0) return false;
+        bool filtered = false;  // the application's key filters see the key first
+        Call([&] { filtered = Application().FilterKey(&custom_, key, ShiftOf(ke->modifiers()), false); });
+        if (!self || filtered) return true;
+        Call([&] { custom_.Perform(WM_KEYUP, key, static_cast<std::intptr_t>(ShiftOf(ke->modifiers()).Bits())); });
+        return true;
+    }
+
+    // Focus events of the frame only; the drawing area never takes the focus.
+    bool FocusIn(QObject* watched, QEvent* event)
+    {
+        const QPointer<TPeer> self(this);
+        Call([&] { custom_.Perform(WM_SETFOCUS); });
+        if (!self) return true;
+        return TPeer::eventFilter(watched, event);  // the form learns where the focus is
+    }
+
+    bool FocusOut()
+    {
+        Call([&] { custom_.Perform(WM_KILLFOCUS); });
+        // A caret the control left behind goes with the focus.
+        if (Caret().Owner == &custom_) DestroyCaret();
+        return false;
     }
 
     bool KeyPress(QKeyEvent* ke)

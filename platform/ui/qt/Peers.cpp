@@ -265,94 +265,124 @@ bool TPeer::eventFilter(QObject* watched, QEvent* event)
     auto* w = qobject_cast<QWidget*>(watched);
     if (w == nullptr) return false;
     if (NoteInput(event)) return true;
-    const QPointer<TPeer> self(this);
     switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto* me = static_cast<QMouseEvent*>(event);
-        pressed_ = true;
-        if (!mouseDownAfter_) {
-            const QPoint p = ToClient(w, me->position().toPoint());
-            Call([&] { control_.MouseDown(ButtonOf(me->button()), ShiftOf(me->modifiers(), me->buttons()), p.x(), p.y()); });
-        }
-        break;
+    case QEvent::MouseButtonPress: return MousePressed(w, static_cast<QMouseEvent*>(event));
+    case QEvent::MouseButtonRelease: return MouseReleased(w, static_cast<QMouseEvent*>(event));
+    case QEvent::MouseButtonDblClick: return MouseDoubleClicked(static_cast<QMouseEvent*>(event));
+    case QEvent::MouseMove: return MouseMoved(w, static_cast<QMouseEvent*>(event));
+    case QEvent::Enter: Application().HintControl(&control_); return false;
+    case QEvent::ContextMenu: return ContextMenuAsked(w, static_cast<QContextMenuEvent*>(event));
+    case QEvent::FocusIn: return FocusEntered();
+    case QEvent::KeyPress: return KeyPressed(w, static_cast<QKeyEvent*>(event));
+    case QEvent::KeyRelease: return KeyReleased(w, static_cast<QKeyEvent*>(event));
+    default: return false;
     }
-    case QEvent::MouseButtonRelease: {
-        auto* me = static_cast<QMouseEvent*>(event);
+}
+
+bool TPeer::MousePressed(QWidget* w, QMouseEvent* me)
+{
+    pressed_ = true;
+    if (!mouseDownAfter_) {
         const QPoint p = ToClient(w, me->position().toPoint());
-        const bool inside = w->rect().contains(me->position().toPoint());
-        Call([&] { control_.MouseUp(ButtonOf(me->button()), ShiftOf(me->modifiers(), me->buttons()), p.x(), p.y()); });
-        if (!self) return true;
-        if (clickOnRelease_ && pressed_ && inside && me->button() == Qt::LeftButton) Call([&] { control_.Click(); });
-        if (self) pressed_ = false;
-        break;
+        Call([&] { control_.MouseDown(ButtonOf(me->button()), ShiftOf(me->modifiers(), me->buttons()), p.x(), p.y()); });
     }
-    case QEvent::MouseButtonDblClick:
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) Call([&] { control_.DblClick(); });
-        break;
-    case QEvent::MouseMove: {
-        auto* me = static_cast<QMouseEvent*>(event);
-        const QPoint p = ToClient(w, me->position().toPoint());
-        Call([&] { control_.MouseMove(ShiftOf(me->modifiers(), me->buttons()), p.x(), p.y()); });
-        break;
+    return false;
+}
+
+bool TPeer::MouseReleased(QWidget* w, QMouseEvent* me)
+{
+    const QPointer<TPeer> self(this);
+    const QPoint p = ToClient(w, me->position().toPoint());
+    const bool inside = w->rect().contains(me->position().toPoint());
+    Call([&] { control_.MouseUp(ButtonOf(me->button()), ShiftOf(me->modifiers(), me->buttons()), p.x(), p.y()); });
+    if (!self) return true;
+    if (clickOnRelease_ && pressed_ && inside && me->button() == Qt::LeftButton) Call([&] { control_.Click(); });
+    if (self) pressed_ = false;
+    return false;
+}
+
+bool TPeer::MouseDoubleClicked(QMouseEvent* me)
+{
+    if (me->button() == Qt::LeftButton) Call([&] { control_.DblClick(); });
+    return false;
+}
+
+bool TPeer::MouseMoved(QWidget* w, QMouseEvent* me)
+{
+    const QPoint p = ToClient(w, me->position().toPoint());
+    Call([&] { control_.MouseMove(ShiftOf(me->modifiers(), me->buttons()), p.x(), p.y()); });
+    return false;
+}
+
+bool TPeer::ContextMenuAsked(QWidget* w, QContextMenuEvent* ce)
+{
+    // A request nothing of ours takes goes on to the widget's own menu (an edit's Cut,
+    // Copy and Paste).
+    const QPoint p = ToClient(w, ce->pos());
+    bool taken = false;
+    Call([&] { taken = control_.ContextPopup(p.x(), p.y()); });
+    return taken;
+}
+
+bool TPeer::FocusEntered()
+{
+    if (auto* wc = dynamic_cast<TWinControl*>(&control_))
+        if (TCustomForm* form = GetParentForm(wc); form != nullptr && form != wc)
+            Call([&] { form->FocusChanged(wc); });
+    return false;
+}
+
+TWinControl* TPeer::KeyTarget(const QWidget* w) const
+{
+    // A key the focused widget left passes on to its parents: it was handled there.
+    auto* wc = dynamic_cast<TWinControl*>(&control_);
+    const QWidget* focus = QApplication::focusWidget();
+    return focus != nullptr && focus != w ? nullptr : wc;
+}
+
+bool TPeer::KeyPressed(QWidget* w, QKeyEvent* ke)
+{
+    TWinControl* wc = KeyTarget(w);
+    if (wc == nullptr) return false;
+    const QPointer<TPeer> self(this);
+    TKey key = KeyOf(ke->key());
+    bool filtered = false;  // the application's key filters see the key first
+    if (key != 0) Call([&] { filtered = Application().FilterKey(wc, key, ShiftOf(ke->modifiers()), true); });
+    if (!self || filtered) return true;
+    if (key != 0) {
+        Call([&] { wc->KeyDown(key, ShiftOf(ke->modifiers())); });
+        if (!self || key == 0) return true;
+        if ((key == VK_RETURN || key == VK_ESCAPE) && DialogKeyTaken(wc, key)) return true;
     }
-    case QEvent::Enter: Application().HintControl(&control_); break;
-    case QEvent::ContextMenu: {
-        // A request nothing of ours takes goes on to the widget's own menu (an edit's Cut,
-        // Copy and Paste).
-        const QPoint p = ToClient(w, static_cast<QContextMenuEvent*>(event)->pos());
-        bool taken = false;
-        Call([&] { taken = control_.ContextPopup(p.x(), p.y()); });
-        if (taken) return true;
-        break;
+    const QString text = ke->text();
+    if (text.size() == 1 && text[0].unicode() >= 32 && text[0].unicode() < 127) {
+        char c = static_cast<char>(text[0].unicode());
+        Call([&] { wc->KeyPress(c); });
+        if (!self || c == 0) return true;
     }
-    case QEvent::FocusIn:
-        if (auto* wc = dynamic_cast<TWinControl*>(&control_))
-            if (TCustomForm* form = GetParentForm(wc); form != nullptr && form != wc)
-                Call([&] { form->FocusChanged(wc); });
-        break;
-    case QEvent::KeyPress: {
-        auto* wc = dynamic_cast<TWinControl*>(&control_);
-        // A key the focused widget left passes on to its parents: it was handled there.
-        const QWidget* focus = QApplication::focusWidget();
-        if (wc == nullptr || (focus != nullptr && focus != w)) break;
-        auto* ke = static_cast<QKeyEvent*>(event);
-        TKey key = KeyOf(ke->key());
-        bool filtered = false;  // the application's key filters see the key first
-        if (key != 0) Call([&] { filtered = Application().FilterKey(wc, key, ShiftOf(ke->modifiers()), true); });
-        if (!self || filtered) return true;
-        if (key != 0) {
-            Call([&] { wc->KeyDown(key, ShiftOf(ke->modifiers())); });
-            if (!self || key == 0) return true;
-            if (key == VK_RETURN || key == VK_ESCAPE) {
-                bool taken = false;
-                if (TCustomForm* form = GetParentForm(wc)) Call([&] { taken = form->DialogKey(key); });
-                if (taken || !self) return true;
-            }
-        }
-        const QString text = ke->text();
-        if (text.size() == 1 && text[0].unicode() >= 32 && text[0].unicode() < 127) {
-            char c = static_cast<char>(text[0].unicode());
-            Call([&] { wc->KeyPress(c); });
-            if (!self || c == 0) return true;
-        }
-        break;
-    }
-    case QEvent::KeyRelease: {
-        auto* wc = dynamic_cast<TWinControl*>(&control_);
-        const QWidget* focus = QApplication::focusWidget();
-        if (wc == nullptr || (focus != nullptr && focus != w)) break;
-        auto* ke = static_cast<QKeyEvent*>(event);
-        TKey key = KeyOf(ke->key());
-        bool filtered = false;
-        if (key != 0) Call([&] { filtered = Application().FilterKey(wc, key, ShiftOf(ke->modifiers()), false); });
-        if (!self || filtered) return true;
-        if (key != 0) {
-            Call([&] { wc->KeyUp(key, ShiftOf(ke->modifiers())); });
-            if (!self || key == 0) return true;
-        }
-        break;
-    }
-    default: break;
+    return false;
+}
+
+bool TPeer::DialogKeyTaken(TWinControl* wc, TKey key)
+{
+    const QPointer<TPeer> self(this);
+    bool taken = false;
+    if (TCustomForm* form = GetParentForm(wc)) Call([&] { taken = form->DialogKey(key); });
+    return taken || !self;
+}
+
+bool TPeer::KeyReleased(QWidget* w, QKeyEvent* ke)
+{
+    TWinControl* wc = KeyTarget(w);
+    if (wc == nullptr) return false;
+    const QPointer<TPeer> self(this);
+    TKey key = KeyOf(ke->key());
+    bool filtered = false;
+    if (key != 0) Call([&] { filtered = Application().FilterKey(wc, key, ShiftOf(ke->modifiers()), false); });
+    if (!self || filtered) return true;
+    if (key != 0) {
+        Call([&] { wc->KeyUp(key, ShiftOf(ke->modifiers())); });
+        if (!self || key == 0) return true;
     }
     return false;
 }

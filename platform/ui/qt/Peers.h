@@ -19,7 +19,10 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/qt/QtConvert.h"
 
+class QContextMenuEvent;
+class QKeyEvent;
 class QMenu;
+class QMouseEvent;
 class QPainter;
 
 namespace ui {
@@ -88,6 +91,23 @@ protected:
     QPointer<QWidget> widget_;
 
 private:
+    // What eventFilter does with each kind of event, one handler a kind; each says whether the
+    // event stops here. A handler that calls the control first checks that the peer survived.
+    bool MousePressed(QWidget* w, QMouseEvent* me);
+    bool MouseReleased(QWidget* w, QMouseEvent* me);
+    bool MouseDoubleClicked(QMouseEvent* me);
+    bool MouseMoved(QWidget* w, QMouseEvent* me);
+    bool ContextMenuAsked(QWidget* w, QContextMenuEvent* ce);
+    bool FocusEntered();
+    bool KeyPressed(QWidget* w, QKeyEvent* ke);
+    bool KeyReleased(QWidget* w, QKeyEvent* ke);
+    // The windowed control a key event of `w` is for: none when the control has no window or
+    // the focus is on another widget.
+    TWinControl* KeyTarget(const QWidget* w) const;
+    // Return or Escape offered to the form (its default or cancel button): true when the form
+    // took it or the peer went meanwhile.
+    bool DialogKeyTaken(TWinControl* wc, TKey key);
+
     bool pressed_ = false;
     bool grabbing_ = false;
 };
