@@ -5,8 +5,8 @@
 // quoting, provider properties by name, and the quoting of one identifier.
 //
 // Every routine answers empty (or False) for a missing or closed connection instead of
-// raising; schema reads that fail end a listing early with what was listed so far. Nothing
-// here needs a window.
+// raising; schema reads that fail end a listing early with what was listed so far, and the
+// log says why. Nothing here needs a window.
 
 #include <memory>
 #include <string>
