@@ -11,7 +11,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Log.h"
 
-namespace app::ado {
+namespace schema {
 
 namespace {
 
@@ -333,4 +333,4 @@ std::string QuoteIdentifier(const std::string& name, const std::string& quote, c
     return needs ? EncloseIdentifier(name, quote) : name;
 }
 
-}  // namespace app::ado
+}  // namespace schema

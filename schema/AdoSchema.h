@@ -18,7 +18,7 @@
 #include "platform/db/Fields.h"
 #include "platform/rtl/StringList.h"
 
-namespace app::ado {
+namespace schema {
 
 class TQADOTable;
 
@@ -152,4 +152,4 @@ using db::DataTypeToFieldType;
 using db::FieldTypeName;
 using db::FieldTypeToDataType;
 
-}  // namespace app::ado
+}  // namespace schema
