@@ -4,11 +4,6 @@
 
 namespace app {
 
-std::string ComponentToText(classes::TComponent& component)
-{
-    return classes::WriteComponentText(component, /*withChildren=*/false);
-}
-
 std::string ComponentToText(classes::TComponent& component, const std::vector<std::string>& alwaysStored)
 {
     classes::TWriteOptions options;

@@ -12,11 +12,9 @@ namespace app {
 
 // The text form of the component alone (components nested in it are not included): the
 // line "object " + name + ": " + class, one line per stored property indented two blanks,
-// then "end"; every line ends with CR LF.
-std::string ComponentToText(classes::TComponent& component);
-// The same with the properties named in `alwaysStored` ("Items", "Font.Color") written even
-// where they hold their defaults.
-std::string ComponentToText(classes::TComponent& component, const std::vector<std::string>& alwaysStored);
+// then "end"; every line ends with CR LF. The properties named in `alwaysStored` ("Items",
+// "Font.Color") are written even where they hold their defaults.
+std::string ComponentToText(classes::TComponent& component, const std::vector<std::string>& alwaysStored = {});
 
 // Reads the text form of one component into the existing component: the properties the
 // text names are set, the others keep their values; property lines the component does not

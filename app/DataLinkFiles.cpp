@@ -10,6 +10,7 @@
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/rtl/Log.h"
 
 namespace app {
 
@@ -101,8 +102,9 @@ TDataSourceListing ListOdbcDataSources()
         }
         for (int i = 0; i < list.Count(); ++i) listing.names.push_back(list.Strings(i));
         listing.ok = true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // No driver manager: nothing is listed, and nothing may be judged stale.
+        rtl::LogLine("listing the ODBC data sources", e.what());
         listing.names.clear();
     }
     return listing;
@@ -132,8 +134,9 @@ void SyncOdbcDataLinks(const TDataSourceListing& listing, const std::string& fol
             const std::string file = DataLinkFileName(name, folder);
             if (!rtl::FileExists(file)) CreateUDLFile(file, OdbcLinkContent(name));
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // The links made so far stay; the next showing tries the rest again.
+        rtl::LogLine("making the data links of the data sources in " + folder, e.what());
     }
 }
 
@@ -185,8 +188,9 @@ void CreateSampleDataLinks(const std::string& dataDir, const std::string& folder
             const std::string file = DataLinkFileName("GridweaverSample" + std::to_string(sample), folder);
             if (!rtl::FileExists(file)) db::WriteStringToStorage(file, SampleLinkContent(dataDir, sample), db::CREATE_NEW);
         }
-    } catch (const std::exception&) {
-        // Silent: the samples are a convenience.
+    } catch (const std::exception& e) {
+        // Not shown: the samples are a convenience.
+        rtl::LogLine("making the sample data links in " + folder, e.what());
     }
 }
 

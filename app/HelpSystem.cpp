@@ -7,6 +7,7 @@
 #include "platform/rtl/Process.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/rtl/Log.h"
 
 #include <chrono>
 #include <ctime>
@@ -95,7 +96,9 @@ std::vector<std::pair<int, std::string>> ReadContextMap(const std::string& helpF
     std::string text;
     try {
         text = rtl::ReadFileToString(helpFile);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // Help then opens on its contents for every topic.
+        rtl::LogLine("reading the help map " + helpFile, e.what());
         return map;
     }
     std::size_t pos = 0;

@@ -5,6 +5,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/WebBrowser.h"
+#include "platform/rtl/Log.h"
 
 #include <algorithm>
 #include <exception>
@@ -41,7 +42,8 @@ std::string PageTitle(const std::string& pageFile)
     std::string text;
     try {
         text = rtl::ReadFileToString(pageFile);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        rtl::LogLine("reading the help page title " + pageFile, e.what());
         return {};
     }
     const std::string lower = rtl::LowerCase(text);
@@ -60,7 +62,8 @@ std::vector<std::string> PageLinks(const std::string& pageFile)
     std::string text;
     try {
         text = rtl::ReadFileToString(pageFile);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        rtl::LogLine("reading the help page links " + pageFile, e.what());
         return links;
     }
     std::size_t pos = 0;

@@ -4,6 +4,7 @@
 #include "platform/rtl/Registry.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/rtl/Log.h"
 
 #include <chrono>
 #include <exception>
@@ -40,8 +41,9 @@ bool TTips::ReadShowAtStart() const
         rtl::TRegistry registry;
         if (!saveKey_.empty() && registry.OpenKey(saveKey_, false) && registry.ValueExists("ShowAtStart"))
             return registry.ReadBool("ShowAtStart");
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // A value that is no boolean counts as none.
+        rtl::LogLine("TTips: reading ShowAtStart", e.what());
     }
     return showAtStart_;
 }

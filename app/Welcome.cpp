@@ -3,6 +3,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Log.h"
 
 #include <exception>
 
@@ -37,7 +38,8 @@ std::vector<std::string> WelcomeList(const std::string& historyFile, const std::
         rtl::TStringList lines;
         try {
             lines.LoadFromFile(historyFile);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            rtl::LogLine("reading the recent projects " + historyFile, e.what());
             return list;  // unreadable: keep the file as it is, offer only "More Files..."
         }
         for (int i = 0; i < lines.Count(); ++i)
@@ -53,8 +55,9 @@ std::vector<std::string> WelcomeList(const std::string& historyFile, const std::
     }
     try {
         rtl::SaveFileAtomically(historyFile, text);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // The list is shown all the same; the next start tries again.
+        rtl::LogLine("writing the recent projects " + historyFile, e.what());
     }
     return list;
 }

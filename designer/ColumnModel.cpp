@@ -1,11 +1,11 @@
 #include "designer/ColumnModel.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "designer/Formats_Utils.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Log.h"
 
 namespace designer {
 
@@ -99,7 +99,7 @@ std::string ListFormatText(const std::string& entry)
     try {
         return DescribeFormatText(entry);
     } catch (const rtl::Exception& e) {
-        std::fprintf(stderr, "gridweaver: format entry \"%s\" not shown: %s\n", entry.c_str(), e.what());
+        rtl::LogLine("format entry \"" + entry + "\" not shown", e.what());
         return {};
     }
 }

@@ -31,10 +31,6 @@ constexpr const char* kScriptPageDirective = "<%@Language=VBScript CodePage=6500
 // response names that character set: a head's declaration yields to the server's header.
 void WriteUtf8Response(TPageLines& page) { page << "Response.CodePage = 65001" << "Response.Charset = \"utf-8\""; }
 
-}  // namespace
-
-std::string AspSqlLine(const std::string& line) { return "SQL = SQL + \" " + QuoteForScript(line) + "\""; }
-
 void WriteAspFrameset(rtl::TFileSetTransaction& set, const TAspPageSettings& s, const std::string& fileName,
                       const std::string& base)
 {
@@ -77,8 +73,9 @@ void WriteAspIndexPage(rtl::TFileSetTransaction& set, const TAspPageSettings& s,
     page.Close();
 }
 
+// The data page; `headerRow` is the column-header row of the first report style.
 void WriteAspDataPage(rtl::TFileSetTransaction& set, const TAspPageSettings& s, const TAspScriptBuilder& script,
-                      const TAspPageParts& parts, const std::string& fileName, const std::string& base)
+                      const std::string& headerRow, const std::string& fileName, const std::string& base)
 {
     const std::string path = s.split ? OutputFolder(fileName) + base + "_data.asp" : fileName;
     const std::string linkBase = s.split ? base + "_data" : base;
@@ -92,11 +89,9 @@ void WriteAspDataPage(rtl::TFileSetTransaction& set, const TAspPageSettings& s, 
     else if (s.style == 1)
         record = script.BuildAspRowStyle2();
     else
-        record = script.BuildAspTemplateRow(
-            parts.templateScript ? parts.templateScript()
-                                 : ExpandLayoutTemplate(s.templateText, script.Columns(),
-                                                        {[&](int i) { return script.HeadingHtml(i); },
-                                                         [&](int i) { return script.BuildAspCellContent(i); }}));
+        record = script.BuildAspTemplateRow(ExpandLayoutTemplate(s.templateText, script.Columns(),
+                                                                 {[&](int i) { return script.HeadingHtml(i); },
+                                                                  [&](int i) { return script.BuildAspCellContent(i); }}));
 
     TPageLines page(set, path);
     page << kScriptPageDirective << "<%" << "Option Explicit" << "Response.Buffer = True";
@@ -130,7 +125,7 @@ void WriteAspDataPage(rtl::TFileSetTransaction& set, const TAspPageSettings& s, 
          << BuildAspNavigationBar(s.headerNavigation, true, linkBase);
     page << "<Table Border=\"" + std::to_string(s.border) + "\" Cellpadding=\"" + std::to_string(s.padding) +
                 "\" Cellspacing=\"" + std::to_string(s.spacing) + "\"" + bgAttr + borderAttr + ">";
-    if (s.style == 0) page << parts.headerRow;
+    if (s.style == 0) page << headerRow;
     page << "<%" << "intRowCount = 0"
          << (s.split ? "Do While RS.AbsolutePage = Current_Page And Not RS.EOF" : "Do While Not RS.EOF");
     page << record;
@@ -141,14 +136,9 @@ void WriteAspDataPage(rtl::TFileSetTransaction& set, const TAspPageSettings& s, 
     page.Close();
 }
 
-void WriteAspPages(rtl::TFileSetTransaction& set, const TAspPageSettings& s, const TAspScriptBuilder& script,
-                   const TAspPageParts& parts, const std::string& fileName)
-{
-    const std::string base = OutputBaseName(fileName);
-    WriteAspFrameset(set, s, fileName, base);
-    WriteAspIndexPage(set, s, fileName, base);
-    WriteAspDataPage(set, s, script, parts, fileName, base);
-}
+}  // namespace
+
+std::string AspSqlLine(const std::string& line) { return "SQL = SQL + \" " + QuoteForScript(line) + "\""; }
 
 TPageSetReport ExportAspPages(const TAspPageSettings& s, const TColumnModel& columns, db::TDataSet& query,
                               const std::string& fileName, const std::string& layoutStylesDir)
@@ -158,14 +148,14 @@ TPageSetReport ExportAspPages(const TAspPageSettings& s, const TColumnModel& col
     std::vector<std::string> fieldNames;
     for (int i = 0; i < query.Fields().Count(); ++i) fieldNames.push_back(query.Fields().Fields(i)->FieldName());
     const TAspScriptBuilder script(columns, std::move(fieldNames));
-    TAspPageParts parts;
-    THtmlRowWriter(columns, query).AppendHeaderRow(parts.headerRow);
+    std::string headerRow;
+    THtmlRowWriter(columns, query).AppendHeaderRow(headerRow);
     return WritePageSet([&](rtl::TFileSetTransaction& set, std::vector<std::string>& warnings) {
         const std::string base = OutputBaseName(fileName);
         WriteAspFrameset(set, s, fileName, base);
         WriteAspIndexPage(set, s, fileName, base);
         WriteStyleSheet(set, s, fileName, base);
-        WriteAspDataPage(set, s, script, parts, fileName, base);
+        WriteAspDataPage(set, s, script, headerRow, fileName, base);
         if (s.style > 1) CopyStyleImages(set, layoutStylesDir, s.styleName, s.templateText, fileName, warnings);
         CopyBackgroundImage(set, s.backgroundImage, fileName, warnings);
         return query.RecordCount();

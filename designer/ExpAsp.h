@@ -9,7 +9,6 @@
 // alone. Every page is written line by line into the page set (PageSet.h); the export writes
 // the set as a whole, so a write error leaves the files of an earlier export as they were.
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,7 +22,6 @@ class TDataSet;
 
 namespace designer {
 
-class TAspScriptBuilder;
 class TColumnModel;
 
 // The design settings the pages are made of, with the connection and the SQL the pages run.
@@ -32,27 +30,8 @@ struct TAspPageSettings : TPageSettings {
     std::vector<std::string> sqlLines;
 };
 
-// What goes into the data page besides the settings: the column-header row of the first
-// report style and the layout template expanded in script mode.
-struct TAspPageParts {
-    std::string headerRow;
-    std::function<std::string()> templateScript;
-};
-
 // The one line of the SQL script that appends `line`.
 std::string AspSqlLine(const std::string& line);
-
-void WriteAspFrameset(rtl::TFileSetTransaction& set, const TAspPageSettings& s, const std::string& fileName,
-                      const std::string& base);
-void WriteAspIndexPage(rtl::TFileSetTransaction& set, const TAspPageSettings& s, const std::string& fileName,
-                       const std::string& base);
-void WriteAspDataPage(rtl::TFileSetTransaction& set, const TAspPageSettings& s, const TAspScriptBuilder& script,
-                      const TAspPageParts& parts, const std::string& fileName, const std::string& base);
-
-// The three pages, each into `set` where the settings say; the style sheet, images and
-// status are the caller's.
-void WriteAspPages(rtl::TFileSetTransaction& set, const TAspPageSettings& s, const TAspScriptBuilder& script,
-                   const TAspPageParts& parts, const std::string& fileName);
 
 // The whole export behind "Save Pages" with the ASP filter: the pages, the style sheet of the
 // static pages, the layout style's images and the background picture beside them. A query

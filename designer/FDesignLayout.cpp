@@ -14,6 +14,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/rtl/Log.h"
 
 namespace designer {
 
@@ -335,7 +336,8 @@ void TFrmDesign::LoadLayoutStyle()
             preview->Picture()->Clear();
         else
             preview->Picture()->LoadFromFile(style->previewPath);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        rtl::LogLine("the layout style's preview picture " + style->previewPath, e.what());
         preview->Picture()->Clear();
     }
     ApplyLayoutTemplate(style->templateText, TTemplateMode::Settings, columns_);

@@ -7,6 +7,7 @@
 #include "designer/ColumnModel.h"
 #include "designer/HtmlText.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/Log.h"
 
 namespace designer {
 
@@ -184,7 +185,9 @@ std::optional<TLayoutStyle> LoadLayoutStyle(const std::string& layoutStylesDir, 
     TLayoutStyle style;
     try {
         style.templateText = rtl::ReadFileToString((folder / "Style.qss").string());
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // The design window says the style cannot be loaded; why is for the log.
+        rtl::LogLine("reading the layout style " + (folder / "Style.qss").string(), e.what());
         return std::nullopt;
     }
     std::error_code ec;

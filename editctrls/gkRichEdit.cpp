@@ -55,9 +55,7 @@ std::uint32_t ToRgb(rtl::TColor c)
 // Characters a document counts for `text` (supplementary planes count two).
 int CharCount(std::string_view text)
 {
-    int n = 0;
-    for (const unsigned char c : text) n += c >= 0xF0 ? 2 : ((c & 0xC0) == 0x80 ? 0 : 1);
-    return n;
+    return static_cast<int>(rtl::Utf16Length(text));
 }
 
 }  // namespace

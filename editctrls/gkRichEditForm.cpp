@@ -244,7 +244,7 @@ TgkRichEditForm::TgkRichEditForm(classes::TComponent* owner) : TForm(owner)
     ruler_->SetBounds(0, formatBar->Top() + formatBar->Height() + 2, ClientWidth(), ui::ScreenPixelsPerInch() > 96 ? 27 : 25);
     ruler_->SetPixelsPerInch(ui::ScreenPixelsPerInch());
     for (TgkTrackIcon* marker : {ruler_->LeftMarker(), ruler_->FirstMarker(), ruler_->RightMarker()})
-        marker->OnEndDrag = [this](classes::TObject* s) { MarkerEndDrag(s); };
+        marker->OnEndDrag = [this](classes::TObject* s, classes::TObject*, int, int) { MarkerEndDrag(s); };
     editor_ = new TgkDBRichEdit(this);
     editor_->SetName("RichEdit1");
     editor_->SetParent(this);

@@ -129,7 +129,6 @@ GW_IMPLEMENT_CLASS(TgkTrackIcon, ui::TCustomControl)
     p.String("BitmapName", &C::BitmapName, &C::SetBitmapName);
     p.Integer("MinValue", &C::MinValue, &C::SetMinValue, 0);
     p.Integer("MaxValue", &C::MaxValue, &C::SetMaxValue, 0);
-    p.Event("OnEndDrag", &C::OnEndDrag);
     p.PublishOnly({"BitmapName", "MinValue", "MaxValue", "OnEndDrag"});
 }
 
@@ -184,7 +183,7 @@ void TgkTrackIcon::EndDrag(bool released)
         SetLeft(startLeft_);  // cut short: what shows stays what the paragraph holds
     }
     if (ui::GetCaptureControl() == this) ui::ReleaseCapture();
-    if (released && moved) OnEndDrag(this);
+    if (released && moved) DoEndDrag(nullptr, 0, 0);
 }
 
 void TgkTrackIcon::Dispatch(ui::TMessage& m)

@@ -8,7 +8,8 @@
 //   numbered, the number centred at its mark.
 // - A marker drag is a capture state: the press takes the mouse capture, moves shift the
 //   marker within MinValue..MaxValue (each only when non-zero), the release ends it and fires
-//   OnEndDrag when the marker moved. Losing the capture ends the drag with the marker back
+//   the control's OnEndDrag (no target, at 0, 0) when the marker moved. Losing the capture
+//   ends the drag with the marker back
 //   where it started and no OnEndDrag. Nothing waits in a loop of its own.
 // - The marker bitmaps "gkRulerUp" and "gkRulerDown" are drawn here; their bottom-left pixel is
 //   the transparent colour.
@@ -90,7 +91,6 @@ public:
     void SetMaxValue(int v) { maxValue_ = v; }
     bool Dragging() const noexcept { return dragging_; }
     const ui::TBitmap& Bitmap() const noexcept { return bitmap_; }
-    classes::TNotifyEvent OnEndDrag;
 
     void MouseDown(ui::TMouseButton button, ui::TShiftState shift, int x, int y) override;
     void MouseMove(ui::TShiftState shift, int x, int y) override;

@@ -9,8 +9,9 @@
 #include "platform/db/Fields.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Log.h"
 
-namespace app::ado {
+namespace schema {
 
 namespace {
 
@@ -28,7 +29,8 @@ long long Number(const db::TDataSet& ds, std::string_view column)
     if (f == nullptr || f->IsNull()) return 0;
     try {
         return f->Value().AsInt64();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        rtl::LogLine("schema column " + std::string(column) + " read as 0", e.what());
         return 0;
     }
 }
@@ -134,7 +136,9 @@ void TQADOTable::LoadColumns()
             f->typeSize = choice.typeSize;
             read.push_back(std::move(f));
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // The table then lists no columns.
+        rtl::LogLine("reading the columns of " + tableName_, e.what());
         return;
     }
     std::stable_sort(read.begin(), read.end(), [](const auto& a, const auto& b) { return a->ordinal < b->ordinal; });
@@ -165,7 +169,8 @@ bool ListTablesOfType(db::TADOConnection* connection, const std::string& type, r
             list.AddObject(prefix + rtl::UpperCase(name),
                            std::make_shared<TQADOTable>(connection, schemaRead, name, type));
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        rtl::LogLine("listing the tables of type " + type, e.what());
         return false;
     }
     return true;
@@ -196,7 +201,8 @@ std::vector<TProviderTypeRow> ReadProviderTypes(db::TADOConnection* connection)
         connection->OpenSchema(db::siProviderTypes, {}, &ds);
         for (ds.First(); !ds.Eof(); ds.Next())
             rows.push_back({Text(ds, "TYPE_NAME"), ToInt(Number(ds, "DATA_TYPE")), Number(ds, "COLUMN_SIZE")});
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        rtl::LogLine("reading the provider types", e.what());
         rows.clear();
     }
     return rows;
@@ -243,7 +249,8 @@ std::string GetConnectionProperty(db::TADOConnection* connection, std::string_vi
     try {
         const db::TVariant value = connection->PropertyValue(name);
         return value.IsNull() ? std::string() : value.AsString();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        rtl::LogLine("reading the connection property " + std::string(name), e.what());
         return {};
     }
 }
@@ -259,7 +266,8 @@ std::string GetQuoteChars(db::TADOConnection* connection)
             const std::string literal = rtl::UpperCase(Text(ds, "LiteralName"));
             if (literal == "QUOTE" || literal == "QUOTE_SUFFIX") value = Text(ds, "LiteralValue");
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        rtl::LogLine("reading the quote characters", e.what());
         value.clear();
     }
     if (value.empty() && rtl::UpperCase(GetConnectionProperty(connection, "DBMS Name")) == "MYSQL") value = "`";
@@ -325,4 +333,4 @@ std::string QuoteIdentifier(const std::string& name, const std::string& quote, c
     return needs ? EncloseIdentifier(name, quote) : name;
 }
 
-}  // namespace app::ado
+}  // namespace schema

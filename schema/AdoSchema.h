@@ -5,8 +5,8 @@
 // quoting, provider properties by name, and the quoting of one identifier.
 //
 // Every routine answers empty (or False) for a missing or closed connection instead of
-// raising; schema reads that fail end a listing early with what was listed so far. Nothing
-// here needs a window.
+// raising; schema reads that fail end a listing early with what was listed so far, and the
+// log says why. Nothing here needs a window.
 
 #include <memory>
 #include <string>
@@ -18,7 +18,7 @@
 #include "platform/db/Fields.h"
 #include "platform/rtl/StringList.h"
 
-namespace app::ado {
+namespace schema {
 
 class TQADOTable;
 
@@ -152,4 +152,4 @@ using db::DataTypeToFieldType;
 using db::FieldTypeName;
 using db::FieldTypeToDataType;
 
-}  // namespace app::ado
+}  // namespace schema

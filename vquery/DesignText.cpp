@@ -225,7 +225,7 @@ bool TmfVQuery::LoadFromStrings(const rtl::TStrings& source)
         if (loadTableListBox_ != nullptr) {
             const int index = loadTableListBox_->Items()->IndexOf(rtl::UpperCase(caption));
             if (index >= 0)
-                box = AddTableFromDescriptor({left, top}, app::ado::TableOf(*loadTableListBox_->Items(), index), false);
+                box = AddTableFromDescriptor({left, top}, schema::TableOf(*loadTableListBox_->Items(), index), false);
         } else {
             // The caption is the table list's own (unquoted) text; DBTableName is quoted and
             // finds only names that needed no quotes.

@@ -13,6 +13,7 @@
 #include "platform/ui/Menus.h"
 #include "vquery/Glyphs.h"
 #include "vquery/VQuery.h"
+#include "platform/rtl/Log.h"
 
 namespace vquery {
 
@@ -440,7 +441,8 @@ TfrmSettings::TfrmSettings(classes::TComponent* owner, std::string driver) : TFo
     if (driver_.empty()) {
         try {
             driver_ = rtl::TRegIniFile(kSettingsRoot).ReadString("DriverName", "Last", "STANDARD");
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            rtl::LogLine("TfrmSettings: reading the last driver name", e.what());
             driver_ = "STANDARD";
         }
     }
@@ -492,7 +494,8 @@ void TfrmSettings::LoadDriver(const std::string& driver)
         auto* e = Get<ui::TEdit>(edit);
         try {
             e->SetText(ini.ReadString(driver, ident, e->Text()));
-        } catch (const std::exception&) {
+        } catch (const std::exception& ex) {
+            rtl::LogLine("TfrmSettings: reading " + std::string(ident) + " of " + driver, ex.what());
         }
     }
     const std::string quote = Get<ui::TEdit>("edtQuoteChar")->Text();

@@ -38,16 +38,16 @@ void TmfVQuery::ReadSQLSettings()
 
 void TmfVQuery::SetupADOInfo()
 {
-    quoteChars_ = useDefaultQuoteChars_ ? app::ado::GetQuoteChars(adoConnection_) : customQuoteChars_;
-    specialChars_ = app::ado::GetSpecialCharacters(adoConnection_);
-    driverName_ = rtl::LowerCase(app::ado::GetConnectionProperty(adoConnection_, "DBMS Name"));
-    identifierCase_ = app::ado::GetIdentifierCase(adoConnection_);
+    quoteChars_ = useDefaultQuoteChars_ ? schema::GetQuoteChars(adoConnection_) : customQuoteChars_;
+    specialChars_ = schema::GetSpecialCharacters(adoConnection_);
+    driverName_ = rtl::LowerCase(schema::GetConnectionProperty(adoConnection_, "DBMS Name"));
+    identifierCase_ = schema::GetIdentifierCase(adoConnection_);
     if (loadTableListBox_ != nullptr) {
         tableNames_.Clear();
         for (int i = 0; i < loadTableListBox_->Items()->Count(); ++i)
             tableNames_.AddObject(loadTableListBox_->Items()->Strings(i), loadTableListBox_->Items()->Objects(i));
     } else if (connectionType_ == ctADO && adoConnection_ != nullptr && adoConnection_->Connected()) {
-        app::ado::GetTableNames(adoConnection_, ShowSystemTables, ShowSystemViews, ShowViews, false, ShowSynonyms,
+        schema::GetTableNames(adoConnection_, ShowSystemTables, ShowSystemViews, ShowViews, false, ShowSynonyms,
                                 tableNames_);
     }
     if (dbTableListBox_ != nullptr) {
@@ -143,19 +143,19 @@ std::string TmfVQuery::QuoteName(const std::string& name) const
     });
     // Without a quote string such a name could end the statement or open a comment: it is
     // written in the standard double quotes, so that it reads as one name or not at all.
-    if (quoteChars_.empty()) return foreign ? app::ado::EncloseIdentifier(name, "\"") : name;
+    if (quoteChars_.empty()) return foreign ? schema::EncloseIdentifier(name, "\"") : name;
     const std::string quoted =
-        app::ado::QuoteIdentifier(name, quoteChars_, specialChars_, &ansiWords_, &odbcWords_, &driverWords_);
+        schema::QuoteIdentifier(name, quoteChars_, specialChars_, &ansiWords_, &odbcWords_, &driverWords_);
     if (quoted != name || name.empty()) return quoted;
     // What else the database would misread bare: letters it folds to the other case, a
     // leading digit. Names come from the catalogue as stored, so quoting one never changes
     // what it names.
     bool misread = foreign || IsAsciiDigit(name[0]);
     for (char c : name) {
-        if (identifierCase_ == app::ado::TIdentifierCase::Lower && IsAsciiUpper(c)) misread = true;
-        if (identifierCase_ == app::ado::TIdentifierCase::Upper && IsAsciiLower(c)) misread = true;
+        if (identifierCase_ == schema::TIdentifierCase::Lower && IsAsciiUpper(c)) misread = true;
+        if (identifierCase_ == schema::TIdentifierCase::Upper && IsAsciiLower(c)) misread = true;
     }
-    return misread ? app::ado::EncloseIdentifier(name, quoteChars_) : name;
+    return misread ? schema::EncloseIdentifier(name, quoteChars_) : name;
 }
 
 }  // namespace vquery

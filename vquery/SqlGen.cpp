@@ -1,5 +1,6 @@
 // The SELECT statement of the visual query's model.
 
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
 #include "vquery/VQuery.h"
 
@@ -10,9 +11,7 @@ namespace {
 // Where the last character of `mark` begins (a whole UTF-8 sequence is one character).
 std::size_t LastCharStart(const std::string& mark)
 {
-    std::size_t at = mark.size() - 1;
-    while (at > 0 && (static_cast<unsigned char>(mark[at]) & 0xC0) == 0x80) --at;
-    return at;
+    return rtl::Utf8PrevCharStart(mark, mark.size());
 }
 
 }  // namespace

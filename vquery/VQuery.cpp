@@ -737,7 +737,7 @@ void TmfVQuery::SetUseDefaultQuoteChars(bool on)
 {
     if (on == useDefaultQuoteChars_) return;
     useDefaultQuoteChars_ = on;
-    SetQuoteChars(on ? app::ado::GetQuoteChars(adoConnection_) : customQuoteChars_);
+    SetQuoteChars(on ? schema::GetQuoteChars(adoConnection_) : customQuoteChars_);
 }
 
 void TmfVQuery::SetQuoteChars(const std::string& quote)
@@ -752,7 +752,7 @@ void TmfVQuery::SetSpecialChars(const std::string& special)
     for (TmfVQueryTable* box : tables_) box->UpdateNames();
 }
 
-void TmfVQuery::SetIdentifierCase(app::ado::TIdentifierCase c)
+void TmfVQuery::SetIdentifierCase(schema::TIdentifierCase c)
 {
     identifierCase_ = c;
     for (TmfVQueryTable* box : tables_) box->UpdateNames();
@@ -760,7 +760,7 @@ void TmfVQuery::SetIdentifierCase(app::ado::TIdentifierCase c)
 
 // ---- Boxes -----------------------------------------------------------------------------------
 
-TmfVQueryTable* TmfVQuery::AddTableFromDescriptor(ui::TPoint position, app::ado::TQADOTable* descriptor, bool checkAll)
+TmfVQueryTable* TmfVQuery::AddTableFromDescriptor(ui::TPoint position, schema::TQADOTable* descriptor, bool checkAll)
 {
     if (position.X < 0 || position.Y < 0) position = {5, 5};
     auto* box = new TmfVQueryTable(this);
@@ -768,7 +768,7 @@ TmfVQueryTable* TmfVQuery::AddTableFromDescriptor(ui::TPoint position, app::ado:
     tables_.push_back(box);
     if (descriptor != nullptr) {
         for (int i = 0; i < descriptor->GetFieldCount(); ++i) {
-            const app::ado::TQADOField* column = descriptor->GetField(i);
+            const schema::TQADOField* column = descriptor->GetField(i);
             box->AddField(column->GetName(), column->GetName(), db::DataTypeToFieldType(column->GetDataType(), false),
                           checkAll);
         }
@@ -783,10 +783,10 @@ TmfVQueryTable* TmfVQuery::AddTableFromDescriptor(ui::TPoint position, app::ado:
 TmfVQueryTable* TmfVQuery::AddTable(const std::string& tableName, ui::TPoint position, bool checkAll)
 {
     if (connectionType_ != ctADO && connectionType_ != ctBDE) throw rtl::EInvalidOperation("Invalid Connection Type");
-    app::ado::TQADOTable* descriptor = nullptr;
+    schema::TQADOTable* descriptor = nullptr;
     if (connectionType_ == ctADO) {
         const int index = tableNames_.IndexOf(rtl::UpperCase(tableName));
-        if (index >= 0) descriptor = app::ado::TableOf(tableNames_, index);
+        if (index >= 0) descriptor = schema::TableOf(tableNames_, index);
     }
     return AddTableFromDescriptor(position, descriptor, checkAll);
 }

@@ -376,8 +376,8 @@ public:
     void SetQuoteChars(const std::string& quote);
     const std::string& SpecialChars() const { return specialChars_; }
     void SetSpecialChars(const std::string& special);
-    app::ado::TIdentifierCase IdentifierCase() const { return identifierCase_; }
-    void SetIdentifierCase(app::ado::TIdentifierCase c);
+    schema::TIdentifierCase IdentifierCase() const { return identifierCase_; }
+    void SetIdentifierCase(schema::TIdentifierCase c);
     const std::string& DriverName() const { return driverName_; }
     void SetDriverName(const std::string& name) { driverName_ = name; }
     // Maximum sort entries and criteria (-1 unlimited) with optional custom refusal texts.
@@ -403,7 +403,7 @@ public:
     // Where a new box goes to cover none of the boxes there (FreeBoxPlace from `wanted`, rows
     // as wide as the canvas shows).
     ui::TPoint PlaceForNewBox(ui::TPoint wanted) const;
-    TmfVQueryTable* AddTableFromDescriptor(ui::TPoint position, app::ado::TQADOTable* descriptor, bool checkAll);
+    TmfVQueryTable* AddTableFromDescriptor(ui::TPoint position, schema::TQADOTable* descriptor, bool checkAll);
     void RemoveTable(TmfVQueryTable* box);
     void RemoveAllTables();
     int GetTableCount() const { return static_cast<int>(tables_.size()); }
@@ -526,7 +526,7 @@ private:
     std::string customQuoteChars_;
     std::string quoteChars_;
     std::string specialChars_;
-    app::ado::TIdentifierCase identifierCase_ = app::ado::TIdentifierCase::Unknown;
+    schema::TIdentifierCase identifierCase_ = schema::TIdentifierCase::Unknown;
     std::string driverName_;
 
     std::vector<TmfVQueryTable*> tables_;

@@ -60,6 +60,15 @@ const TClassInfo& GetClassInfo(std::string_view className)
     return *info;
 }
 
+std::vector<const TClassInfo*> RegisteredClasses()
+{
+    Registry& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    std::vector<const TClassInfo*> all;
+    for (const auto& [name, info] : r.classes) all.push_back(info);
+    return all;
+}
+
 TComponent* CreateComponent(std::string_view className, TComponent* owner)
 {
     return GetClassInfo(className).CreateComponent(owner);

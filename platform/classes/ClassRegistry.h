@@ -3,6 +3,7 @@
 // Every library registers its component classes once at start-up (RegisterClasses<...>()).
 
 #include <string_view>
+#include <vector>
 
 #include "platform/classes/TypInfo.h"
 
@@ -23,6 +24,9 @@ void UnregisterClass(const TClassInfo& info);
 const TClassInfo* FindClassInfo(std::string_view className);
 // The same, raising EClassNotFound "Class <name> not found".
 const TClassInfo& GetClassInfo(std::string_view className);
+
+// Every registered class, by name.
+std::vector<const TClassInfo*> RegisteredClasses();
 
 // A new component of the registered class (EClassNotFound when the name is unknown or the
 // class cannot be created).

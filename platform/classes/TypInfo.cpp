@@ -81,8 +81,15 @@ const TPropInfo* TClassInfo::FindProperty(std::string_view name) const
 
 bool TClassInfo::HidesProperty(std::string_view name) const
 {
-    if (FindProperty(name) != nullptr) return false;
-    return std::any_of(hidden_.begin(), hidden_.end(), [&](const TPropInfo* p) { return rtl::SameText(p->Name(), name); });
+    return FindProperty(name) == nullptr && DeclaredProperty(name) != nullptr;
+}
+
+const TPropInfo* TClassInfo::DeclaredProperty(std::string_view name) const
+{
+    if (const TPropInfo* p = FindProperty(name)) return p;
+    for (const TPropInfo* h : hidden_)
+        if (rtl::SameText(h->Name(), name)) return h;
+    return nullptr;
 }
 
 void TClassInfo::PublishOnly(const std::vector<std::string_view>& names)

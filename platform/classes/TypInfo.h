@@ -178,6 +178,14 @@ public:
     bool AlwaysStored() const noexcept { return alwaysStored_; }
     // Published by every class that has it (TClassInfo::PublishOnly keeps it).
     bool IsCore() const noexcept { return core_; }
+    // True when both are events published with the same member: a descendant publishing
+    // its ancestor's event again. An event member of the descendant's own under the same
+    // name is another field, and hides the ancestor's from whoever binds it by name.
+    bool SameEventField(const TPropInfo& other) const
+    {
+        return sameEventField_ != nullptr && other.sameEventField_ != nullptr &&
+               sameEventField_(eventField_, other.eventField_);
+    }
 
 private:
     template <class T>
@@ -194,6 +202,10 @@ private:
     StoredRule stored_;
     bool alwaysStored_ = false;
     bool core_ = false;
+    // An event's member pointer, and the comparison of two (false for members of another type:
+    // each class's publisher makes its own comparison).
+    std::any eventField_;
+    bool (*sameEventField_)(const std::any&, const std::any&) = nullptr;
 };
 
 // Refines the property just published.
@@ -261,6 +273,9 @@ public:
     // True when the class or an ancestor declared a property of that name that the class
     // does not publish.
     bool HidesProperty(std::string_view name) const;
+    // The property of that name the class publishes, else the one it or an ancestor declared
+    // without the class publishing it; nullptr when none.
+    const TPropInfo* DeclaredProperty(std::string_view name) const;
 
     bool CanCreateComponent() const noexcept { return componentFactory_ != nullptr; }
     // A new component of this class (EClassNotFound when the class is abstract or no
@@ -531,6 +546,13 @@ public:
                     detail::HandlerMismatch(name, value.name);
                 }
             });
+        p.eventField_ = member;
+        p.sameEventField_ = [](const std::any& a, const std::any& b) {
+            using Member = TEvent<A...> C::*;
+            const Member* x = std::any_cast<Member>(&a);
+            const Member* y = std::any_cast<Member>(&b);
+            return x != nullptr && y != nullptr && *x == *y;
+        };
         return TPropBuilder<T>(p);
     }
 

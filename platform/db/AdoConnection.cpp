@@ -12,6 +12,7 @@
 #include "platform/db/DataLinks.h"
 #include "platform/db/OdbcHandles.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Log.h"
 
 namespace db {
 
@@ -259,7 +260,9 @@ std::string TADOConnection::Provider() const
 {
     try {
         return ProviderOf(ResolveDataLink(connectionString_));
-    } catch (const rtl::Exception&) {
+    } catch (const rtl::Exception& e) {
+        // A link file that cannot be read names no provider of its own: the string as written.
+        rtl::LogLine("TADOConnection::Provider: reading the data link", e.Message());
         return ProviderOf(connectionString_);
     }
 }

@@ -11,6 +11,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Log.h"
 
 namespace db {
 
@@ -128,7 +129,9 @@ HRESULT WriteStringToStorage(const std::string& fileName, const std::string& ini
         return e.ErrorCode() != 0 ? FromErrno(e.ErrorCode()) : E_FAIL;
     } catch (const rtl::EFCreateError&) {
         return STG_E_ACCESSDENIED;
-    } catch (const rtl::Exception&) {
+    } catch (const rtl::Exception& e) {
+        // E_FAIL tells the caller nothing of the reason; the log keeps it.
+        rtl::LogLine("writing the data link " + fileName, e.Message());
         return E_FAIL;
     }
     return S_OK;

@@ -180,14 +180,6 @@ TVariant TVariant::FromDecimal(std::string_view text)
     return v;
 }
 
-TVariant TVariant::FromCanonicalDecimal(std::string text)
-{
-    TVariant v;
-    v.type_ = TVarType::Decimal;
-    v.text_ = std::move(text);
-    return v;
-}
-
 void TVariant::AssignText(TVarType kind, std::string_view text)
 {
     if (kind != TVarType::String && kind != TVarType::Bytes && kind != TVarType::Decimal)

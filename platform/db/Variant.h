@@ -42,9 +42,8 @@ public:
     // blanks around it and leading zeros are dropped). EConvertError when it is none.
     static TVariant FromDecimal(std::string_view text);
     static TVariant FromBytes(std::string bytes);
-    // A decimal whose text is already in the form FromDecimal gives (no checks).
-    static TVariant FromCanonicalDecimal(std::string text);
-    // Makes this a String, Bytes or Decimal (as FromCanonicalDecimal) holding `text`, in the
+    // Makes this a String, Bytes or Decimal holding `text` (a decimal's as the server gives it,
+    // unchecked: the form FromDecimal gives, or NaN and the infinities), in the
     // room its text already has: a reader that fills the same values row after row allocates
     // nothing once they have grown.
     void AssignText(TVarType kind, std::string_view text);

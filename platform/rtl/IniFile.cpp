@@ -5,6 +5,7 @@
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Log.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -270,10 +271,14 @@ bool TIniDocument::DeleteKey(std::string_view section, std::string_view key)
 
 std::optional<TIniDocument> ini::LoadFile(const std::string& path)
 {
-    if (!FileExists(path)) return TIniDocument{};
+    // A folder in the file's place is no missing file: reading it fails, and says why.
+    if (!FileExists(path) && !DirectoryExists(path)) return TIniDocument{};
     try {
         return TIniDocument(ReadFileToString(path));
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+        // Readers take nothing for an empty document; without this line the settings would
+        // read as unset with no trace of why.
+        LogLine("reading the settings file " + path, e.Message());
         return std::nullopt;
     }
 }

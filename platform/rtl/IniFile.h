@@ -194,8 +194,10 @@ private:
 };
 
 namespace ini {
-// The document of the file at `path`: empty when the file does not exist, nothing when it
-// exists but cannot be read (so that a change never writes over a file it could not read).
+// The document of the file at `path`: empty when nothing is there, nothing when the file (or a
+// folder in its place) cannot be read, so that a change never writes over a file it could not
+// read; that failure is logged with the file's name and the reason, since a reader takes the
+// file for empty.
 std::optional<TIniDocument> LoadFile(const std::string& path);
 // True when `s` holds a CR or LF, which no name or value of the format can hold.
 bool HasLineBreak(std::string_view s);

@@ -207,7 +207,8 @@ bool SeedAppDir(const std::string& source, const std::string& target)
     if (haveSource && ok) {
         try {
             WriteStringToFile(folder + kSeedMarker, "");
-        } catch (const Exception&) {
+        } catch (const Exception& e) {
+            LogLine("seeding", e.Message());
             ok = false;
         }
     }

@@ -4,6 +4,7 @@
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Log.h"
 
 #include <algorithm>
 #include <optional>
@@ -96,7 +97,8 @@ bool Save(const std::string& path, const TIniDocument& doc)
     try {
         SaveFileAtomically(path, doc.Text());
         return true;
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+        LogLine("writing the settings file " + path, e.Message());
         return false;
     }
 }

@@ -676,6 +676,16 @@ std::size_t Utf8CharCount(std::string_view s) noexcept
     return n;
 }
 
+std::size_t Utf16Length(std::string_view s) noexcept
+{
+    std::size_t n = 0;
+    for (std::size_t i = 0, len = 0; i < s.size(); i += len) {
+        len = Utf8CharLen(s, i);
+        n += len == 4 ? 2 : 1;
+    }
+    return n;
+}
+
 bool IsValidUtf8(std::string_view s) noexcept
 {
     std::size_t len = 0;

@@ -225,6 +225,9 @@ std::size_t Utf8CharStartAt(std::string_view s, std::size_t pos) noexcept;
 std::size_t Utf8PrevCharStart(std::string_view s, std::size_t pos) noexcept;
 // Number of characters.
 std::size_t Utf8CharCount(std::string_view s) noexcept;
+// Length in UTF-16 code units, as the window system's strings count a text: two for a
+// character beyond the basic plane, one for any other character (a stray byte included).
+std::size_t Utf16Length(std::string_view s) noexcept;
 // True when `s` is entirely valid UTF-8.
 bool IsValidUtf8(std::string_view s) noexcept;
 

@@ -5,6 +5,7 @@
 
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Formatting.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace ui {
 
@@ -29,10 +30,7 @@ void Decode(rtl::TDateTime day, int& y, int& m, int& d) { rtl::DecodeDate(day, y
 std::string FirstChars(const std::string& s, int count)
 {
     std::size_t i = 0;
-    for (int n = 0; i < s.size() && n < count; ++n) {
-        ++i;
-        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
-    }
+    for (int n = 0; i < s.size() && n < count; ++n) i = rtl::Utf8NextCharStart(s, i);
     return s.substr(0, i);
 }
 

@@ -27,10 +27,6 @@ bool IsAddressStart(std::string_view rest)
 
 bool EndsAddress(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '"' || c == '<' || c == '>'; }
 
-// Characters a document counts for the UTF-8 sequence led by `lead` (supplementary planes
-// count two, as the window system's strings do).
-int Units(unsigned char lead) { return lead >= 0xF0 ? 2 : ((lead & 0xC0) == 0x80 ? 0 : 1); }
-
 }  // namespace
 
 std::unique_ptr<IRichDocument> IWindowSystem::CreateRichDocument() { return nullptr; }
@@ -47,17 +43,20 @@ std::vector<TWebAddressRange> FindWebAddresses(std::string_view text)
             while (end < text.size() && !EndsAddress(text[end])) ++end;
             while (end > i && std::string_view(".,;:!?)]}'").find(text[end - 1]) != std::string_view::npos) --end;
             TWebAddressRange r{position, 0, std::string(text.substr(i, end - i))};
-            for (; i < end; ++i) r.length += Units(static_cast<unsigned char>(text[i]));
+            // A document counts characters beyond the basic plane two, as the window system's strings do.
+            r.length = static_cast<int>(rtl::Utf16Length(text.substr(i, end - i)));
+            i = end;
             position += r.length;
             found.push_back(std::move(r));
             wordStart = false;
             continue;
         }
         const char c = text[i];
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;  // one paragraph end
-        position += Units(static_cast<unsigned char>(c));
+        std::size_t len = rtl::Utf8CharLen(text, i);
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') len = 2;  // one paragraph end
+        position += c == '\r' ? 1 : static_cast<int>(rtl::Utf16Length(text.substr(i, len)));
         wordStart = EndsAddress(c) || c == '(' || c == '[';
-        ++i;
+        i += len;
     }
     return found;
 }

@@ -7,6 +7,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Log.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/Clipbrd.h"
 
@@ -18,10 +19,9 @@ namespace {
 // paragraph end, a character beyond the basic plane counts two (as the documents count).
 std::pair<std::size_t, int> NextChar(std::string_view text, std::size_t i)
 {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') return {2, 1};
-    const std::size_t bytes = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    return {std::min(bytes, text.size() - i), c >= 0xF0 ? 2 : 1};
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') return {2, 1};
+    const std::size_t bytes = rtl::Utf8CharLen(text, i);
+    return {bytes, static_cast<int>(rtl::Utf16Length(text.substr(i, bytes)))};
 }
 
 int CharCount(std::string_view text)

@@ -934,9 +934,8 @@ namespace {
 // The offset moved back onto the start of the UTF-8 sequence it falls in, within the text.
 int OnBoundary(const std::string& text, int offset)
 {
-    int p = std::clamp(offset, 0, static_cast<int>(text.size()));
-    while (p > 0 && p < static_cast<int>(text.size()) && (static_cast<unsigned char>(text[p]) & 0xC0) == 0x80) --p;
-    return p;
+    const int p = std::clamp(offset, 0, static_cast<int>(text.size()));
+    return static_cast<int>(rtl::Utf8CharStartAt(text, static_cast<std::size_t>(p)));
 }
 
 }  // namespace

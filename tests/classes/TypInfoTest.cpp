@@ -56,6 +56,21 @@ GW_IMPLEMENT_CLASS(TTestWide, TTestNarrow)
     p.PublishOnly({"Caption", "Font", "Extra", "Color", "Value"});
 }
 
+// Declares an event of its own under an ancestor's event's name: binding "OnClick" by name
+// reaches this field, and whatever fires the ancestor's OnClick never sees the handler.
+class TTestShadow : public TTestControl {
+    GW_CLASS(TTestShadow)
+
+public:
+    using TTestControl::TTestControl;
+    TNotifyEvent OnClick;
+};
+
+GW_IMPLEMENT_CLASS(TTestShadow, TTestControl)
+{
+    p.Event("OnClick", &TTestShadow::OnClick);
+}
+
 std::vector<std::string> Names(const TClassInfo& info)
 {
     std::vector<std::string> names;
@@ -76,6 +91,34 @@ TEST(TypInfo, PropertiesAreInPublishOrderInheritedFirst)
     EXPECT_TRUE(SamePropValue(*color->Default(), TPropValue(std::int64_t{rtl::clWhite})));
     EXPECT_TRUE(SamePropValue(*TTestControl::StaticClassInfo().FindProperty("Color")->Default(),
                               TPropValue(std::int64_t{rtl::clBtnFace})));
+}
+
+TEST(TypInfo, AnEventPublishedAgainIsTheSameFieldUnlessTheClassDeclaresItsOwn)
+{
+    const TPropInfo* base = TTestControl::StaticClassInfo().FindProperty("OnClick");
+    ASSERT_NE(base, nullptr);
+    struct Case {
+        const TClassInfo& info;
+        const char* name;
+        bool sameField;
+    };
+    const Case cases[] = {
+        {TTestPanel::StaticClassInfo(), "OnClick", true},    // published again from the ancestor's member
+        {TTestNarrow::StaticClassInfo(), "OnClick", true},   // inherited as it is
+        {TTestShadow::StaticClassInfo(), "OnClick", false},  // a member of its own
+        {TTestControl::StaticClassInfo(), "OnKey", false},   // another event
+        {TTestControl::StaticClassInfo(), "Caption", false}, // no event at all
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.info.ClassName() + "." + c.name);
+        const TPropInfo* prop = c.info.DeclaredProperty(c.name);
+        ASSERT_NE(prop, nullptr);
+        EXPECT_EQ(prop->SameEventField(*base), c.sameField);
+        EXPECT_EQ(base->SameEventField(*prop), c.sameField);
+    }
+    // A class's declared properties include those it does not publish.
+    EXPECT_EQ(TTestNarrow::StaticClassInfo().DeclaredProperty("Font"), TTestControl::StaticClassInfo().FindProperty("Font"));
+    EXPECT_EQ(TTestNarrow::StaticClassInfo().DeclaredProperty("NoSuch"), nullptr);
 }
 
 TEST(TypInfo, AClassCanPublishExactlyItsOwnListInItsOwnOrder)

@@ -261,10 +261,16 @@ TEST(Variant, DecimalsAndIntegersKeepEveryDigit)
 TEST(Variant, DecimalColumnValuesThatAreNoNumbers)
 {
     // A decimal column may hold NaN and infinities; they order as the server orders them and
-    // convert to no integer or exact decimal.
-    const TVariant nan = TVariant::FromCanonicalDecimal("NaN");
-    const TVariant inf = TVariant::FromCanonicalDecimal("Infinity");
-    const TVariant minusInf = TVariant::FromCanonicalDecimal("-Infinity");
+    // convert to no integer or exact decimal. The values are made as the readers make them
+    // from the server's text.
+    const auto serverDecimal = [](std::string_view text) {
+        TVariant v;
+        v.AssignText(TVarType::Decimal, text);
+        return v;
+    };
+    const TVariant nan = serverDecimal("NaN");
+    const TVariant inf = serverDecimal("Infinity");
+    const TVariant minusInf = serverDecimal("-Infinity");
     const std::vector<TVariant> ascending{minusInf, TVariant::FromDecimal("-12345678901234567890.5"), TVariant(-3),
                                           TVariant::FromDecimal("0.5"), TVariant::FromDecimal("99999999999999999999"),
                                           inf, nan};
@@ -274,7 +280,7 @@ TEST(Variant, DecimalColumnValuesThatAreNoNumbers)
             const int expected = i < j ? -1 : (i > j ? 1 : 0);
             EXPECT_EQ(CompareVariants(ascending[i], ascending[j]), expected);
         }
-    EXPECT_EQ(CompareVariants(nan, TVariant::FromCanonicalDecimal("NaN")), 0);
+    EXPECT_EQ(CompareVariants(nan, serverDecimal("NaN")), 0);
     EXPECT_THROW(nan.AsInt64(), rtl::EConvertError);
     EXPECT_THROW(inf.AsInt64(), rtl::EConvertError);
     EXPECT_THROW(nan.AsDecimalText(), rtl::EConvertError);

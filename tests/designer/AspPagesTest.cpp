@@ -1,6 +1,7 @@
-// The server-side page sets compared with golden files: split off, split, split with frames;
-// the three layouts; both navigation kinds; every hyperlink type; doubled quotes and the page
-// guard. Set GW_UPDATE_GOLDEN=1 to write the golden files anew (then read the diff).
+// The server-side page sets, written by the export the design window runs, compared with
+// golden files: split off, split, split with frames; the three layouts; both navigation kinds;
+// every hyperlink type; doubled quotes and the page guard. Set GW_UPDATE_GOLDEN=1 to write the
+// golden files anew (then read the diff).
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,10 @@
 #include <string_view>
 #include <vector>
 
-#include "designer/AspScript.h"
 #include "designer/ColumnModel.h"
 #include "designer/ExpAsp.h"
+#include "designer/HtmlText.h"
+#include "tests/db/MemDataSet.h"
 #include "tests/designer/GoldenFiles.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
@@ -33,11 +35,7 @@ class AspPages : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        model.RebuildColumnList("Reset", std::vector<TColumnField>{{"order_id", db::ftInteger},
-                                                                  {"customer", db::ftString},
-                                                                  {"total", db::ftFloat},
-                                                                  {"placed", db::ftDateTime},
-                                                                  {"photo", db::ftString}});
+        model.RebuildColumnList("Reset", ColumnFields(kFieldNames));
         // Every hyperlink type, a hidden column, an image column, texts with quotes.
         model.SetHeading(1, "Customer \"name\"");
         model.HyperlinkTypeList.Put(1, "1");
@@ -65,8 +63,27 @@ protected:
         settings.headerNavigation = 1;
         settings.footerNavigation = 2;
         settings.tableColor = 0xFFFFFF;
-        parts.headerRow = "\r\n<tr>\r\n<td class=\"ThRows\">ORDER_ID</td>\r\n</tr>";
-        parts.templateScript = [] { return std::string("<b>template</b>"); };
+        settings.templateText = "<b>template</b>";
+    }
+
+    // The columns of the query the pages are made for, named `names`.
+    static std::vector<TColumnField> ColumnFields(const std::vector<std::string>& names)
+    {
+        const db::TFieldType types[] = {db::ftInteger, db::ftString, db::ftFloat, db::ftDateTime, db::ftString};
+        std::vector<TColumnField> fields;
+        for (std::size_t i = 0; i < names.size(); ++i) fields.push_back({names[i], types[i]});
+        return fields;
+    }
+
+    // Exports the pages of an open query with the columns `names` (no rows: the pages read
+    // theirs on the server) to `file`.
+    void Export(const fs::path& file, const std::vector<std::string>& names = kFieldNames)
+    {
+        dbtest::TMemDataSet query;
+        for (const TColumnField& f : ColumnFields(names))
+            query.columns.push_back({f.DisplayName, f.DataType, f.DataType == db::ftString ? 40 : 0});
+        query.Open();
+        ExportAspPages(settings, model, query, file.string(), "");
     }
 
     // Writes the pages of `name` into a fresh folder and compares them with the golden folder
@@ -75,16 +92,13 @@ protected:
     {
         QTemporaryDir dir;
         const fs::path out = dir.path().toStdString();
-        const TAspScriptBuilder script(model, {"order_id", "customer", "total", "placed", "photo"});
-        rtl::TFileSetTransaction set;
-        WriteAspPages(set, settings, script, parts, (out / "Sales.asp").string());
-        set.Commit();
+        Export(out / "Sales.asp");
         designertest::CompareWithGolden(designertest::FilesOf(out), "asp", name);
     }
 
+    static inline const std::vector<std::string> kFieldNames = {"order_id", "customer", "total", "placed", "photo"};
     TColumnModel model;
     TAspPageSettings settings;
-    TAspPageParts parts;
 };
 
 TEST_F(AspPages, SplitWithFramesReportStyle1)
@@ -108,10 +122,7 @@ TEST_F(AspPages, APageSizeBelowOneWritesOneRecordAPage)
         settings.recordsPerPage = size;
         QTemporaryDir dir;
         const fs::path out = dir.path().toStdString();
-        const TAspScriptBuilder script(model, {"order_id", "customer", "total", "placed", "photo"});
-        rtl::TFileSetTransaction set;
-        WriteAspPages(set, settings, script, parts, (out / "Sales.asp").string());
-        set.Commit();
+        Export(out / "Sales.asp");
         for (const char* page : {"Sales_index.asp", "Sales_data.asp"}) {
             const std::string text = rtl::ReadFileToString((out / page).string());
             EXPECT_NE(text.find("Page_Size = 1\r\n"), std::string::npos) << page << " " << size;
@@ -274,14 +285,10 @@ TEST_F(AspPages, HostileTextsInScriptStringsCompileAndReadBack)
     const Place places[] = {
         {"column name",
          [this](Names& fields, std::string&, const std::string& v) {
-             model.RebuildColumnList("Reset", std::vector<TColumnField>{{"order_id", db::ftInteger},
-                                                                         {v, db::ftString},
-                                                                         {"total", db::ftFloat},
-                                                                         {"placed", db::ftDateTime},
-                                                                         {"photo", db::ftString}});
+             fields[1] = v;
+             model.RebuildColumnList("Reset", ColumnFields(fields));
              model.HyperlinkTypeList.Put(1, "1");
              model.UrlList.Put(1, "show.asp?c=[" + v + "]");
-             fields[1] = v;
              return Names{v, ColumnKey(v)};
          }},
         {"heading",
@@ -341,16 +348,13 @@ TEST_F(AspPages, HostileTextsInScriptStringsCompileAndReadBack)
         for (const std::string& value : values) {
             SetUp();
             settings.style = 1;  // headings are written by the script
-            Names fields = {"order_id", "customer", "total", "placed", "photo"};
+            Names fields = kFieldNames;
             std::string base = "Sales";
             const Names expected = place.put(fields, base, value);
             SCOPED_TRACE(std::string(place.name) + ": " + value);
             QTemporaryDir dir;
             const fs::path out = dir.path().toStdString();
-            const TAspScriptBuilder script(model, fields);
-            rtl::TFileSetTransaction set;
-            WriteAspPages(set, settings, script, parts, (out / (base + ".asp")).string());
-            set.Commit();
+            Export(out / (base + ".asp"), fields);
             std::vector<std::string> constants;
             for (const auto& [file, text] : designertest::FilesOf(out)) {
                 TScriptReading r = ReadScript(text);
@@ -366,14 +370,6 @@ TEST_F(AspPages, HostileTextsInScriptStringsCompileAndReadBack)
         }
     }
 }
-
-}  // namespace
-
-#include <QTemporaryDir>
-
-#include "tests/db/MemDataSet.h"
-
-namespace {
 
 TEST(AspExport, AQueryThatIsNotOpenWritesNothingAndAnOpenOneWritesTheSet)
 {

@@ -1,5 +1,8 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/IniFile.h"
+#include "platform/rtl/Log.h"
+#include "platform/rtl/Registry.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/StringList.h"
 #include "tests/rtl/FailingSaves.h"
 
@@ -7,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -182,6 +187,38 @@ TEST_F(IniFileTest, UnwritableFileRaises)
     TIniFile unnamed("");
     EXPECT_EQ(unnamed.ReadInteger("S", "k", 3), 3);
     EXPECT_THROW(unnamed.WriteInteger("S", "k", 1), EIniFileException);
+}
+
+// A settings file that is there but cannot be read (a folder in its place) reads as unset, as
+// a missing one does; the log then names the file and why, for every reader of the format.
+TEST_F(IniFileTest, UnreadableFileReadsAsUnsetAndIsLogged)
+{
+    const std::string path = Path("settings.ini");
+    ASSERT_TRUE(ForceDirectories(path));
+    struct Case {
+        const char* reader;
+        std::function<std::string()> read;
+        std::string unset;  // what the reader answers for no value
+    };
+    const Case cases[] = {
+        {"TIniFile::ReadString", [&] { return TIniFile(path).ReadString("S", "k", "d"); }, "d"},
+        {"TIniFile::ReadSections", [&] { return std::to_string(TIniFile(path).ReadSections().size()); }, "0"},
+        {"TRegistry::ReadString", [&] { return TRegistry(path).ReadString("k"); }, ""},
+        {"TRegIniFile::ReadString", [&] { return TRegIniFile("Software", path).ReadString("S", "k", "d"); }, "d"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reader);
+        TLogCapture log;
+        EXPECT_EQ(c.read(), c.unset);
+        ASSERT_FALSE(log.Lines().empty());
+        const std::string& line = log.Lines().front();
+        EXPECT_NE(line.find(path), std::string::npos) << line;
+        EXPECT_NE(line.find(SysErrorMessage(EISDIR)), std::string::npos) << line;
+    }
+    // A file that is simply not there is no fault.
+    TLogCapture log;
+    EXPECT_EQ(TIniFile(Path("missing.ini")).ReadString("S", "k", "d"), "d");
+    EXPECT_TRUE(log.Lines().empty());
 }
 
 // A settings change that the disk cannot take (a file-size limit, a full file system) raises

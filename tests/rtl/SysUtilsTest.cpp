@@ -313,19 +313,27 @@ TEST(SysUtilsUtf8, InvalidBytesAreSingleCharactersAndSteppingAgreesBothWays)
         const char* name;
         std::string text;
         std::size_t chars;
+        std::size_t units;  // UTF-16 code units
     };
     const Case cases[] = {
-        {"stray byte", "a\xFF" "b", 3},
-        {"truncated", "a\xE2\x82", 3},
-        {"overlong", "\xC0\xAF", 2},
-        {"surrogate", "\xED\xA0\x80", 3},
-        {"beyond U+10FFFF", "\xF4\x90\x80\x80", 4},
-        {"lone continuations", "\xC3\xA9\xA9\xA9", 3},
-        {"valid mix", "x€y", 3},
+        {"stray byte", "a\xFF" "b", 3, 3},
+        {"truncated", "a\xE2\x82", 3, 3},
+        {"truncated 4-byte at the end", "a\xF0\x9F\x98", 4, 4},
+        {"overlong", "\xC0\xAF", 2, 2},
+        {"surrogate", "\xED\xA0\x80", 3, 3},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", 4, 4},
+        {"lone continuations", "\xC3\xA9\xA9\xA9", 3, 3},
+        {"stray continuation first", "\x80" "a", 2, 2},
+        {"valid ASCII", "abc", 3, 3},
+        {"valid 2-byte", "\xC3\xA9", 1, 1},
+        {"valid 3-byte", "\xE2\x82\xAC", 1, 1},
+        {"valid 4-byte", "\xF0\x9F\x98\x80", 1, 2},
+        {"valid mix", "x€y😀", 4, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Utf8CharCount(c.text), c.chars);
+        EXPECT_EQ(Utf16Length(c.text), c.units);
         std::vector<std::size_t> forward, backward;
         for (std::size_t p = 0; p < c.text.size(); p = Utf8NextCharStart(c.text, p)) forward.push_back(p);
         for (std::size_t p = c.text.size(); p > 0;) {
@@ -333,6 +341,6 @@ TEST(SysUtilsUtf8, InvalidBytesAreSingleCharactersAndSteppingAgreesBothWays)
             backward.insert(backward.begin(), p);
         }
         EXPECT_EQ(forward, backward);
-        EXPECT_EQ(IsValidUtf8(c.text), std::string(c.name) == "valid mix");
+        EXPECT_EQ(IsValidUtf8(c.text), std::string(c.name).starts_with("valid "));
     }
 }

@@ -41,8 +41,8 @@ TEST(QuoteIdentifier, Cases)
         {"tick`s x", "`", "", "`tick``s x`"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(app::ado::QuoteIdentifier(c.name, c.quote, c.special, &ansi, &odbc, &driver), c.expected) << c.name;
-    EXPECT_EQ(app::ado::QuoteIdentifier("order", "\"", "", nullptr, nullptr, nullptr), "order");
+        EXPECT_EQ(schema::QuoteIdentifier(c.name, c.quote, c.special, &ansi, &odbc, &driver), c.expected) << c.name;
+    EXPECT_EQ(schema::QuoteIdentifier("order", "\"", "", nullptr, nullptr, nullptr), "order");
 }
 
 // ---- Type tables and provider types ----------------------------------------------------------
@@ -60,26 +60,26 @@ TEST(TypeTables, AdoTypesFieldTypesAndNames)
         {{205}, db::ftBlob},            {{0, 1, 999}, db::ftUnknown},
     };
     for (const auto& [codes, type] : toField)
-        for (int code : codes) EXPECT_EQ(app::ado::DataTypeToFieldType(code, false), type) << code;
+        for (int code : codes) EXPECT_EQ(schema::DataTypeToFieldType(code, false), type) << code;
     for (int code : {14, 131, 139}) {
-        EXPECT_EQ(app::ado::DataTypeToFieldType(code, true), db::ftBCD);
-        EXPECT_EQ(app::ado::DataTypeToFieldType(code, false), db::ftFloat);
+        EXPECT_EQ(schema::DataTypeToFieldType(code, true), db::ftBCD);
+        EXPECT_EQ(schema::DataTypeToFieldType(code, false), db::ftFloat);
     }
     const std::pair<db::TFieldType, int> toAdo[] = {
         {db::ftString, 200}, {db::ftWideString, 200}, {db::ftAutoInc, 3}, {db::ftWord, 18}, {db::ftFloat, 5},
         {db::ftCurrency, 6}, {db::ftDate, 133},       {db::ftDateTime, 135}, {db::ftGraphic, 205}, {db::ftMemo, 201},
         {db::ftGuid, 72},    {db::ftADT, 0},
     };
-    for (const auto& [type, code] : toAdo) EXPECT_EQ(app::ado::FieldTypeToDataType(type), code) << type;
-    EXPECT_EQ(app::ado::FieldTypeName(db::ftUnknown), "Unknown");
-    EXPECT_EQ(app::ado::FieldTypeName(db::ftCurrency), "curreny");
-    EXPECT_EQ(app::ado::FieldTypeName(db::ftWideString), "widestring");
-    EXPECT_EQ(app::ado::FieldTypeName(db::ftGuid), "GUID");
+    for (const auto& [type, code] : toAdo) EXPECT_EQ(schema::FieldTypeToDataType(type), code) << type;
+    EXPECT_EQ(schema::FieldTypeName(db::ftUnknown), "Unknown");
+    EXPECT_EQ(schema::FieldTypeName(db::ftCurrency), "curreny");
+    EXPECT_EQ(schema::FieldTypeName(db::ftWideString), "widestring");
+    EXPECT_EQ(schema::FieldTypeName(db::ftGuid), "GUID");
 }
 
 TEST(ProviderTypeName, SmallestFittingElseLargestThenTheFamily)
 {
-    const std::vector<app::ado::TProviderTypeRow> rows = {
+    const std::vector<schema::TProviderTypeRow> rows = {
         {"VARCHAR", 200, 255}, {"TEXT", 200, 65535}, {"LONGTEXT", 200, 65535}, {"INT", 3, 10},
         {"DATETIME", 135, 23},  {"NCHAR", 130, 4000}, {"SMALLINT", 2, 5},
     };
@@ -100,7 +100,7 @@ TEST(ProviderTypeName, SmallestFittingElseLargestThenTheFamily)
         {3, 0, 0, 10, "int", 10, 3},
     };
     for (const Case& c : cases) {
-        const auto choice = app::ado::GetProviderTypeName(rows, c.type, c.maxLen, c.dtPrec, c.numPrec);
+        const auto choice = schema::GetProviderTypeName(rows, c.type, c.maxLen, c.dtPrec, c.numPrec);
         EXPECT_EQ(choice.typeName, c.name) << c.type << "/" << c.maxLen;
         EXPECT_EQ(choice.typeSize, c.size) << c.type << "/" << c.maxLen;
         EXPECT_EQ(choice.dataType, c.dataType) << c.type << "/" << c.maxLen;
@@ -115,7 +115,7 @@ TEST(ProviderTypeName, SmallestFittingElseLargestThenTheFamily)
 // reads none; a reload does not add them twice.
 TEST(TableWithoutConnection, ReadsItsColumnsFromItsFieldDefinitions)
 {
-    app::ado::TQADOTable table(nullptr, "", "Orders", "TABLE");
+    schema::TQADOTable table(nullptr, "", "Orders", "TABLE");
     table.FieldDefs().Add("id", db::ftInteger, 0, true);
     table.FieldDefs().Add("note", db::ftString, 40);
     db::TFieldDef& amount = table.FieldDefs().Add("amount", db::ftBCD, 2);
@@ -130,16 +130,16 @@ TEST(TableWithoutConnection, ReadsItsColumnsFromItsFieldDefinitions)
         const char* typeName;
     };
     const Expected expected[] = {
-        {"id", 1, false, app::ado::FieldTypeToDataType(db::ftInteger), 0, 0, "integer"},
+        {"id", 1, false, schema::FieldTypeToDataType(db::ftInteger), 0, 0, "integer"},
         {"note", 2, true, 200, 40, 0, "string"},
-        {"amount", 3, true, app::ado::FieldTypeToDataType(db::ftBCD), 2, 10, "BCD"},
+        {"amount", 3, true, schema::FieldTypeToDataType(db::ftBCD), 2, 10, "BCD"},
     };
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
         if (pass == 1) table.LoadColumns();  // a reload replaces the columns
         ASSERT_EQ(table.GetFieldCount(), 3);
         for (int i = 0; i < 3; ++i) {
-            const app::ado::TQADOField& f = *table.GetField(i);
+            const schema::TQADOField& f = *table.GetField(i);
             const Expected& e = expected[i];
             SCOPED_TRACE(e.name);
             EXPECT_EQ(f.GetName(), e.name);
@@ -156,7 +156,7 @@ TEST(TableWithoutConnection, ReadsItsColumnsFromItsFieldDefinitions)
     }
 
     db::TADOConnection closed(nullptr);
-    app::ado::TQADOTable other(&closed, "", "Orders", "TABLE");
+    schema::TQADOTable other(&closed, "", "Orders", "TABLE");
     other.FieldDefs().Add("id", db::ftInteger);
     EXPECT_EQ(other.GetFieldCount(), 0);
 }

@@ -170,9 +170,9 @@ protected:
 TEST_P(LiveDb, TablesColumnsQuotesAndProperties)
 {
     rtl::TStringList list;
-    app::ado::GetTableNames(conn.get(), false, false, false, false, false, list);
+    schema::GetTableNames(conn.get(), false, false, false, false, false, list);
     for (const std::string& key : {be.KeyC(), be.KeyO(), be.KeyU()}) EXPECT_GE(list.IndexOf(key), 0) << key;
-    app::ado::TQADOTable* order = app::ado::TableOf(list, list.IndexOf(be.KeyO()));
+    schema::TQADOTable* order = schema::TableOf(list, list.IndexOf(be.KeyO()));
     ASSERT_NE(order, nullptr);
     EXPECT_EQ(order->TableName(), "order");
     EXPECT_EQ(order->TableType(), "TABLE");
@@ -196,37 +196,37 @@ TEST_P(LiveDb, TablesColumnsQuotesAndProperties)
                                                ? std::vector<std::string>{"integer", "integer", "integer", "date", "varchar"}
                                                : std::vector<std::string>{"int4", "int4", "int4", "date", "varchar"};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(order->GetField(i)->GetTypeName(), types[static_cast<std::size_t>(i)]);
-    EXPECT_EQ(app::ado::GetSpecialCharacters(conn.get()), be.schema.empty() ? "" : "_");
+    EXPECT_EQ(schema::GetSpecialCharacters(conn.get()), be.schema.empty() ? "" : "_");
     EXPECT_EQ(order->GetField(0)->GetParent(), order);
 
     if (!be.schema.empty()) {
         EXPECT_EQ(order->Schema(), be.schema);
         // A table of schema public is listed without a prefix.
-        app::ado::TQADOTable* customers = app::ado::TableOf(list, list.IndexOf(be.KeyC()));
+        schema::TQADOTable* customers = schema::TableOf(list, list.IndexOf(be.KeyC()));
         EXPECT_EQ(rtl::LowerCase(customers->Schema()), "public");
     }
 
-    EXPECT_EQ(app::ado::GetQuoteChars(conn.get()), "\"");
-    EXPECT_EQ(app::ado::GetConnectionProperty(conn.get(), "dbms name"), be.name);
-    EXPECT_EQ(app::ado::GetConnectionProperty(conn.get(), "No Such Property"), "");
-    EXPECT_EQ(app::ado::GetIdentifierCase(conn.get()),
-              be.schema.empty() ? app::ado::TIdentifierCase::Sensitive : app::ado::TIdentifierCase::Lower);
+    EXPECT_EQ(schema::GetQuoteChars(conn.get()), "\"");
+    EXPECT_EQ(schema::GetConnectionProperty(conn.get(), "dbms name"), be.name);
+    EXPECT_EQ(schema::GetConnectionProperty(conn.get(), "No Such Property"), "");
+    EXPECT_EQ(schema::GetIdentifierCase(conn.get()),
+              be.schema.empty() ? schema::TIdentifierCase::Sensitive : schema::TIdentifierCase::Lower);
 
     // Views come only when asked for.
     Exec("CREATE VIEW " + be.Q("\"big orders\"") + " AS SELECT id FROM " + be.Q("\"order\"") + " WHERE amount > 90");
     const std::string viewKey = (be.schema.empty() ? "" : rtl::UpperCase(be.schema) + ".") + "BIG ORDERS";
-    app::ado::GetTableNames(conn.get(), false, false, false, false, false, list);
+    schema::GetTableNames(conn.get(), false, false, false, false, false, list);
     EXPECT_LT(list.IndexOf(viewKey), 0);
-    app::ado::GetTableNames(conn.get(), false, false, true, false, false, list);
+    schema::GetTableNames(conn.get(), false, false, true, false, false, list);
     EXPECT_GE(list.IndexOf(viewKey), 0);
     if (be.schema.empty()) Exec("DROP VIEW \"big orders\"");
 
     // A closed connection answers empty.
     conn->Close();
-    EXPECT_EQ(app::ado::GetQuoteChars(conn.get()), "");
-    EXPECT_EQ(app::ado::GetSpecialCharacters(conn.get()), "");
-    EXPECT_EQ(app::ado::GetConnectionProperty(conn.get(), "DBMS Name"), "");
-    app::ado::GetTableNames(conn.get(), true, true, true, true, true, list);
+    EXPECT_EQ(schema::GetQuoteChars(conn.get()), "");
+    EXPECT_EQ(schema::GetSpecialCharacters(conn.get()), "");
+    EXPECT_EQ(schema::GetConnectionProperty(conn.get(), "DBMS Name"), "");
+    schema::GetTableNames(conn.get(), true, true, true, true, true, list);
     EXPECT_EQ(list.Count(), 0);
     conn->Open();
 }

@@ -159,7 +159,7 @@ TEST_F(ModelTest, WrongUseRaisesTheExactTexts)
     EXPECT_EQ(message([&] { Q().ADOConnection(); }), "No ADOConnection has been assigned to TmfVQuery");
     Q().SetConnectionType(ctBDE);
     EXPECT_EQ(message([&] { Q().Database(); }), "No Database has been assigned to TmfVQuery");
-    EXPECT_EQ(message([] { app::ado::TQADOField f(nullptr); }), "An ADO field parent table cannot be null.");
+    EXPECT_EQ(message([] { schema::TQADOField f(nullptr); }), "An ADO field parent table cannot be null.");
 }
 
 TEST_F(ModelTest, GlyphsAreSixteenPixelBitmapsOnTransparentGreen)

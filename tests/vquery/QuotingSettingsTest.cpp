@@ -17,7 +17,7 @@
 #include "platform/rtl/SysUtils.h"
 
 using namespace vquery;
-using app::ado::TIdentifierCase;
+using schema::TIdentifierCase;
 using vqtest::QueryFixture;
 
 namespace {

@@ -34,13 +34,13 @@ struct HomeCleanup {
 } homeCleanup;
 }  // namespace
 
-app::ado::TTableRef AddFakeTable(rtl::TStrings& list, const std::string& schema, const std::string& name,
+schema::TTableRef AddFakeTable(rtl::TStrings& list, const std::string& schema, const std::string& name,
                                  const std::vector<Column>& columns)
 {
-    auto table = std::make_shared<app::ado::TQADOTable>(nullptr, schema, name, "TABLE");
+    auto table = std::make_shared<schema::TQADOTable>(nullptr, schema, name, "TABLE");
     int ordinal = 0;
     for (const Column& c : columns) {
-        app::ado::TQADOField* f = table->AddField();
+        schema::TQADOField* f = table->AddField();
         f->name = c.name;
         f->dataType = c.adoType;
         f->ordinal = ++ordinal;

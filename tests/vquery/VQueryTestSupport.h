@@ -25,7 +25,7 @@ struct Column {
 };
 
 // Adds a table of the fake schema to `list` the way the table listing names it.
-app::ado::TTableRef AddFakeTable(rtl::TStrings& list, const std::string& schema, const std::string& name,
+schema::TTableRef AddFakeTable(rtl::TStrings& list, const std::string& schema, const std::string& name,
                                  const std::vector<Column>& columns);
 
 // A query over a fake schema: quote `"`, no special characters, no keyword lists, its

@@ -185,7 +185,10 @@ Response.Write "<A HREF=#BOTTOM>Bottom</A> <br><br>"
 <Table Border="0" Cellpadding="4" Cellspacing="1" BgColor="#FFFFFF">
 
 <tr>
-<td class="ThRows">ORDER_ID</td>
+<td class="ThRows">order_id</td>
+<td class="ThRows">Customer "name"</td>
+<td class="ThRows">total</td>
+<td class="ThRows">photo</td>
 </tr>
 <%
 intRowCount = 0
