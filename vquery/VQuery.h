@@ -57,6 +57,7 @@ std::string CommentText(const std::string& text, const std::string& start, const
 
 class TmfVQuery;
 class TmfVQueryTable;
+class TDesignLines;  // the design text by key, as LoadFromStrings reads it
 
 // One field of a box (or a calculated column).
 class TmfVQueryField {
@@ -515,6 +516,12 @@ private:
     void RefillSortListBox();
     void RepaintFieldLists();
     void ForgetTable(TmfVQueryTable* box);
+    // LoadFromStrings' parts, each reading one section of the design text.
+    void LoadOptions(const TDesignLines& lines);
+    void LoadSqlSettings(const TDesignLines& lines);
+    void ClearSavedSortListBox(const TDesignLines& lines);
+    TmfVQueryTable* LoadTableBox(const TDesignLines& lines, const std::string& prefix);
+    void LoadJoin(const TDesignLines& lines, const std::string& prefix);
 
     TConnectionType connectionType_ = ctBDE;
     db::TADOConnection* adoConnection_ = nullptr;
