@@ -1022,12 +1022,29 @@ std::string TgkDBCustomEdit::PaintedText(bool paintCopy) const
 
 void TgkDBCustomEdit::PaintSelf(ui::TCanvas& canvas, bool paintCopy)
 {
-    const bool inGrid = InGrid();
     const bool transparent = frame_.Transparent() && frame_.IsFrameEnabled() && !focused_;
+    SetPaintFont(canvas, paintCopy, transparent);
+    const ui::TRect client = ClientRect();
+    // Over the window's own edit the border it draws stays.
+    const int inset = !paintCopy && ShowsBorder() && !frame_.IsFrameEnabled() ? 2 : 0;
+    const ui::TRect inner{client.Left + inset, client.Top + inset, client.Right - inset, client.Bottom - inset};
+    PaintBackground(canvas, paintCopy, transparent, inner);
+    const std::string text = PaintedText(paintCopy);
+    ui::TPoint at = TextOrigin(inset);
+    const ui::TRect area = TextArea(inner, paintCopy);
+    at.X = AlignedTextLeft(area, canvas.TextWidth(text), at.X);
+    canvas.Brush()->SetStyle(ui::bsClear);
+    DrawText(canvas, area, at.X, at.Y, text);
+    canvas.Brush()->SetStyle(ui::bsSolid);
+    if (frame_.IsFrameEnabled() && !paintCopy) PaintFrame(canvas);
+}
+
+void TgkDBCustomEdit::SetPaintFont(ui::TCanvas& canvas, bool paintCopy, bool transparent) const
+{
     canvas.Font()->Assign(*Font());
     if (!Enabled()) {
         canvas.Font()->SetColor(rtl::clGrayText);
-    } else if (paintCopy && inGrid) {
+    } else if (paintCopy && InGrid()) {
         if (const auto* g = dynamic_cast<const ui::TCustomGrid*>(Parent())) canvas.Font()->SetColor(g->Font()->Color());
     }
     if (frame_.IsFrameEnabled() && !focused_) {
@@ -1036,19 +1053,23 @@ void TgkDBCustomEdit::PaintSelf(ui::TCanvas& canvas, bool paintCopy)
         else if (!transparent && frame_.NonFocusFontColor != rtl::clNone)
             canvas.Font()->SetColor(frame_.NonFocusFontColor);
     }
-    const ui::TRect client = ClientRect();
-    // Over the window's own edit the border it draws stays.
-    const int inset = !paintCopy && ShowsBorder() && !frame_.IsFrameEnabled() ? 2 : 0;
-    const ui::TRect inner{client.Left + inset, client.Top + inset, client.Right - inset, client.Bottom - inset};
+}
+
+void TgkDBCustomEdit::PaintBackground(ui::TCanvas& canvas, bool paintCopy, bool transparent,
+                                      const ui::TRect& inner) const
+{
     rtl::TColor back = Color();
     if (frame_.IsFrameEnabled() && !focused_ && frame_.NonFocusColor != rtl::clNone) back = frame_.NonFocusColor;
     // A transparent edit shows what lies under it: its parent's face.
     if (transparent && Parent() != nullptr) back = Parent()->Color();
     canvas.Brush()->SetColor(back);
     if (!paintCopy) canvas.FillRect(inner);
-    const std::string text = PaintedText(paintCopy);
+}
+
+ui::TPoint TgkDBCustomEdit::TextOrigin(int inset) const
+{
     int x = 1, y = 1;
-    if (inGrid) {
+    if (InGrid()) {
         const auto* g = dynamic_cast<const grid::TgkCustomDBGrid*>(Parent());
         x = 2;
         y = g != nullptr && !g->RowLinesShown() ? 1 : 2;
@@ -1058,18 +1079,22 @@ void TgkDBCustomEdit::PaintSelf(ui::TCanvas& canvas, bool paintCopy)
         x += inset;
         y += inset;
     }
+    return {x, y};
+}
+
+ui::TRect TgkDBCustomEdit::TextArea(const ui::TRect& inner, bool paintCopy) const
+{
     ui::TRect area = inner;
     area.Right = std::min(area.Right, GetClientEditRect().Right - (HasButton() && !paintCopy ? 1 : 0));
     if (paintCopy) area.Right = inner.Right;
-    const int width = canvas.TextWidth(text);
-    if (Alignment() == classes::taRightJustify)
-        x = area.Right - width - 2;
-    else if (Alignment() == classes::taCenter)
-        x = (area.Left + area.Right - width) / 2;
-    canvas.Brush()->SetStyle(ui::bsClear);
-    DrawText(canvas, area, x, y, text);
-    canvas.Brush()->SetStyle(ui::bsSolid);
-    if (frame_.IsFrameEnabled() && !paintCopy) PaintFrame(canvas);
+    return area;
+}
+
+int TgkDBCustomEdit::AlignedTextLeft(const ui::TRect& area, int width, int left) const
+{
+    if (Alignment() == classes::taRightJustify) return area.Right - width - 2;
+    if (Alignment() == classes::taCenter) return (area.Left + area.Right - width) / 2;
+    return left;
 }
 
 }  // namespace editctrls
