@@ -509,6 +509,13 @@ private:
     void PlaceJoinLayer();
     // The statement of the model into `s` (SQL without its warning).
     void BuildSql(rtl::TStrings& s) const;
+    // BuildSql's clauses, each added to `s`.
+    void AddSelectList(rtl::TStrings& s, int& checked, int& checkedCalculated) const;
+    bool AddTablesAndJoins(rtl::TStrings& s) const;
+    std::string JoinComment(const TmfVQueryJoin& join) const;
+    void AddCriteria(rtl::TStrings& s, bool whereUsed, bool andBlock) const;
+    void AddGroupBy(rtl::TStrings& s) const;
+    void AddOrderBy(rtl::TStrings& s) const;
     std::string BuildJoinedFrom() const;
     std::string JoinCondition(const TmfVQueryJoin& join) const;
     std::string FieldRef(const TmfVQueryField& field) const;
