@@ -457,6 +457,120 @@ void TdbCustomQuery::TakeMasterValues()
     }
 }
 
+namespace {
+
+// How one parameter is bound: its C and SQL types, column size and digits. `supported` is
+// false for a data type no parameter is bound as.
+struct TParamBinding {
+    SQLSMALLINT cType = 0;
+    SQLSMALLINT sqlType = 0;
+    SQLULEN columnSize = 0;
+    SQLSMALLINT digits = 0;
+    bool supported = true;
+};
+
+template <class T>
+void PutBytes(std::string& data, const T& v)
+{
+    data.assign(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+// A value of fixed size: `value` gives it, asked only when the parameter is not null.
+template <class F>
+void FixedParam(const TdbParam& p, std::string& data, TParamBinding& t, SQLSMALLINT cType, F value)
+{
+    t.cType = cType;
+    if (!p.IsNull()) PutBytes(data, value());
+}
+
+// Text or binary bytes, the column at least one wide.
+void BytesParam(const TdbParam& p, std::string& data, TParamBinding& t, SQLSMALLINT cType)
+{
+    t.cType = cType;
+    if (!p.IsNull()) data = cType == SQL_C_BINARY ? p.Value().Text() : p.Value().AsString();
+    t.columnSize = std::max<SQLULEN>(data.size(), 1);
+}
+
+// A decimal as its text: as many places as it has digits, its scale the digits after the point.
+void DecimalParam(const TdbParam& p, std::string& data, TParamBinding& t)
+{
+    t.cType = SQL_C_CHAR;
+    if (!p.IsNull()) data = p.Value().AsDecimalText();
+    const std::size_t point = data.find('.');
+    const std::size_t digitsCount = std::count_if(data.begin(), data.end(), [](char c) { return c >= '0' && c <= '9'; });
+    t.columnSize = std::max<SQLULEN>(digitsCount, 1);
+    t.digits = point == std::string::npos ? 0 : static_cast<SQLSMALLINT>(data.size() - point - 1);
+}
+
+void TimeParam(const TdbParam& p, std::string& data, TParamBinding& t)
+{
+    t.cType = SQL_C_TYPE_TIME;
+    t.columnSize = 8;
+    if (!p.IsNull()) {
+        int h = 0, m = 0, s = 0, ms = 0;
+        rtl::DecodeTime(p.Value().AsDateTime(), h, m, s, ms);
+        SQL_TIME_STRUCT time{static_cast<SQLUSMALLINT>(h), static_cast<SQLUSMALLINT>(m), static_cast<SQLUSMALLINT>(s)};
+        PutBytes(data, time);
+    }
+}
+
+// A timestamp with a fraction of a second is 23 wide with 3 digits, else 19.
+void TimeStampParam(const TdbParam& p, std::string& data, TParamBinding& t)
+{
+    t.cType = SQL_C_TYPE_TIMESTAMP;
+    t.columnSize = 19;
+    if (!p.IsNull()) {
+        const SQL_TIMESTAMP_STRUCT ts = DateTimeToODBCTimeStamp(p.Value().AsDateTime());
+        if (ts.fraction != 0) {
+            t.columnSize = 23;
+            t.digits = 3;
+        }
+        PutBytes(data, ts);
+    }
+}
+
+// The parameter's value into `data` (left empty for null) and how it is bound.
+TParamBinding ParamBinding(const TdbParam& p, std::string& data)
+{
+    TParamBinding t;
+    t.sqlType = FieldTypeToSQLType(p.DataType());
+    switch (p.DataType()) {
+    case ftString:
+    case ftMemo: BytesParam(p, data, t, SQL_C_CHAR); break;
+    case ftBCD: DecimalParam(p, data, t); break;
+    case ftSmallint:
+        FixedParam(p, data, t, SQL_C_SSHORT, [&] { return static_cast<SQLSMALLINT>(p.Value().AsInteger()); });
+        break;
+    case ftBoolean:
+        FixedParam(p, data, t, SQL_C_SSHORT, [&] { return static_cast<SQLSMALLINT>(p.Value().AsBoolean() ? 1 : 0); });
+        break;
+    case ftInteger:
+        FixedParam(p, data, t, SQL_C_SLONG, [&] { return static_cast<SQLINTEGER>(p.Value().AsInteger()); });
+        break;
+    case ftLargeint:
+        FixedParam(p, data, t, SQL_C_SBIGINT, [&] { return static_cast<SQLBIGINT>(p.Value().AsInt64()); });
+        break;
+    case ftFloat: FixedParam(p, data, t, SQL_C_DOUBLE, [&] { return p.Value().AsFloat(); }); break;
+    case ftDate:
+        t.columnSize = 10;
+        FixedParam(p, data, t, SQL_C_TYPE_DATE, [&] { return DateTimeToODBCDate(p.Value().AsDateTime()); });
+        break;
+    case ftTime: TimeParam(p, data, t); break;
+    case ftDateTime: TimeStampParam(p, data, t); break;
+    case ftBlob: BytesParam(p, data, t, SQL_C_BINARY); break;
+    case ftUnknown:
+        // A parameter never given a value: an untyped NULL.
+        t.cType = SQL_C_CHAR;
+        t.sqlType = SQL_VARCHAR;
+        t.columnSize = 1;
+        break;
+    default: t.supported = false;
+    }
+    return t;
+}
+
+}  // namespace
+
 void TdbCustomQuery::BindParameters(std::vector<std::string>& storage, std::vector<long>& indicators)
 {
     const TOdbcApi& api = Odbc();
@@ -467,93 +581,15 @@ void TdbCustomQuery::BindParameters(std::vector<std::string>& storage, std::vect
         const TdbParam& p = params_.Items(i);
         std::string& data = storage[static_cast<std::size_t>(i)];
         SQLLEN& indicator = indicators[static_cast<std::size_t>(i)];
-        SQLSMALLINT sqlType = FieldTypeToSQLType(p.DataType());
-        SQLSMALLINT cType = 0;
-        SQLULEN columnSize = 0;
-        SQLSMALLINT digits = 0;
-        auto put = [&data](const auto& v) { data.assign(reinterpret_cast<const char*>(&v), sizeof v); };
-        switch (p.DataType()) {
-        case ftString:
-        case ftMemo:
-            cType = SQL_C_CHAR;
-            if (!p.IsNull()) data = p.Value().AsString();
-            columnSize = std::max<SQLULEN>(data.size(), 1);
-            break;
-        case ftBCD: {
-            cType = SQL_C_CHAR;
-            if (!p.IsNull()) data = p.Value().AsDecimalText();
-            const std::size_t point = data.find('.');
-            const std::size_t digitsCount = std::count_if(data.begin(), data.end(), [](char c) { return c >= '0' && c <= '9'; });
-            columnSize = std::max<SQLULEN>(digitsCount, 1);
-            digits = point == std::string::npos ? 0 : static_cast<SQLSMALLINT>(data.size() - point - 1);
-            break;
-        }
-        case ftSmallint:
-        case ftBoolean:
-            cType = SQL_C_SSHORT;
-            if (!p.IsNull()) put(static_cast<SQLSMALLINT>(p.DataType() == ftBoolean ? (p.Value().AsBoolean() ? 1 : 0) : p.Value().AsInteger()));
-            break;
-        case ftInteger:
-            cType = SQL_C_SLONG;
-            if (!p.IsNull()) put(static_cast<SQLINTEGER>(p.Value().AsInteger()));
-            break;
-        case ftLargeint:
-            cType = SQL_C_SBIGINT;
-            if (!p.IsNull()) put(static_cast<SQLBIGINT>(p.Value().AsInt64()));
-            break;
-        case ftFloat:
-            cType = SQL_C_DOUBLE;
-            if (!p.IsNull()) put(p.Value().AsFloat());
-            break;
-        case ftDate:
-            cType = SQL_C_TYPE_DATE;
-            columnSize = 10;
-            if (!p.IsNull()) put(DateTimeToODBCDate(p.Value().AsDateTime()));
-            break;
-        case ftTime: {
-            cType = SQL_C_TYPE_TIME;
-            columnSize = 8;
-            if (!p.IsNull()) {
-                int h = 0, m = 0, s = 0, ms = 0;
-                rtl::DecodeTime(p.Value().AsDateTime(), h, m, s, ms);
-                SQL_TIME_STRUCT t{static_cast<SQLUSMALLINT>(h), static_cast<SQLUSMALLINT>(m), static_cast<SQLUSMALLINT>(s)};
-                put(t);
-            }
-            break;
-        }
-        case ftDateTime: {
-            cType = SQL_C_TYPE_TIMESTAMP;
-            columnSize = 19;
-            if (!p.IsNull()) {
-                const SQL_TIMESTAMP_STRUCT ts = DateTimeToODBCTimeStamp(p.Value().AsDateTime());
-                if (ts.fraction != 0) {
-                    columnSize = 23;
-                    digits = 3;
-                }
-                put(ts);
-            }
-            break;
-        }
-        case ftBlob:
-            cType = SQL_C_BINARY;
-            if (!p.IsNull()) data = p.Value().Text();
-            columnSize = std::max<SQLULEN>(data.size(), 1);
-            break;
-        case ftUnknown:
-            if (!p.IsNull()) RaiseMessage(SFieldUnknownType, p.Name());
-            // A parameter never given a value: an untyped NULL.
-            cType = SQL_C_CHAR;
-            sqlType = SQL_VARCHAR;
-            columnSize = 1;
-            break;
-        default: RaiseMessage(SFieldUnsupportedType, p.Name());
-        }
+        if (p.DataType() == ftUnknown && !p.IsNull()) RaiseMessage(SFieldUnknownType, p.Name());
+        const TParamBinding t = ParamBinding(p, data);
+        if (!t.supported) RaiseMessage(SFieldUnsupportedType, p.Name());
         if (p.IsNull())
             indicator = SQL_NULL_DATA;
         else
             indicator = static_cast<SQLLEN>(data.size());
-        CheckStmtResult(api.SQLBindParameter(stmt_.Get(), static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, cType,
-                                             sqlType, columnSize, digits, p.IsNull() ? nullptr : data.data(),
+        CheckStmtResult(api.SQLBindParameter(stmt_.Get(), static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, t.cType,
+                                             t.sqlType, t.columnSize, t.digits, p.IsNull() ? nullptr : data.data(),
                                              static_cast<SQLLEN>(data.size()), &indicator));
     }
 }
