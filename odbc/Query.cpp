@@ -312,6 +312,19 @@ void TdbCustomQuery::AllocStatement()
 
 void TdbCustomQuery::SetStatementOptions()
 {
+    ChooseCursorType();
+    ReadCursorAttributes();
+    SetBookmarkUse();
+    posOperations_ = 0;
+    database_->GetInfo(SQL_POS_OPERATIONS, &posOperations_, sizeof posOperations_, nullptr);
+    SetConcurrency();
+    DecidePosting();
+}
+
+// The richest cursor type the driver offers up to the one asked for; then the type the
+// driver really uses.
+void TdbCustomQuery::ChooseCursorType()
+{
     const TOdbcApi& api = Odbc();
     SQLUINTEGER scroll = 0;
     database_->GetInfo(SQL_SCROLL_OPTIONS, &scroll, sizeof scroll, nullptr);
@@ -336,7 +349,11 @@ void TdbCustomQuery::SetStatementOptions()
     case SQL_CURSOR_DYNAMIC: cursorType_ = 3; break;
     default: cursorType_ = 0; break;
     }
+}
 
+// What the cursor of the type in use can do and which changes of others it sees.
+void TdbCustomQuery::ReadCursorAttributes()
+{
     cursorAttributes_ = 0;
     sensitivity_ = 0;
     switch (cursorType_) {
@@ -354,9 +371,13 @@ void TdbCustomQuery::SetStatementOptions()
         break;
     default: break;
     }
+}
 
-    // Bookmarks: only on a scrollable cursor whose bookmarks survive scrolling and either
-    // survive deletes or the cursor sees deletes.
+// Bookmarks: only on a scrollable cursor whose bookmarks survive scrolling and either
+// survive deletes or the cursor sees deletes.
+void TdbCustomQuery::SetBookmarkUse()
+{
+    const TOdbcApi& api = Odbc();
     SQLUINTEGER persistence = 0;
     database_->GetInfo(SQL_BOOKMARK_PERSISTENCE, &persistence, sizeof persistence, nullptr);
     useBookmarks_ = cursorType_ != 0 && (persistence & SQL_BP_SCROLL) &&
@@ -366,11 +387,12 @@ void TdbCustomQuery::SetStatementOptions()
                                            SQL_IS_UINTEGER));
     else
         api.SQLSetStmtAttr(stmt_.Get(), SQL_ATTR_USE_BOOKMARKS, reinterpret_cast<SQLPOINTER>(SQL_UB_OFF), SQL_IS_UINTEGER);
+}
 
-    posOperations_ = 0;
-    database_->GetInfo(SQL_POS_OPERATIONS, &posOperations_, sizeof posOperations_, nullptr);
-
-    // Concurrency: the strictest the driver offers on a keyset-driven or dynamic cursor.
+// Concurrency: the strictest the driver offers on a keyset-driven or dynamic cursor.
+void TdbCustomQuery::SetConcurrency()
+{
+    const TOdbcApi& api = Odbc();
     SQLUINTEGER offered = 0;
     database_->GetInfo(SQL_SCROLL_CONCURRENCY, &offered, sizeof offered, nullptr);
     if (!executed_ && (cursorType_ == 2 || cursorType_ == 3)) {
@@ -384,7 +406,6 @@ void TdbCustomQuery::SetStatementOptions()
             break;
         }
     }
-    DecidePosting();
 }
 
 bool TdbCustomQuery::HasList(int kind) const { return !rtl::Trim(listTexts_[kind]).empty(); }

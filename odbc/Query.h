@@ -247,6 +247,11 @@ private:
     void Requery(std::int64_t recNo);
     void RunStatement();
     void SetStatementOptions();
+    // SetStatementOptions' steps, in their order.
+    void ChooseCursorType();
+    void ReadCursorAttributes();
+    void SetBookmarkUse();
+    void SetConcurrency();
     void DescribeColumns();
     // Every data field has a column definition of its name ("fielddef not found" otherwise).
     void CheckFieldsHaveColumns();
