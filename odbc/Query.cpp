@@ -966,62 +966,84 @@ TGetResult TdbCustomQuery::GetRecord(TRecordBuffer buffer, TGetMode mode, bool)
     TRecord& record = RecordOf(buffer);
     for (;;) {
         TGetResult result = grOK;
-        if (Cached()) {
-            std::int64_t target = cursor_;
-            if (mode == gmNext) target = cursor_ + 1;
-            if (mode == gmPrior) target = cursor_ - 1;
-            if (target < 0) {
-                cursor_ = -1;
-                return grBOF;
-            }
-            if (!CacheHas(target)) {
-                cursor_ = static_cast<std::int64_t>(cache_->RowCount());
-                return grEOF;
-            }
-            cursor_ = target;
-            FillFromCache(record, cursor_);
-        } else if (!Scrollable()) {
-            if (mode == gmPrior) return grBOF;
-            if (mode == gmNext || place_ != TPlace::On) {
-                if (mode != gmNext || place_ == TPlace::AfterLast) return place_ == TPlace::BeforeFirst ? grBOF : grEOF;
-                const SQLRETURN r = Odbc().SQLFetch(stmt_.Get());
-                if (r == SQL_NO_DATA) {
-                    place_ = TPlace::AfterLast;
-                    return grEOF;
-                }
-                CheckStmtResult(r);
-                ReadRow(uniRow_);
-                place_ = TPlace::On;
-                ++recNo_;
-            }
-            record.values = uniRow_;
-            record.inCache = false;
-            record.recNo = recNo_;
-        } else {
-            switch (mode) {
-            case gmNext:
-                if (place_ == TPlace::AfterLast) return grEOF;
-                result = FetchScroll(place_ == TPlace::BeforeFirst ? SQL_FETCH_FIRST : SQL_FETCH_NEXT, 0);
-                break;
-            case gmPrior:
-                if (place_ == TPlace::BeforeFirst) return grBOF;
-                result = FetchScroll(place_ == TPlace::AfterLast ? SQL_FETCH_LAST : SQL_FETCH_PRIOR, 0);
-                break;
-            case gmCurrent:
-                if (place_ != TPlace::On) return place_ == TPlace::BeforeFirst ? grBOF : grEOF;
-                result = FetchScroll(SQL_FETCH_ABSOLUTE, recNo_);
-                break;
-            }
-            if (result != grOK) return result;
-            ReadBookmark(record.bookmark);
-            ReadRow(record.values);
-            record.inCache = false;
-            record.recNo = recNo_;
-        }
+        if (Cached())
+            result = GetCachedRecord(record, mode);
+        else if (!Scrollable())
+            result = GetForwardRecord(record, mode);
+        else
+            result = GetScrolledRecord(record, mode);
+        if (result != grOK) return result;
         record.flag = bfCurrent;
         if (FilterAccepts(buffer)) return grOK;
         if (mode == gmCurrent) mode = gmNext;
     }
+}
+
+// From the row store, which fetches rows as the cursor reaches them.
+TGetResult TdbCustomQuery::GetCachedRecord(TRecord& record, TGetMode mode)
+{
+    std::int64_t target = cursor_;
+    if (mode == gmNext) target = cursor_ + 1;
+    if (mode == gmPrior) target = cursor_ - 1;
+    if (target < 0) {
+        cursor_ = -1;
+        return grBOF;
+    }
+    if (!CacheHas(target)) {
+        cursor_ = static_cast<std::int64_t>(cache_->RowCount());
+        return grEOF;
+    }
+    cursor_ = target;
+    FillFromCache(record, cursor_);
+    return grOK;
+}
+
+// A forward-only cursor: the one row it stands on, the next one fetched on gmNext.
+TGetResult TdbCustomQuery::GetForwardRecord(TRecord& record, TGetMode mode)
+{
+    if (mode == gmPrior) return grBOF;
+    if (mode == gmNext || place_ != TPlace::On) {
+        if (mode != gmNext || place_ == TPlace::AfterLast) return place_ == TPlace::BeforeFirst ? grBOF : grEOF;
+        const SQLRETURN r = Odbc().SQLFetch(stmt_.Get());
+        if (r == SQL_NO_DATA) {
+            place_ = TPlace::AfterLast;
+            return grEOF;
+        }
+        CheckStmtResult(r);
+        ReadRow(uniRow_);
+        place_ = TPlace::On;
+        ++recNo_;
+    }
+    record.values = uniRow_;
+    record.inCache = false;
+    record.recNo = recNo_;
+    return grOK;
+}
+
+// A scrollable cursor without the row store: each row fetched by the driver.
+TGetResult TdbCustomQuery::GetScrolledRecord(TRecord& record, TGetMode mode)
+{
+    TGetResult result = grOK;
+    switch (mode) {
+    case gmNext:
+        if (place_ == TPlace::AfterLast) return grEOF;
+        result = FetchScroll(place_ == TPlace::BeforeFirst ? SQL_FETCH_FIRST : SQL_FETCH_NEXT, 0);
+        break;
+    case gmPrior:
+        if (place_ == TPlace::BeforeFirst) return grBOF;
+        result = FetchScroll(place_ == TPlace::AfterLast ? SQL_FETCH_LAST : SQL_FETCH_PRIOR, 0);
+        break;
+    case gmCurrent:
+        if (place_ != TPlace::On) return place_ == TPlace::BeforeFirst ? grBOF : grEOF;
+        result = FetchScroll(SQL_FETCH_ABSOLUTE, recNo_);
+        break;
+    }
+    if (result != grOK) return result;
+    ReadBookmark(record.bookmark);
+    ReadRow(record.values);
+    record.inCache = false;
+    record.recNo = recNo_;
+    return grOK;
 }
 
 void TdbCustomQuery::InternalFirst()
