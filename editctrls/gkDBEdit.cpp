@@ -745,42 +745,60 @@ bool TgkDBCustomEdit::HandKeyToGrid(ui::TKey& key, ui::TShiftState shift)
 
 void TgkDBCustomEdit::KeyDown(ui::TKey& key, ui::TShiftState shift)
 {
-    if (HandKeyToGrid(key, shift)) return;
-    if (auto* g = dynamic_cast<ui::TCustomGrid*>(Parent())) {
-        if (key == ui::VK_F2 && IsEditable()) SetSel(static_cast<int>(Text().size()), 0);
-        // The grid's own handler hears the keys its cell control keeps.
-        g->OnKeyDown(g, key, shift);
-        if (key == 0) return;
-    }
+    if (HandKeyToGrid(key, shift) || GridHandlerTookKey(key, shift)) return;
     TgkCustomMaskEdit::KeyDown(key, shift);
     if (key == 0) return;
     const bool plain = !shift.Contains(ui::ssCtrl) && !shift.Contains(ui::ssAlt);
-    // Keys the window turns into no character of its own reach the character handling here.
     if ((key == ui::VK_BACK && plain) || key == ui::VK_ESCAPE) {
-        char c = key == ui::VK_BACK ? '\b' : '\x1b';
-        KeyPress(c);
-        if (c == 0) key = 0;
+        CharacterKey(key);
+    } else if (shift.Contains(ui::ssCtrl) && (key == 'V' || key == 'X')) {
+        CutOrPasteKey(key);
+    } else if ((key == ui::VK_DELETE || (key == ui::VK_INSERT && shift.Contains(ui::ssShift))) && Field() != nullptr) {
+        DeleteOrInsertKey(key);
+    }
+}
+
+// Inside a grid: F2 puts the caret at the end, and the grid's own handler hears the keys its
+// cell control keeps. True when the handler took the key.
+bool TgkDBCustomEdit::GridHandlerTookKey(ui::TKey& key, ui::TShiftState shift)
+{
+    auto* g = dynamic_cast<ui::TCustomGrid*>(Parent());
+    if (g == nullptr) return false;
+    if (key == ui::VK_F2 && IsEditable()) SetSel(static_cast<int>(Text().size()), 0);
+    g->OnKeyDown(g, key, shift);
+    return key == 0;
+}
+
+// Keys the window turns into no character of its own reach the character handling here.
+void TgkDBCustomEdit::CharacterKey(ui::TKey& key)
+{
+    char c = key == ui::VK_BACK ? '\b' : '\x1b';
+    KeyPress(c);
+    if (c == 0) key = 0;
+}
+
+// Ctrl+X and Ctrl+V change the text only where it may change; the edit pastes itself.
+void TgkDBCustomEdit::CutOrPasteKey(ui::TKey& key)
+{
+    if (!EditCanModify() || !IsEditable()) {
+        key = 0;
         return;
     }
-    if (shift.Contains(ui::ssCtrl) && (key == 'V' || key == 'X')) {
-        if (!EditCanModify() || !IsEditable()) {
-            key = 0;
-            return;
-        }
-        SetModified(true);
-        if (key == 'V') {
-            Paste();
-            key = 0;
-        }
+    SetModified(true);
+    if (key == 'V') {
+        Paste();
+        key = 0;
+    }
+}
+
+// Delete and Shift+Insert on a bound field: refused unless the record may be edited.
+void TgkDBCustomEdit::DeleteOrInsertKey(ui::TKey& key)
+{
+    if (DataSourceRefusesEdit() || BoundWithoutField() || !EditCanModify()) {
+        key = 0;
         return;
     }
-    if ((key == ui::VK_DELETE || (key == ui::VK_INSERT && shift.Contains(ui::ssShift))) && Field() != nullptr) {
-        if (DataSourceRefusesEdit() || BoundWithoutField() || !EditCanModify()) {
-            key = 0;
-            return;
-        }
-        SetModified(true);
-    }
+    SetModified(true);
 }
 
 void TgkDBCustomEdit::KeyUp(ui::TKey& key, ui::TShiftState shift)

@@ -263,6 +263,12 @@ private:
     bool ExitCheck();
     void DoExitEdit();
     bool GridTakesKey(ui::TKey key, ui::TShiftState shift) const;
+    // KeyDown's steps: a grid parent's handler, then the keys the edit handles after the
+    // window's own handling.
+    bool GridHandlerTookKey(ui::TKey& key, ui::TShiftState shift);
+    void CharacterKey(ui::TKey& key);
+    void CutOrPasteKey(ui::TKey& key);
+    void DeleteOrInsertKey(ui::TKey& key);
     bool PrepareTyping(char& key);
     bool DateFill(char& key);
     void PictureKey(char& key);
