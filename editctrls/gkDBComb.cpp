@@ -629,29 +629,46 @@ void TgkDBCustomComboBox::KeyPress(char& key)
         return;
     }
     const bool control = static_cast<unsigned char>(key) < 32;
-    if (key == '\b' || key == 0x18) {
-        if (!listVisible_ && style_ == ui::csDropDownList) {
-            FillList();
-            ListKeyPress(key);
-        }
-        if (listVisible_ && !IsTextEditable()) {
-            ListKeyPress(key);
-            key = 0;
-            return;
-        }
-    }
+    if ((key == '\b' || key == 0x18) && ListTakesDeleteKey(key)) return;
     if (listVisible_ && !control) ListKeyPress(key);
-    if ((!ShowMatchText || control) && !control && !IsTextEditable()) {
-        if (!OwnerDrawn() || !listVisible_) SelectByFirstChar(key);
-        if (style_ == ui::csDropDownList || OwnerDrawn()) key = 0;
-    } else if (ShowMatchText && !control) {
-        MatchKey(key);
-    }
+    if (!control) MatchTypedKey(key);
     if (key == 0) return;
     if (justDropped_ && !control && (style_ != ui::csDropDown || AutoDropDown)) {
         EditCanModify();
         justDropped_ = false;
     }
+    ComboKeyPress(key);
+    if (key == '\r') key = 0;
+}
+
+// Backspace and Ctrl+X: a closed drop-down list is filled and searched; an open list over a
+// text that cannot be edited takes the key.
+bool TgkDBCustomComboBox::ListTakesDeleteKey(char& key)
+{
+    if (!listVisible_ && style_ == ui::csDropDownList) {
+        FillList();
+        ListKeyPress(key);
+    }
+    if (!listVisible_ || IsTextEditable()) return false;
+    ListKeyPress(key);
+    key = 0;
+    return true;
+}
+
+// A printable key: with ShowMatchText it completes the text; else over a text that cannot be
+// edited it selects the first row starting with it.
+void TgkDBCustomComboBox::MatchTypedKey(char& key)
+{
+    if (!ShowMatchText && !IsTextEditable()) {
+        if (!OwnerDrawn() || !listVisible_) SelectByFirstChar(key);
+        if (style_ == ui::csDropDownList || OwnerDrawn()) key = 0;
+    } else if (ShowMatchText) {
+        MatchKey(key);
+    }
+}
+
+void TgkDBCustomComboBox::ComboKeyPress(char& key)
+{
     if (mapList_) {
         // A mapped value is no date to fill in.
         const bool fill = AutoFillDate();
@@ -661,7 +678,6 @@ void TgkDBCustomComboBox::KeyPress(char& key)
     } else {
         TgkDBCustomCombo::KeyPress(key);
     }
-    if (key == '\r') key = 0;
 }
 
 void TgkDBCustomComboBox::Dispatch(ui::TMessage& m)

@@ -191,6 +191,11 @@ private:
     bool RowKey(ui::TKey& key, ui::TShiftState shift);
     bool MatchKey(char& key);
     void SelectByFirstChar(char key);
+    // KeyPress's steps: Backspace and Ctrl+X in the list (true: taken), a printable key's
+    // match or selection, and the combo's own handling.
+    bool ListTakesDeleteKey(char& key);
+    void MatchTypedKey(char& key);
+    void ComboKeyPress(char& key);
     bool BoundNotEditing() const;
     // Whether an item shows `display` and stores `value`.
     bool HoldsItem(const std::string& display, const std::string& value) const;

@@ -745,42 +745,60 @@ bool TgkDBCustomEdit::HandKeyToGrid(ui::TKey& key, ui::TShiftState shift)
 
 void TgkDBCustomEdit::KeyDown(ui::TKey& key, ui::TShiftState shift)
 {
-    if (HandKeyToGrid(key, shift)) return;
-    if (auto* g = dynamic_cast<ui::TCustomGrid*>(Parent())) {
-        if (key == ui::VK_F2 && IsEditable()) SetSel(static_cast<int>(Text().size()), 0);
-        // The grid's own handler hears the keys its cell control keeps.
-        g->OnKeyDown(g, key, shift);
-        if (key == 0) return;
-    }
+    if (HandKeyToGrid(key, shift) || GridHandlerTookKey(key, shift)) return;
     TgkCustomMaskEdit::KeyDown(key, shift);
     if (key == 0) return;
     const bool plain = !shift.Contains(ui::ssCtrl) && !shift.Contains(ui::ssAlt);
-    // Keys the window turns into no character of its own reach the character handling here.
     if ((key == ui::VK_BACK && plain) || key == ui::VK_ESCAPE) {
-        char c = key == ui::VK_BACK ? '\b' : '\x1b';
-        KeyPress(c);
-        if (c == 0) key = 0;
+        CharacterKey(key);
+    } else if (shift.Contains(ui::ssCtrl) && (key == 'V' || key == 'X')) {
+        CutOrPasteKey(key);
+    } else if ((key == ui::VK_DELETE || (key == ui::VK_INSERT && shift.Contains(ui::ssShift))) && Field() != nullptr) {
+        DeleteOrInsertKey(key);
+    }
+}
+
+// Inside a grid: F2 puts the caret at the end, and the grid's own handler hears the keys its
+// cell control keeps. True when the handler took the key.
+bool TgkDBCustomEdit::GridHandlerTookKey(ui::TKey& key, ui::TShiftState shift)
+{
+    auto* g = dynamic_cast<ui::TCustomGrid*>(Parent());
+    if (g == nullptr) return false;
+    if (key == ui::VK_F2 && IsEditable()) SetSel(static_cast<int>(Text().size()), 0);
+    g->OnKeyDown(g, key, shift);
+    return key == 0;
+}
+
+// Keys the window turns into no character of its own reach the character handling here.
+void TgkDBCustomEdit::CharacterKey(ui::TKey& key)
+{
+    char c = key == ui::VK_BACK ? '\b' : '\x1b';
+    KeyPress(c);
+    if (c == 0) key = 0;
+}
+
+// Ctrl+X and Ctrl+V change the text only where it may change; the edit pastes itself.
+void TgkDBCustomEdit::CutOrPasteKey(ui::TKey& key)
+{
+    if (!EditCanModify() || !IsEditable()) {
+        key = 0;
         return;
     }
-    if (shift.Contains(ui::ssCtrl) && (key == 'V' || key == 'X')) {
-        if (!EditCanModify() || !IsEditable()) {
-            key = 0;
-            return;
-        }
-        SetModified(true);
-        if (key == 'V') {
-            Paste();
-            key = 0;
-        }
+    SetModified(true);
+    if (key == 'V') {
+        Paste();
+        key = 0;
+    }
+}
+
+// Delete and Shift+Insert on a bound field: refused unless the record may be edited.
+void TgkDBCustomEdit::DeleteOrInsertKey(ui::TKey& key)
+{
+    if (DataSourceRefusesEdit() || BoundWithoutField() || !EditCanModify()) {
+        key = 0;
         return;
     }
-    if ((key == ui::VK_DELETE || (key == ui::VK_INSERT && shift.Contains(ui::ssShift))) && Field() != nullptr) {
-        if (DataSourceRefusesEdit() || BoundWithoutField() || !EditCanModify()) {
-            key = 0;
-            return;
-        }
-        SetModified(true);
-    }
+    SetModified(true);
 }
 
 void TgkDBCustomEdit::KeyUp(ui::TKey& key, ui::TShiftState shift)
@@ -1022,12 +1040,29 @@ std::string TgkDBCustomEdit::PaintedText(bool paintCopy) const
 
 void TgkDBCustomEdit::PaintSelf(ui::TCanvas& canvas, bool paintCopy)
 {
-    const bool inGrid = InGrid();
     const bool transparent = frame_.Transparent() && frame_.IsFrameEnabled() && !focused_;
+    SetPaintFont(canvas, paintCopy, transparent);
+    const ui::TRect client = ClientRect();
+    // Over the window's own edit the border it draws stays.
+    const int inset = !paintCopy && ShowsBorder() && !frame_.IsFrameEnabled() ? 2 : 0;
+    const ui::TRect inner{client.Left + inset, client.Top + inset, client.Right - inset, client.Bottom - inset};
+    PaintBackground(canvas, paintCopy, transparent, inner);
+    const std::string text = PaintedText(paintCopy);
+    ui::TPoint at = TextOrigin(inset);
+    const ui::TRect area = TextArea(inner, paintCopy);
+    at.X = AlignedTextLeft(area, canvas.TextWidth(text), at.X);
+    canvas.Brush()->SetStyle(ui::bsClear);
+    DrawText(canvas, area, at.X, at.Y, text);
+    canvas.Brush()->SetStyle(ui::bsSolid);
+    if (frame_.IsFrameEnabled() && !paintCopy) PaintFrame(canvas);
+}
+
+void TgkDBCustomEdit::SetPaintFont(ui::TCanvas& canvas, bool paintCopy, bool transparent) const
+{
     canvas.Font()->Assign(*Font());
     if (!Enabled()) {
         canvas.Font()->SetColor(rtl::clGrayText);
-    } else if (paintCopy && inGrid) {
+    } else if (paintCopy && InGrid()) {
         if (const auto* g = dynamic_cast<const ui::TCustomGrid*>(Parent())) canvas.Font()->SetColor(g->Font()->Color());
     }
     if (frame_.IsFrameEnabled() && !focused_) {
@@ -1036,19 +1071,23 @@ void TgkDBCustomEdit::PaintSelf(ui::TCanvas& canvas, bool paintCopy)
         else if (!transparent && frame_.NonFocusFontColor != rtl::clNone)
             canvas.Font()->SetColor(frame_.NonFocusFontColor);
     }
-    const ui::TRect client = ClientRect();
-    // Over the window's own edit the border it draws stays.
-    const int inset = !paintCopy && ShowsBorder() && !frame_.IsFrameEnabled() ? 2 : 0;
-    const ui::TRect inner{client.Left + inset, client.Top + inset, client.Right - inset, client.Bottom - inset};
+}
+
+void TgkDBCustomEdit::PaintBackground(ui::TCanvas& canvas, bool paintCopy, bool transparent,
+                                      const ui::TRect& inner) const
+{
     rtl::TColor back = Color();
     if (frame_.IsFrameEnabled() && !focused_ && frame_.NonFocusColor != rtl::clNone) back = frame_.NonFocusColor;
     // A transparent edit shows what lies under it: its parent's face.
     if (transparent && Parent() != nullptr) back = Parent()->Color();
     canvas.Brush()->SetColor(back);
     if (!paintCopy) canvas.FillRect(inner);
-    const std::string text = PaintedText(paintCopy);
+}
+
+ui::TPoint TgkDBCustomEdit::TextOrigin(int inset) const
+{
     int x = 1, y = 1;
-    if (inGrid) {
+    if (InGrid()) {
         const auto* g = dynamic_cast<const grid::TgkCustomDBGrid*>(Parent());
         x = 2;
         y = g != nullptr && !g->RowLinesShown() ? 1 : 2;
@@ -1058,18 +1097,22 @@ void TgkDBCustomEdit::PaintSelf(ui::TCanvas& canvas, bool paintCopy)
         x += inset;
         y += inset;
     }
+    return {x, y};
+}
+
+ui::TRect TgkDBCustomEdit::TextArea(const ui::TRect& inner, bool paintCopy) const
+{
     ui::TRect area = inner;
     area.Right = std::min(area.Right, GetClientEditRect().Right - (HasButton() && !paintCopy ? 1 : 0));
     if (paintCopy) area.Right = inner.Right;
-    const int width = canvas.TextWidth(text);
-    if (Alignment() == classes::taRightJustify)
-        x = area.Right - width - 2;
-    else if (Alignment() == classes::taCenter)
-        x = (area.Left + area.Right - width) / 2;
-    canvas.Brush()->SetStyle(ui::bsClear);
-    DrawText(canvas, area, x, y, text);
-    canvas.Brush()->SetStyle(ui::bsSolid);
-    if (frame_.IsFrameEnabled() && !paintCopy) PaintFrame(canvas);
+    return area;
+}
+
+int TgkDBCustomEdit::AlignedTextLeft(const ui::TRect& area, int width, int left) const
+{
+    if (Alignment() == classes::taRightJustify) return area.Right - width - 2;
+    if (Alignment() == classes::taCenter) return (area.Left + area.Right - width) / 2;
+    return left;
 }
 
 }  // namespace editctrls

@@ -263,6 +263,12 @@ private:
     bool ExitCheck();
     void DoExitEdit();
     bool GridTakesKey(ui::TKey key, ui::TShiftState shift) const;
+    // KeyDown's steps: a grid parent's handler, then the keys the edit handles after the
+    // window's own handling.
+    bool GridHandlerTookKey(ui::TKey& key, ui::TShiftState shift);
+    void CharacterKey(ui::TKey& key);
+    void CutOrPasteKey(ui::TKey& key);
+    void DeleteOrInsertKey(ui::TKey& key);
     bool PrepareTyping(char& key);
     bool DateFill(char& key);
     void PictureKey(char& key);
@@ -271,6 +277,13 @@ private:
     void Paste();
     void StoreText(db::TField& field);
     std::string PaintedText(bool paintCopy) const;
+    // PaintSelf's parts: the font's colour, the face, where the text starts and the rectangle
+    // it is clipped to, and its left edge as aligned.
+    void SetPaintFont(ui::TCanvas& canvas, bool paintCopy, bool transparent) const;
+    void PaintBackground(ui::TCanvas& canvas, bool paintCopy, bool transparent, const ui::TRect& inner) const;
+    ui::TPoint TextOrigin(int inset) const;
+    ui::TRect TextArea(const ui::TRect& inner, bool paintCopy) const;
+    int AlignedTextLeft(const ui::TRect& area, int width, int left) const;
 
     std::unique_ptr<db::TFieldDataLink> link_;
     TgkDBPicture picture_{this};

@@ -327,44 +327,133 @@ void TgkDBRichEdit::DblClick()
     TgkCustomRichEdit::DblClick();
 }
 
+namespace {
+
+// What a key table entry asks of one modifier.
+enum class TNeed : unsigned char { Any, Down, Up };
+
+struct TRichKeyEntry {
+    ui::TKey key;
+    TNeed ctrl;
+    TNeed shift;
+    TNeed alt;
+    TgkRichEditKeyAction action;
+};
+
+constexpr TNeed A = TNeed::Any, D = TNeed::Down, U = TNeed::Up;
+
+// Inside a grid, before the edit's own handling: the keys that move between the grid's
+// records. Alt+Up and Alt+Down stay in the edit.
+constexpr TRichKeyEntry kGridKeys[] = {
+    {ui::VK_ESCAPE, A, A, A, TgkRichEditKeyAction::EscapeToGrid},
+    {ui::VK_PRIOR, A, A, A, TgkRichEditKeyAction::ToGrid},
+    {ui::VK_NEXT, A, A, A, TgkRichEditKeyAction::ToGrid},
+    {ui::VK_UP, A, A, U, TgkRichEditKeyAction::ToGrid},
+    {ui::VK_DOWN, A, A, U, TgkRichEditKeyAction::ToGrid},
+    {ui::VK_HOME, D, A, A, TgkRichEditKeyAction::ToGrid},
+    {ui::VK_END, D, A, A, TgkRichEditKeyAction::ToGrid},
+};
+
+// After the edit's own handling: the keys that open the editor, paste or change the text.
+constexpr TRichKeyEntry kEditKeys[] = {
+    {ui::VK_F2, A, A, A, TgkRichEditKeyAction::PopupEdit},
+    {ui::VK_INSERT, A, D, A, TgkRichEditKeyAction::Paste},
+    {'V', D, A, A, TgkRichEditKeyAction::Paste},
+    {ui::VK_DELETE, A, A, A, TgkRichEditKeyAction::Edit},
+    {ui::VK_BACK, A, A, A, TgkRichEditKeyAction::Edit},
+    {'X', D, A, A, TgkRichEditKeyAction::Edit},
+    {ui::VK_RETURN, A, A, A, TgkRichEditKeyAction::Return},
+};
+
+bool Meets(TNeed need, bool down) noexcept { return need == TNeed::Any || (need == TNeed::Down) == down; }
+
+template <std::size_t N>
+TgkRichEditKeyAction Decode(const TRichKeyEntry (&table)[N], ui::TKey key, ui::TShiftState shift) noexcept
+{
+    const bool ctrl = shift.Contains(ui::ssCtrl), sh = shift.Contains(ui::ssShift), alt = shift.Contains(ui::ssAlt);
+    for (const TRichKeyEntry& e : table)
+        if (e.key == key && Meets(e.ctrl, ctrl) && Meets(e.shift, sh) && Meets(e.alt, alt)) return e.action;
+    return TgkRichEditKeyAction::None;
+}
+
+}  // namespace
+
 void TgkDBRichEdit::KeyDown(ui::TKey& key, ui::TShiftState shift)
 {
-    const bool ctrl = shift.Contains(ui::ssCtrl);
-    if (InGrid()) {
-        const bool toGrid = (key == ui::VK_ESCAPE && !Modified()) || key == ui::VK_PRIOR || key == ui::VK_NEXT ||
-                            ((key == ui::VK_UP || key == ui::VK_DOWN) && !shift.Contains(ui::ssAlt)) ||
-                            ((key == ui::VK_HOME || key == ui::VK_END) && ctrl);
-        if (toGrid) {
-            if (auto* grid = Parent(); grid != nullptr && grid->CanFocus()) {
-                grid->SetFocus();
-                grid->KeyDown(key, shift);
-            }
-            key = 0;
-            return;
-        }
-    }
+    if (InGrid() && RunKey(Decode(kGridKeys, key, shift), key, shift)) return;
     TgkCustomRichEdit::KeyDown(key, shift);
-    if (key == ui::VK_F2 && PopupOptions().Contains(rpoPopupEdit)) {
-        key = 0;
-        Execute();
-        return;
+    RunKey(Decode(kEditKeys, key, shift), key, shift);
+}
+
+bool TgkDBRichEdit::RunKey(TgkRichEditKeyAction action, ui::TKey& key, ui::TShiftState shift)
+{
+    switch (action) {
+    case TgkRichEditKeyAction::ToGrid: return KeyToGrid(key, shift);
+    case TgkRichEditKeyAction::EscapeToGrid: return EscapeToGrid(key, shift);
+    case TgkRichEditKeyAction::PopupEdit: return PopupEditKey(key);
+    case TgkRichEditKeyAction::Paste: return PasteKey(key);
+    case TgkRichEditKeyAction::Edit: return EditKey();
+    case TgkRichEditKeyAction::Return: return ReturnKey(key);
+    case TgkRichEditKeyAction::None: break;
     }
-    const bool paste = (key == ui::VK_INSERT && shift.Contains(ui::ssShift)) || (key == 'V' && ctrl);
-    if (paste && !CanPaste()) {
-        key = 0;
-        return;
+    return false;
+}
+
+// The grid takes the focus and the key when it can; the edit drops the key either way.
+bool TgkDBRichEdit::KeyToGrid(ui::TKey& key, ui::TShiftState shift)
+{
+    if (auto* grid = Parent(); grid != nullptr && grid->CanFocus()) {
+        grid->SetFocus();
+        grid->KeyDown(key, shift);
     }
-    if (Field() == nullptr || !loaded_) return;
-    if (key == ui::VK_DELETE || key == ui::VK_BACK || paste || (key == 'X' && ctrl)) {
+    key = 0;
+    return true;
+}
+
+// A changed text keeps Esc: it cancels the change in the edit.
+bool TgkDBRichEdit::EscapeToGrid(ui::TKey& key, ui::TShiftState shift)
+{
+    return !Modified() && KeyToGrid(key, shift);
+}
+
+bool TgkDBRichEdit::PopupEditKey(ui::TKey& key)
+{
+    if (!PopupOptions().Contains(rpoPopupEdit)) return false;
+    key = 0;
+    Execute();
+    return true;
+}
+
+// Nothing to paste: the key is dropped. Else pasting is an edit of the field.
+bool TgkDBRichEdit::PasteKey(ui::TKey& key)
+{
+    if (!CanPaste()) {
+        key = 0;
+        return true;
+    }
+    return EditKey();
+}
+
+// A key that changes the text puts a loaded field's record into edit state.
+bool TgkDBRichEdit::EditKey()
+{
+    if (Field() == nullptr || !loaded_) return false;
+    DoEdit();
+    return true;
+}
+
+// With WantReturns Enter makes a paragraph, an edit of the field; without it the key is
+// dropped and the caret goes to the start.
+bool TgkDBRichEdit::ReturnKey(ui::TKey& key)
+{
+    if (Field() == nullptr || !loaded_) return false;
+    if (WantReturns()) {
         DoEdit();
-    } else if (key == ui::VK_RETURN) {
-        if (WantReturns()) {
-            DoEdit();
-        } else {
-            SetSel(0, 0);
-            key = 0;
-        }
+    } else {
+        SetSel(0, 0);
+        key = 0;
     }
+    return true;
 }
 
 bool TgkDBRichEdit::WantsKey(ui::TKey key) const

@@ -35,6 +35,10 @@
 
 namespace editctrls {
 
+// What a key pressed in TgkDBRichEdit does beyond the rich edit's own handling: KeyDown
+// decodes the key in its tables and runs the action's function.
+enum class TgkRichEditKeyAction { None, ToGrid, EscapeToGrid, PopupEdit, Paste, Edit, Return };
+
 class TgkDBRichEdit : public TgkCustomRichEdit, public grid::IgkRichTextReader, public grid::IgkGridPressTime {
     GW_CLASS(TgkDBRichEdit)
 
@@ -100,6 +104,14 @@ private:
     void UpdateData();
     bool IsBlobField() const;
     bool InGrid() const;
+    // KeyDown's actions; each returns whether it took the key (a grid key taken goes no further).
+    bool RunKey(TgkRichEditKeyAction action, ui::TKey& key, ui::TShiftState shift);
+    bool KeyToGrid(ui::TKey& key, ui::TShiftState shift);
+    bool EscapeToGrid(ui::TKey& key, ui::TShiftState shift);
+    bool PopupEditKey(ui::TKey& key);
+    bool PasteKey(ui::TKey& key);
+    bool EditKey();
+    bool ReturnKey(ui::TKey& key);
 
     std::unique_ptr<db::TFieldDataLink> link_;
     ui::TStoredControlProps stored_;

@@ -400,22 +400,9 @@ void TFcCustomComboBox::KeyDown(ui::TKey& key, ui::TShiftState shift)
     case VK_LEFT:
     case VK_UP:
     case VK_RIGHT:
-    case VK_DOWN:
-        if (!Editable())
-            searchText_.clear();
-        else if (key == VK_END || key == VK_HOME || key == VK_LEFT || key == VK_RIGHT)
-            searchText_ = Text();
-        else if (key != VK_ESCAPE)
-            searchText_.clear();
-        break;
+    case VK_DOWN: SearchAfterMoveKey(key); break;
     case VK_DELETE:
-        if (Editable()) {
-            std::string s = Text();
-            const int start = std::min<int>(SelStart(), static_cast<int>(s.size()));
-            const int end = SelLength() > 0 ? start + SelLength() : static_cast<int>(rtl::Utf8NextCharStart(s, start));
-            s.erase(start, end - start);
-            searchText_ = s;
-        }
+        if (Editable()) SearchAfterDelete();
         break;
     case VK_INSERT:
         if (shift.Contains(ssShift)) pasting_ = true;
@@ -434,6 +421,31 @@ void TFcCustomComboBox::KeyDown(ui::TKey& key, ui::TShiftState shift)
     default: break;
     }
     TComboBox::KeyDown(key, shift);
+}
+
+// A move in an editable text keeps its text as the search text when it stays in the line
+// (Home, End, Left, Right) and starts the search afresh otherwise; Esc leaves it. A list
+// that cannot be edited starts afresh on every one.
+void TFcCustomComboBox::SearchAfterMoveKey(ui::TKey key)
+{
+    using namespace ui;
+    if (!Editable())
+        searchText_.clear();
+    else if (key == VK_END || key == VK_HOME || key == VK_LEFT || key == VK_RIGHT)
+        searchText_ = Text();
+    else if (key != VK_ESCAPE)
+        searchText_.clear();
+}
+
+// The search text is the text as Delete leaves it: without the selection, or without the
+// character after the caret.
+void TFcCustomComboBox::SearchAfterDelete()
+{
+    std::string s = Text();
+    const int start = std::min<int>(SelStart(), static_cast<int>(s.size()));
+    const int end = SelLength() > 0 ? start + SelLength() : static_cast<int>(rtl::Utf8NextCharStart(s, start));
+    s.erase(start, end - start);
+    searchText_ = s;
 }
 
 void TFcCustomComboBox::KeyPress(char& key)

@@ -125,6 +125,9 @@ protected:
 private:
     void RestartSearchTimer();
     void PostTab();
+    // KeyDown's search text after a move key and after Delete.
+    void SearchAfterMoveKey(ui::TKey key);
+    void SearchAfterDelete();
     // A text the program set (not the user's typing, not the control's own writing): in the
     // text part it becomes the search text, completed to the first item it begins.
     void TextSetFromOutside();

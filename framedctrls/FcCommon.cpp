@@ -73,6 +73,60 @@ void DrawBevel(TCanvas& canvas, const TRect& r, TColor ulColor, TRect& inner, TS
     }
 }
 
+namespace {
+
+// The lowered, raised and button styles: an outer and an inner ring of two colours each.
+void DrawTwoRings(TCanvas& canvas, const TRect& r, TFrameStyle style, TRect& inner, TSides sides)
+{
+    TRing outer{}, in{};
+    switch (style) {
+    case fsLowered: outer = {rtl::clBtnShadow, rtl::clBtnHighlight}, in = {rtl::clBtnText, rtl::cl3DLight}; break;
+    case fsRaised: outer = {rtl::cl3DLight, rtl::clBtnText}, in = {rtl::clBtnHighlight, rtl::clBtnShadow}; break;
+    case fsButtonDown: outer = {rtl::clBtnText, rtl::clBtnText}, in = {rtl::clBtnShadow, rtl::clBtnShadow}; break;
+    default: outer = {rtl::clBtnHighlight, rtl::cl3DDkShadow}, in = {rtl::cl3DLight, rtl::clBtnShadow}; break;
+    }
+    TRect middle;
+    DrawBevel(canvas, r, outer.ul, middle, sides, 1, outer.lr);
+    DrawBevel(canvas, middle, in.ul, inner, sides, 1, in.lr);
+}
+
+// Where one side ends without its neighbour, the corner pixels finish the two-tone line so
+// that it does not look cut off.
+void FinishGrooveCorners(TCanvas& canvas, const TRect& r, TSides sides, TColor c1, TColor c2)
+{
+    const bool left = sides.Contains(sdLeft), top = sides.Contains(sdTop);
+    const bool right = sides.Contains(sdRight), bottom = sides.Contains(sdBottom);
+    if (right)
+        canvas.SetPixel(r.Right - 1, r.Top, c2);
+    else if (top)
+        canvas.SetPixel(r.Right - 1, r.Top, c1);
+    if (bottom)
+        canvas.SetPixel(r.Left, r.Bottom - 1, c2);
+    else if (left)
+        canvas.SetPixel(r.Left, r.Bottom - 1, c1);
+    if (top && !left) canvas.SetPixel(r.Left, r.Top + 1, c2);
+    if (left && !top) canvas.SetPixel(r.Left + 1, r.Top, c2);
+    if (bottom && !right) canvas.SetPixel(r.Right - 1, r.Bottom - 2, c1);
+    if (right && !bottom) canvas.SetPixel(r.Right - 2, r.Bottom - 1, c1);
+}
+
+// The groove and bump styles: two one-pixel lines of two tones, offset by a pixel.
+void DrawGroove(TCanvas& canvas, const TRect& r, TFrameStyle style, TRect& inner, TSides sides)
+{
+    const TColor c1 = style == fsGroove ? rtl::clBtnShadow : rtl::clBtnHighlight;
+    const TColor c2 = style == fsGroove ? rtl::clBtnHighlight : rtl::clBtnShadow;
+    FinishGrooveCorners(canvas, r, sides, c1, c2);
+    TRect ignored;
+    DrawSides(canvas, {r.Left + 1, r.Top + 1, r.Right, r.Bottom}, c2, ignored, sides, c2);
+    DrawSides(canvas, {r.Left, r.Top, r.Right - 1, r.Bottom - 1}, c1, ignored, sides, c1);
+    if (sides.Contains(sdLeft)) inner.Left += 2;
+    if (sides.Contains(sdTop)) inner.Top += 2;
+    if (sides.Contains(sdRight)) inner.Right -= 2;
+    if (sides.Contains(sdBottom)) inner.Bottom -= 2;
+}
+
+}  // namespace
+
 void DrawFrame(TCanvas& canvas, const TRect& r, TFrameStyle style, TRect& inner, TSides sides)
 {
     inner = r;
@@ -84,48 +138,9 @@ void DrawFrame(TCanvas& canvas, const TRect& r, TFrameStyle style, TRect& inner,
     case fsLowered:
     case fsRaised:
     case fsButtonDown:
-    case fsButtonUp: {
-        TRing outer{}, in{};
-        switch (style) {
-        case fsLowered: outer = {rtl::clBtnShadow, rtl::clBtnHighlight}, in = {rtl::clBtnText, rtl::cl3DLight}; break;
-        case fsRaised: outer = {rtl::cl3DLight, rtl::clBtnText}, in = {rtl::clBtnHighlight, rtl::clBtnShadow}; break;
-        case fsButtonDown: outer = {rtl::clBtnText, rtl::clBtnText}, in = {rtl::clBtnShadow, rtl::clBtnShadow}; break;
-        default: outer = {rtl::clBtnHighlight, rtl::cl3DDkShadow}, in = {rtl::cl3DLight, rtl::clBtnShadow}; break;
-        }
-        TRect middle;
-        DrawBevel(canvas, r, outer.ul, middle, sides, 1, outer.lr);
-        DrawBevel(canvas, middle, in.ul, inner, sides, 1, in.lr);
-        return;
-    }
+    case fsButtonUp: DrawTwoRings(canvas, r, style, inner, sides); return;
     case fsGroove:
-    case fsBump: {
-        const TColor c1 = style == fsGroove ? rtl::clBtnShadow : rtl::clBtnHighlight;
-        const TColor c2 = style == fsGroove ? rtl::clBtnHighlight : rtl::clBtnShadow;
-        const bool left = sides.Contains(sdLeft), top = sides.Contains(sdTop);
-        const bool right = sides.Contains(sdRight), bottom = sides.Contains(sdBottom);
-        // Where one side ends without its neighbour, the corner pixels finish the two-tone
-        // line so that it does not look cut off.
-        if (right)
-            canvas.SetPixel(r.Right - 1, r.Top, c2);
-        else if (top)
-            canvas.SetPixel(r.Right - 1, r.Top, c1);
-        if (bottom)
-            canvas.SetPixel(r.Left, r.Bottom - 1, c2);
-        else if (left)
-            canvas.SetPixel(r.Left, r.Bottom - 1, c1);
-        if (top && !left) canvas.SetPixel(r.Left, r.Top + 1, c2);
-        if (left && !top) canvas.SetPixel(r.Left + 1, r.Top, c2);
-        if (bottom && !right) canvas.SetPixel(r.Right - 1, r.Bottom - 2, c1);
-        if (right && !bottom) canvas.SetPixel(r.Right - 2, r.Bottom - 1, c1);
-        TRect ignored;
-        DrawSides(canvas, {r.Left + 1, r.Top + 1, r.Right, r.Bottom}, c2, ignored, sides, c2);
-        DrawSides(canvas, {r.Left, r.Top, r.Right - 1, r.Bottom - 1}, c1, ignored, sides, c1);
-        if (left) inner.Left += 2;
-        if (top) inner.Top += 2;
-        if (right) inner.Right -= 2;
-        if (bottom) inner.Bottom -= 2;
-        return;
-    }
+    case fsBump: DrawGroove(canvas, r, style, inner, sides); return;
     }
 }
 

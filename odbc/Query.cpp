@@ -312,6 +312,19 @@ void TdbCustomQuery::AllocStatement()
 
 void TdbCustomQuery::SetStatementOptions()
 {
+    ChooseCursorType();
+    ReadCursorAttributes();
+    SetBookmarkUse();
+    posOperations_ = 0;
+    database_->GetInfo(SQL_POS_OPERATIONS, &posOperations_, sizeof posOperations_, nullptr);
+    SetConcurrency();
+    DecidePosting();
+}
+
+// The richest cursor type the driver offers up to the one asked for; then the type the
+// driver really uses.
+void TdbCustomQuery::ChooseCursorType()
+{
     const TOdbcApi& api = Odbc();
     SQLUINTEGER scroll = 0;
     database_->GetInfo(SQL_SCROLL_OPTIONS, &scroll, sizeof scroll, nullptr);
@@ -336,7 +349,11 @@ void TdbCustomQuery::SetStatementOptions()
     case SQL_CURSOR_DYNAMIC: cursorType_ = 3; break;
     default: cursorType_ = 0; break;
     }
+}
 
+// What the cursor of the type in use can do and which changes of others it sees.
+void TdbCustomQuery::ReadCursorAttributes()
+{
     cursorAttributes_ = 0;
     sensitivity_ = 0;
     switch (cursorType_) {
@@ -354,9 +371,13 @@ void TdbCustomQuery::SetStatementOptions()
         break;
     default: break;
     }
+}
 
-    // Bookmarks: only on a scrollable cursor whose bookmarks survive scrolling and either
-    // survive deletes or the cursor sees deletes.
+// Bookmarks: only on a scrollable cursor whose bookmarks survive scrolling and either
+// survive deletes or the cursor sees deletes.
+void TdbCustomQuery::SetBookmarkUse()
+{
+    const TOdbcApi& api = Odbc();
     SQLUINTEGER persistence = 0;
     database_->GetInfo(SQL_BOOKMARK_PERSISTENCE, &persistence, sizeof persistence, nullptr);
     useBookmarks_ = cursorType_ != 0 && (persistence & SQL_BP_SCROLL) &&
@@ -366,11 +387,12 @@ void TdbCustomQuery::SetStatementOptions()
                                            SQL_IS_UINTEGER));
     else
         api.SQLSetStmtAttr(stmt_.Get(), SQL_ATTR_USE_BOOKMARKS, reinterpret_cast<SQLPOINTER>(SQL_UB_OFF), SQL_IS_UINTEGER);
+}
 
-    posOperations_ = 0;
-    database_->GetInfo(SQL_POS_OPERATIONS, &posOperations_, sizeof posOperations_, nullptr);
-
-    // Concurrency: the strictest the driver offers on a keyset-driven or dynamic cursor.
+// Concurrency: the strictest the driver offers on a keyset-driven or dynamic cursor.
+void TdbCustomQuery::SetConcurrency()
+{
+    const TOdbcApi& api = Odbc();
     SQLUINTEGER offered = 0;
     database_->GetInfo(SQL_SCROLL_CONCURRENCY, &offered, sizeof offered, nullptr);
     if (!executed_ && (cursorType_ == 2 || cursorType_ == 3)) {
@@ -384,7 +406,6 @@ void TdbCustomQuery::SetStatementOptions()
             break;
         }
     }
-    DecidePosting();
 }
 
 bool TdbCustomQuery::HasList(int kind) const { return !rtl::Trim(listTexts_[kind]).empty(); }
@@ -457,6 +478,120 @@ void TdbCustomQuery::TakeMasterValues()
     }
 }
 
+namespace {
+
+// How one parameter is bound: its C and SQL types, column size and digits. `supported` is
+// false for a data type no parameter is bound as.
+struct TParamBinding {
+    SQLSMALLINT cType = 0;
+    SQLSMALLINT sqlType = 0;
+    SQLULEN columnSize = 0;
+    SQLSMALLINT digits = 0;
+    bool supported = true;
+};
+
+template <class T>
+void PutBytes(std::string& data, const T& v)
+{
+    data.assign(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+// A value of fixed size: `value` gives it, asked only when the parameter is not null.
+template <class F>
+void FixedParam(const TdbParam& p, std::string& data, TParamBinding& t, SQLSMALLINT cType, F value)
+{
+    t.cType = cType;
+    if (!p.IsNull()) PutBytes(data, value());
+}
+
+// Text or binary bytes, the column at least one wide.
+void BytesParam(const TdbParam& p, std::string& data, TParamBinding& t, SQLSMALLINT cType)
+{
+    t.cType = cType;
+    if (!p.IsNull()) data = cType == SQL_C_BINARY ? p.Value().Text() : p.Value().AsString();
+    t.columnSize = std::max<SQLULEN>(data.size(), 1);
+}
+
+// A decimal as its text: as many places as it has digits, its scale the digits after the point.
+void DecimalParam(const TdbParam& p, std::string& data, TParamBinding& t)
+{
+    t.cType = SQL_C_CHAR;
+    if (!p.IsNull()) data = p.Value().AsDecimalText();
+    const std::size_t point = data.find('.');
+    const std::size_t digitsCount = std::count_if(data.begin(), data.end(), [](char c) { return c >= '0' && c <= '9'; });
+    t.columnSize = std::max<SQLULEN>(digitsCount, 1);
+    t.digits = point == std::string::npos ? 0 : static_cast<SQLSMALLINT>(data.size() - point - 1);
+}
+
+void TimeParam(const TdbParam& p, std::string& data, TParamBinding& t)
+{
+    t.cType = SQL_C_TYPE_TIME;
+    t.columnSize = 8;
+    if (!p.IsNull()) {
+        int h = 0, m = 0, s = 0, ms = 0;
+        rtl::DecodeTime(p.Value().AsDateTime(), h, m, s, ms);
+        SQL_TIME_STRUCT time{static_cast<SQLUSMALLINT>(h), static_cast<SQLUSMALLINT>(m), static_cast<SQLUSMALLINT>(s)};
+        PutBytes(data, time);
+    }
+}
+
+// A timestamp with a fraction of a second is 23 wide with 3 digits, else 19.
+void TimeStampParam(const TdbParam& p, std::string& data, TParamBinding& t)
+{
+    t.cType = SQL_C_TYPE_TIMESTAMP;
+    t.columnSize = 19;
+    if (!p.IsNull()) {
+        const SQL_TIMESTAMP_STRUCT ts = DateTimeToODBCTimeStamp(p.Value().AsDateTime());
+        if (ts.fraction != 0) {
+            t.columnSize = 23;
+            t.digits = 3;
+        }
+        PutBytes(data, ts);
+    }
+}
+
+// The parameter's value into `data` (left empty for null) and how it is bound.
+TParamBinding ParamBinding(const TdbParam& p, std::string& data)
+{
+    TParamBinding t;
+    t.sqlType = FieldTypeToSQLType(p.DataType());
+    switch (p.DataType()) {
+    case ftString:
+    case ftMemo: BytesParam(p, data, t, SQL_C_CHAR); break;
+    case ftBCD: DecimalParam(p, data, t); break;
+    case ftSmallint:
+        FixedParam(p, data, t, SQL_C_SSHORT, [&] { return static_cast<SQLSMALLINT>(p.Value().AsInteger()); });
+        break;
+    case ftBoolean:
+        FixedParam(p, data, t, SQL_C_SSHORT, [&] { return static_cast<SQLSMALLINT>(p.Value().AsBoolean() ? 1 : 0); });
+        break;
+    case ftInteger:
+        FixedParam(p, data, t, SQL_C_SLONG, [&] { return static_cast<SQLINTEGER>(p.Value().AsInteger()); });
+        break;
+    case ftLargeint:
+        FixedParam(p, data, t, SQL_C_SBIGINT, [&] { return static_cast<SQLBIGINT>(p.Value().AsInt64()); });
+        break;
+    case ftFloat: FixedParam(p, data, t, SQL_C_DOUBLE, [&] { return p.Value().AsFloat(); }); break;
+    case ftDate:
+        t.columnSize = 10;
+        FixedParam(p, data, t, SQL_C_TYPE_DATE, [&] { return DateTimeToODBCDate(p.Value().AsDateTime()); });
+        break;
+    case ftTime: TimeParam(p, data, t); break;
+    case ftDateTime: TimeStampParam(p, data, t); break;
+    case ftBlob: BytesParam(p, data, t, SQL_C_BINARY); break;
+    case ftUnknown:
+        // A parameter never given a value: an untyped NULL.
+        t.cType = SQL_C_CHAR;
+        t.sqlType = SQL_VARCHAR;
+        t.columnSize = 1;
+        break;
+    default: t.supported = false;
+    }
+    return t;
+}
+
+}  // namespace
+
 void TdbCustomQuery::BindParameters(std::vector<std::string>& storage, std::vector<long>& indicators)
 {
     const TOdbcApi& api = Odbc();
@@ -467,93 +602,15 @@ void TdbCustomQuery::BindParameters(std::vector<std::string>& storage, std::vect
         const TdbParam& p = params_.Items(i);
         std::string& data = storage[static_cast<std::size_t>(i)];
         SQLLEN& indicator = indicators[static_cast<std::size_t>(i)];
-        SQLSMALLINT sqlType = FieldTypeToSQLType(p.DataType());
-        SQLSMALLINT cType = 0;
-        SQLULEN columnSize = 0;
-        SQLSMALLINT digits = 0;
-        auto put = [&data](const auto& v) { data.assign(reinterpret_cast<const char*>(&v), sizeof v); };
-        switch (p.DataType()) {
-        case ftString:
-        case ftMemo:
-            cType = SQL_C_CHAR;
-            if (!p.IsNull()) data = p.Value().AsString();
-            columnSize = std::max<SQLULEN>(data.size(), 1);
-            break;
-        case ftBCD: {
-            cType = SQL_C_CHAR;
-            if (!p.IsNull()) data = p.Value().AsDecimalText();
-            const std::size_t point = data.find('.');
-            const std::size_t digitsCount = std::count_if(data.begin(), data.end(), [](char c) { return c >= '0' && c <= '9'; });
-            columnSize = std::max<SQLULEN>(digitsCount, 1);
-            digits = point == std::string::npos ? 0 : static_cast<SQLSMALLINT>(data.size() - point - 1);
-            break;
-        }
-        case ftSmallint:
-        case ftBoolean:
-            cType = SQL_C_SSHORT;
-            if (!p.IsNull()) put(static_cast<SQLSMALLINT>(p.DataType() == ftBoolean ? (p.Value().AsBoolean() ? 1 : 0) : p.Value().AsInteger()));
-            break;
-        case ftInteger:
-            cType = SQL_C_SLONG;
-            if (!p.IsNull()) put(static_cast<SQLINTEGER>(p.Value().AsInteger()));
-            break;
-        case ftLargeint:
-            cType = SQL_C_SBIGINT;
-            if (!p.IsNull()) put(static_cast<SQLBIGINT>(p.Value().AsInt64()));
-            break;
-        case ftFloat:
-            cType = SQL_C_DOUBLE;
-            if (!p.IsNull()) put(p.Value().AsFloat());
-            break;
-        case ftDate:
-            cType = SQL_C_TYPE_DATE;
-            columnSize = 10;
-            if (!p.IsNull()) put(DateTimeToODBCDate(p.Value().AsDateTime()));
-            break;
-        case ftTime: {
-            cType = SQL_C_TYPE_TIME;
-            columnSize = 8;
-            if (!p.IsNull()) {
-                int h = 0, m = 0, s = 0, ms = 0;
-                rtl::DecodeTime(p.Value().AsDateTime(), h, m, s, ms);
-                SQL_TIME_STRUCT t{static_cast<SQLUSMALLINT>(h), static_cast<SQLUSMALLINT>(m), static_cast<SQLUSMALLINT>(s)};
-                put(t);
-            }
-            break;
-        }
-        case ftDateTime: {
-            cType = SQL_C_TYPE_TIMESTAMP;
-            columnSize = 19;
-            if (!p.IsNull()) {
-                const SQL_TIMESTAMP_STRUCT ts = DateTimeToODBCTimeStamp(p.Value().AsDateTime());
-                if (ts.fraction != 0) {
-                    columnSize = 23;
-                    digits = 3;
-                }
-                put(ts);
-            }
-            break;
-        }
-        case ftBlob:
-            cType = SQL_C_BINARY;
-            if (!p.IsNull()) data = p.Value().Text();
-            columnSize = std::max<SQLULEN>(data.size(), 1);
-            break;
-        case ftUnknown:
-            if (!p.IsNull()) RaiseMessage(SFieldUnknownType, p.Name());
-            // A parameter never given a value: an untyped NULL.
-            cType = SQL_C_CHAR;
-            sqlType = SQL_VARCHAR;
-            columnSize = 1;
-            break;
-        default: RaiseMessage(SFieldUnsupportedType, p.Name());
-        }
+        if (p.DataType() == ftUnknown && !p.IsNull()) RaiseMessage(SFieldUnknownType, p.Name());
+        const TParamBinding t = ParamBinding(p, data);
+        if (!t.supported) RaiseMessage(SFieldUnsupportedType, p.Name());
         if (p.IsNull())
             indicator = SQL_NULL_DATA;
         else
             indicator = static_cast<SQLLEN>(data.size());
-        CheckStmtResult(api.SQLBindParameter(stmt_.Get(), static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, cType,
-                                             sqlType, columnSize, digits, p.IsNull() ? nullptr : data.data(),
+        CheckStmtResult(api.SQLBindParameter(stmt_.Get(), static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, t.cType,
+                                             t.sqlType, t.columnSize, t.digits, p.IsNull() ? nullptr : data.data(),
                                              static_cast<SQLLEN>(data.size()), &indicator));
     }
 }
@@ -909,62 +966,84 @@ TGetResult TdbCustomQuery::GetRecord(TRecordBuffer buffer, TGetMode mode, bool)
     TRecord& record = RecordOf(buffer);
     for (;;) {
         TGetResult result = grOK;
-        if (Cached()) {
-            std::int64_t target = cursor_;
-            if (mode == gmNext) target = cursor_ + 1;
-            if (mode == gmPrior) target = cursor_ - 1;
-            if (target < 0) {
-                cursor_ = -1;
-                return grBOF;
-            }
-            if (!CacheHas(target)) {
-                cursor_ = static_cast<std::int64_t>(cache_->RowCount());
-                return grEOF;
-            }
-            cursor_ = target;
-            FillFromCache(record, cursor_);
-        } else if (!Scrollable()) {
-            if (mode == gmPrior) return grBOF;
-            if (mode == gmNext || place_ != TPlace::On) {
-                if (mode != gmNext || place_ == TPlace::AfterLast) return place_ == TPlace::BeforeFirst ? grBOF : grEOF;
-                const SQLRETURN r = Odbc().SQLFetch(stmt_.Get());
-                if (r == SQL_NO_DATA) {
-                    place_ = TPlace::AfterLast;
-                    return grEOF;
-                }
-                CheckStmtResult(r);
-                ReadRow(uniRow_);
-                place_ = TPlace::On;
-                ++recNo_;
-            }
-            record.values = uniRow_;
-            record.inCache = false;
-            record.recNo = recNo_;
-        } else {
-            switch (mode) {
-            case gmNext:
-                if (place_ == TPlace::AfterLast) return grEOF;
-                result = FetchScroll(place_ == TPlace::BeforeFirst ? SQL_FETCH_FIRST : SQL_FETCH_NEXT, 0);
-                break;
-            case gmPrior:
-                if (place_ == TPlace::BeforeFirst) return grBOF;
-                result = FetchScroll(place_ == TPlace::AfterLast ? SQL_FETCH_LAST : SQL_FETCH_PRIOR, 0);
-                break;
-            case gmCurrent:
-                if (place_ != TPlace::On) return place_ == TPlace::BeforeFirst ? grBOF : grEOF;
-                result = FetchScroll(SQL_FETCH_ABSOLUTE, recNo_);
-                break;
-            }
-            if (result != grOK) return result;
-            ReadBookmark(record.bookmark);
-            ReadRow(record.values);
-            record.inCache = false;
-            record.recNo = recNo_;
-        }
+        if (Cached())
+            result = GetCachedRecord(record, mode);
+        else if (!Scrollable())
+            result = GetForwardRecord(record, mode);
+        else
+            result = GetScrolledRecord(record, mode);
+        if (result != grOK) return result;
         record.flag = bfCurrent;
         if (FilterAccepts(buffer)) return grOK;
         if (mode == gmCurrent) mode = gmNext;
     }
+}
+
+// From the row store, which fetches rows as the cursor reaches them.
+TGetResult TdbCustomQuery::GetCachedRecord(TRecord& record, TGetMode mode)
+{
+    std::int64_t target = cursor_;
+    if (mode == gmNext) target = cursor_ + 1;
+    if (mode == gmPrior) target = cursor_ - 1;
+    if (target < 0) {
+        cursor_ = -1;
+        return grBOF;
+    }
+    if (!CacheHas(target)) {
+        cursor_ = static_cast<std::int64_t>(cache_->RowCount());
+        return grEOF;
+    }
+    cursor_ = target;
+    FillFromCache(record, cursor_);
+    return grOK;
+}
+
+// A forward-only cursor: the one row it stands on, the next one fetched on gmNext.
+TGetResult TdbCustomQuery::GetForwardRecord(TRecord& record, TGetMode mode)
+{
+    if (mode == gmPrior) return grBOF;
+    if (mode == gmNext || place_ != TPlace::On) {
+        if (mode != gmNext || place_ == TPlace::AfterLast) return place_ == TPlace::BeforeFirst ? grBOF : grEOF;
+        const SQLRETURN r = Odbc().SQLFetch(stmt_.Get());
+        if (r == SQL_NO_DATA) {
+            place_ = TPlace::AfterLast;
+            return grEOF;
+        }
+        CheckStmtResult(r);
+        ReadRow(uniRow_);
+        place_ = TPlace::On;
+        ++recNo_;
+    }
+    record.values = uniRow_;
+    record.inCache = false;
+    record.recNo = recNo_;
+    return grOK;
+}
+
+// A scrollable cursor without the row store: each row fetched by the driver.
+TGetResult TdbCustomQuery::GetScrolledRecord(TRecord& record, TGetMode mode)
+{
+    TGetResult result = grOK;
+    switch (mode) {
+    case gmNext:
+        if (place_ == TPlace::AfterLast) return grEOF;
+        result = FetchScroll(place_ == TPlace::BeforeFirst ? SQL_FETCH_FIRST : SQL_FETCH_NEXT, 0);
+        break;
+    case gmPrior:
+        if (place_ == TPlace::BeforeFirst) return grBOF;
+        result = FetchScroll(place_ == TPlace::AfterLast ? SQL_FETCH_LAST : SQL_FETCH_PRIOR, 0);
+        break;
+    case gmCurrent:
+        if (place_ != TPlace::On) return place_ == TPlace::BeforeFirst ? grBOF : grEOF;
+        result = FetchScroll(SQL_FETCH_ABSOLUTE, recNo_);
+        break;
+    }
+    if (result != grOK) return result;
+    ReadBookmark(record.bookmark);
+    ReadRow(record.values);
+    record.inCache = false;
+    record.recNo = recNo_;
+    return grOK;
 }
 
 void TdbCustomQuery::InternalFirst()

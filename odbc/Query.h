@@ -247,6 +247,11 @@ private:
     void Requery(std::int64_t recNo);
     void RunStatement();
     void SetStatementOptions();
+    // SetStatementOptions' steps, in their order.
+    void ChooseCursorType();
+    void ReadCursorAttributes();
+    void SetBookmarkUse();
+    void SetConcurrency();
     void DescribeColumns();
     // Every data field has a column definition of its name ("fielddef not found" otherwise).
     void CheckFieldsHaveColumns();
@@ -259,6 +264,10 @@ private:
     void ReadBookmark(std::vector<std::uint8_t>& bookmark);
     void ReadText(const TODBCFieldDef& column, std::int16_t cType, db::TVariant& value);
     db::TGetResult FetchScroll(std::int16_t orientation, std::int64_t offset);
+    // GetRecord's reading, one function per kind of cursor; grOK when `record` holds a row.
+    db::TGetResult GetCachedRecord(TRecord& record, db::TGetMode mode);
+    db::TGetResult GetForwardRecord(TRecord& record, db::TGetMode mode);
+    db::TGetResult GetScrolledRecord(TRecord& record, db::TGetMode mode);
     // The rows of a scrollable result (asked once per open).
     std::int64_t ScrollRowCount();
     // Cached reading: makes sure the store holds row `index` (0-based) when the rows reach it.

@@ -41,6 +41,8 @@ std::set<std::string> SettingKeys(TmfVQueryTable& box, int calculated = 0)
     return keys;
 }
 
+}  // namespace
+
 // The lines by key: case-insensitive, the first occurrence wins.
 class TDesignLines {
 public:
@@ -89,8 +91,6 @@ private:
     std::map<std::string, Entry> entries_;
     int lineCount_ = 0;
 };
-
-}  // namespace
 
 void TmfVQuery::SaveToStrings(rtl::TStrings& list) const
 {
@@ -183,6 +183,118 @@ void TmfVQuery::SaveToStrings(rtl::TStrings& list) const
     list.Assign(out);
 }
 
+namespace {
+
+// Slot k (1-based) of the sort order: the field and its direction text.
+using TSortSlots = std::vector<std::pair<TmfVQueryField*, std::string>>;
+// (order key "0000000012=display name", field): sorted as text.
+using TFieldOrdering = std::vector<std::pair<std::string, TmfVQueryField*>>;
+
+// The display name under `stem` (the field name when there is none or the field has no line of
+// its own), shown as the field's item `i`; the field's place goes into `ordering`.
+void LoadFieldName(const TDesignLines& lines, const std::string& stem, bool ownLine, int i, TmfVQueryField& f,
+                   TmfVQueryListBox& lb, TFieldOrdering& ordering)
+{
+    const std::string shown = ownLine ? lines.Value(stem) : std::string();
+    f.DisplayName = shown.empty() ? f.FieldName : shown;
+    if (i < lb.Items()->Count()) lb.Items()->Put(i, f.DisplayName);
+    // Without a line of its own, the field keeps its place by its sort line, which
+    // every field has.
+    const int line = lines.Line(ownLine ? stem : stem + ".Sort");
+    char key[16];
+    std::snprintf(key, sizeof key, "%010d", line < 0 ? 9999 : line);
+    ordering.emplace_back(std::string(key) + "=" + f.DisplayName, &f);
+}
+
+// The field takes its saved sort slot unless the slot is out of range or already taken.
+void TakeSortSlot(const TDesignLines& lines, const std::string& stem, TmfVQueryField* f, TSortSlots& sortSlots)
+{
+    const int slot = lines.OptionalInteger(stem + ".Index");
+    const std::string sort = lines.Value(stem + ".Sort");
+    const int sortCount = static_cast<int>(sortSlots.size());
+    if ((sort == "stAscending" || sort == "stDescending") && slot >= 1 && slot <= sortCount &&
+        sortSlots[static_cast<std::size_t>(slot - 1)].first == nullptr)
+        sortSlots[static_cast<std::size_t>(slot - 1)] = {f, sort};
+}
+
+// The field's filter: an operator and a literal, both there.
+void LoadFieldFilter(const TDesignLines& lines, const std::string& stem, TmfVQueryField* f,
+                     TmfVQueryCriterias& criterias)
+{
+    const std::string op = lines.Value(stem + ".CompareOperator");
+    const std::string literal = lines.Value(stem + ".DestLiteral");
+    if (!op.empty() && !literal.empty()) {
+        if (TmfVQueryCriteria* c = criterias.Add(f)) {
+            c->Operator = op;
+            c->SetLiteral(literal);
+        }
+    }
+}
+
+// Each field's item moves to the next place. The item is found by its field, not by its
+// text, so that fields with the same display name keep their saved order.
+void OrderFieldItems(TmfVQueryListBox& lb, TFieldOrdering& ordering)
+{
+    std::stable_sort(ordering.begin(), ordering.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    int next = 0;
+    for (const auto& entry : ordering) {
+        for (int i = next; i < lb.Items()->Count(); ++i) {
+            if (lb.Field(i) == entry.second) {
+                lb.Items()->Move(i, next++);
+                break;
+            }
+        }
+    }
+}
+
+// The lines of the box's fields under `prefix` ("TableN"): names, check marks, filters and
+// sort slots, and the order of its list.
+void LoadFields(const TDesignLines& lines, const std::string& prefix, TmfVQueryTable& box, int calCount,
+                TmfVQueryCriterias& criterias, TSortSlots& sortSlots)
+{
+    TmfVQueryListBox& lb = *box.ListBox();
+    // A field whose name is another field's setting has no line of its own.
+    const std::set<std::string> settingKeys = SettingKeys(box, calCount);
+    TFieldOrdering ordering;
+    for (int i = 0; i < box.Fields().Count(); ++i) {
+        TmfVQueryField* f = box.Fields().Items(i);
+        const std::string stem = prefix + "." + f->FieldName;
+        LoadFieldName(lines, stem, settingKeys.count(rtl::UpperCase(f->FieldName)) == 0, i, *f, lb, ordering);
+        if (i < lb.Items()->Count() && lines.Value(stem + ".CHECKED") == "TRUE") lb.SetChecked(i, true);
+        TakeSortSlot(lines, stem, f, sortSlots);
+        LoadFieldFilter(lines, stem, f, criterias);
+    }
+    OrderFieldItems(lb, ordering);
+}
+
+// The calculated fields "Calculate0".."Calculate<calCount - 1>" of the box under `prefix`;
+// one without a display name is not there.
+void LoadCalculatedFields(const TDesignLines& lines, const std::string& prefix, TmfVQueryTable& box, int calCount)
+{
+    for (int c = 0; c < calCount; ++c) {
+        const std::string name = "Calculate" + std::to_string(c);
+        const std::string stem = prefix + "." + name;
+        const std::string shown = lines.Value(stem);
+        if (shown.empty()) continue;
+        TmfVQueryField* f = box.AddField(name, shown, db::ftString, lines.Value(stem + ".CHECKED") == "TRUE");
+        f->Calculated = true;
+        f->CalColumnsource = lines.Value(stem + ".CalColumnsource");
+        f->CalOperator = lines.Value(stem + ".CalOperator");
+        f->CalColDestination = lines.Value(stem + ".CalColDestination");
+        f->CalColExpression = lines.Value(stem + ".CalColExpression");
+    }
+}
+
+TmfVQueryField* FindField(TmfVQueryTable* box, const std::string& name)
+{
+    if (box == nullptr) return nullptr;
+    for (int i = 0; i < box->Fields().Count(); ++i)
+        if (box->Fields().Items(i)->FieldName == name) return box->Fields().Items(i);
+    return nullptr;
+}
+
+}  // namespace
+
 bool TmfVQuery::LoadFromStrings(const rtl::TStrings& source)
 {
     rtl::TStringList copy;
@@ -191,6 +303,34 @@ bool TmfVQuery::LoadFromStrings(const rtl::TStrings& source)
     RemoveAllTables();
     criterias_.Clear();
 
+    LoadOptions(lines);
+    const int tableCount = lines.Count("VTableCount");
+    const int joinCount = lines.Count("JoinCount");
+    const int sortCount = lines.Count("VSortCount");
+    const int calCount = lines.Count("VCalCount");
+    LoadSqlSettings(lines);
+    ClearSavedSortListBox(lines);
+
+    TSortSlots sortSlots(static_cast<std::size_t>(sortCount));
+    for (int n = 0; n < tableCount; ++n) {
+        const std::string prefix = "Table" + std::to_string(n);
+        TmfVQueryTable* box = LoadTableBox(lines, prefix);
+        if (box == nullptr) continue;
+        LoadFields(lines, prefix, *box, calCount, criterias_, sortSlots);
+        LoadCalculatedFields(lines, prefix, *box, calCount);
+    }
+
+    for (const auto& [field, text] : sortSlots)
+        if (field != nullptr) AddSortField(field, text == "stAscending");
+
+    for (int j = 0; j < joinCount; ++j) LoadJoin(lines, "Join" + std::to_string(j) + ".");
+    // A restored design is no change of the user's.
+    MarkDesignUnchanged();
+    return true;
+}
+
+void TmfVQuery::LoadOptions(const TDesignLines& lines)
+{
     AllowDuplicateJoins = lines.IsTrue("AllowDuplicateJoins");
     AutoSizeTable = lines.IsTrue("AutoSizeTable");
     LogicalSQLNames = lines.IsTrue("LogicalSQLNames");
@@ -199,134 +339,70 @@ bool TmfVQuery::LoadFromStrings(const rtl::TStrings& source)
     ShowSystemTables = lines.IsTrue("ShowSystemTables");
     ShowJoinComment = lines.IsTrue("ShowJoinComment");
     SetTabOrder(std::max(0, lines.OptionalInteger("TabOrder")));
-    const int tableCount = lines.Count("VTableCount");
-    const int joinCount = lines.Count("JoinCount");
-    const int sortCount = lines.Count("VSortCount");
-    const int calCount = lines.Count("VCalCount");
+}
+
+void TmfVQuery::LoadSqlSettings(const TDesignLines& lines)
+{
     SQLCommentEndChars = lines.Value("SQLCommentEndChars");
     SQLCommentStartChars = lines.Value("SQLCommentStartChars");
     customQuoteChars_ = lines.Value("SQLQuoteChars");
+}
+
+// The sort list box the design names, found on the owner, is emptied.
+void TmfVQuery::ClearSavedSortListBox(const TDesignLines& lines)
+{
     const std::string sortBoxName = lines.Value("SortListBox");
     if (!sortBoxName.empty() && Owner() != nullptr)
         if (auto* box = Owner()->FindComponent<ui::TListBox>(sortBoxName)) box->Items()->Clear();
+}
 
-    // Slot k (1-based) of the sort order: the field and its direction text.
-    std::vector<std::pair<TmfVQueryField*, std::string>> sortSlots(static_cast<std::size_t>(sortCount));
+// The box of the table under `prefix` ("TableN"), placed, sized and named as saved; nullptr
+// when its table is not found.
+TmfVQueryTable* TmfVQuery::LoadTableBox(const TDesignLines& lines, const std::string& prefix)
+{
+    const int top = lines.Integer(prefix + ".Top");
+    const int left = lines.Integer(prefix + ".Left");
+    const std::string dbTableName = lines.Value(prefix + ".DBTableName");
+    const std::string caption = lines.Value(prefix + ".TableCaption");
+    const std::string alias = lines.Value(prefix + ".TableAlias");
 
-    for (int n = 0; n < tableCount; ++n) {
-        const std::string prefix = "Table" + std::to_string(n);
-        const int top = lines.Integer(prefix + ".Top");
-        const int left = lines.Integer(prefix + ".Left");
-        const std::string dbTableName = lines.Value(prefix + ".DBTableName");
-        const std::string caption = lines.Value(prefix + ".TableCaption");
-        const std::string alias = lines.Value(prefix + ".TableAlias");
-
-        TmfVQueryTable* box = nullptr;
-        if (loadTableListBox_ != nullptr) {
-            const int index = loadTableListBox_->Items()->IndexOf(rtl::UpperCase(caption));
-            if (index >= 0)
-                box = AddTableFromDescriptor({left, top}, schema::TableOf(*loadTableListBox_->Items(), index), false);
-        } else {
-            // The caption is the table list's own (unquoted) text; DBTableName is quoted and
-            // finds only names that needed no quotes.
-            const bool byCaption = !caption.empty() && tableNames_.IndexOf(rtl::UpperCase(caption)) >= 0;
-            box = AddTable(byCaption ? caption : dbTableName, {left, top}, false);
-        }
-        if (box == nullptr) continue;
-        box->SetBounds(box->Left(), box->Top(), lines.Integer(prefix + ".Width"), lines.Integer(prefix + ".Height"));
-        box->SetAlias(alias);
-
-        TmfVQueryListBox& lb = *box->ListBox();
-        // A field whose name is another field's setting has no line of its own.
-        const std::set<std::string> settingKeys = SettingKeys(*box, calCount);
-        // (order key "0000000012=display name", field): sorted as text.
-        std::vector<std::pair<std::string, TmfVQueryField*>> ordering;
-        for (int i = 0; i < box->Fields().Count(); ++i) {
-            TmfVQueryField* f = box->Fields().Items(i);
-            const std::string stem = prefix + "." + f->FieldName;
-            const bool ownLine = settingKeys.count(rtl::UpperCase(f->FieldName)) == 0;
-            const std::string shown = ownLine ? lines.Value(stem) : std::string();
-            f->DisplayName = shown.empty() ? f->FieldName : shown;
-            if (i < lb.Items()->Count()) lb.Items()->Put(i, f->DisplayName);
-            // Without a line of its own, the field keeps its place by its sort line, which
-            // every field has.
-            const int line = lines.Line(ownLine ? stem : stem + ".Sort");
-            char key[16];
-            std::snprintf(key, sizeof key, "%010d", line < 0 ? 9999 : line);
-            ordering.emplace_back(std::string(key) + "=" + f->DisplayName, f);
-            if (i < lb.Items()->Count() && lines.Value(stem + ".CHECKED") == "TRUE") lb.SetChecked(i, true);
-            const int slot = lines.OptionalInteger(stem + ".Index");
-            const std::string sort = lines.Value(stem + ".Sort");
-            if ((sort == "stAscending" || sort == "stDescending") && slot >= 1 && slot <= sortCount &&
-                sortSlots[static_cast<std::size_t>(slot - 1)].first == nullptr)
-                sortSlots[static_cast<std::size_t>(slot - 1)] = {f, sort};
-            const std::string op = lines.Value(stem + ".CompareOperator");
-            const std::string literal = lines.Value(stem + ".DestLiteral");
-            if (!op.empty() && !literal.empty()) {
-                if (TmfVQueryCriteria* c = criterias_.Add(f)) {
-                    c->Operator = op;
-                    c->SetLiteral(literal);
-                }
-            }
-        }
-        // Each field's item moves to the next place. The item is found by its field, not by
-        // its text, so that fields with the same display name keep their saved order.
-        std::stable_sort(ordering.begin(), ordering.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        int next = 0;
-        for (const auto& entry : ordering) {
-            for (int i = next; i < lb.Items()->Count(); ++i) {
-                if (lb.Field(i) == entry.second) {
-                    lb.Items()->Move(i, next++);
-                    break;
-                }
-            }
-        }
-
-        for (int c = 0; c < calCount; ++c) {
-            const std::string name = "Calculate" + std::to_string(c);
-            const std::string stem = prefix + "." + name;
-            const std::string shown = lines.Value(stem);
-            if (shown.empty()) continue;
-            TmfVQueryField* f = box->AddField(name, shown, db::ftString, lines.Value(stem + ".CHECKED") == "TRUE");
-            f->Calculated = true;
-            f->CalColumnsource = lines.Value(stem + ".CalColumnsource");
-            f->CalOperator = lines.Value(stem + ".CalOperator");
-            f->CalColDestination = lines.Value(stem + ".CalColDestination");
-            f->CalColExpression = lines.Value(stem + ".CalColExpression");
-        }
+    TmfVQueryTable* box = nullptr;
+    if (loadTableListBox_ != nullptr) {
+        const int index = loadTableListBox_->Items()->IndexOf(rtl::UpperCase(caption));
+        if (index >= 0)
+            box = AddTableFromDescriptor({left, top}, schema::TableOf(*loadTableListBox_->Items(), index), false);
+    } else {
+        // The caption is the table list's own (unquoted) text; DBTableName is quoted and
+        // finds only names that needed no quotes.
+        const bool byCaption = !caption.empty() && tableNames_.IndexOf(rtl::UpperCase(caption)) >= 0;
+        box = AddTable(byCaption ? caption : dbTableName, {left, top}, false);
     }
+    if (box == nullptr) return nullptr;
+    box->SetBounds(box->Left(), box->Top(), lines.Integer(prefix + ".Width"), lines.Integer(prefix + ".Height"));
+    box->SetAlias(alias);
+    return box;
+}
 
-    for (const auto& [field, text] : sortSlots)
-        if (field != nullptr) AddSortField(field, text == "stAscending");
-
-    for (int j = 0; j < joinCount; ++j) {
-        const std::string prefix = "Join" + std::to_string(j) + ".";
-        lines.Integer(prefix + "Color");
-        const std::string caption = lines.Value(prefix + "Caption");
-        const auto findBox = [&](const std::string& alias) -> TmfVQueryTable* {
-            for (TmfVQueryTable* b : tables_)
-                if (b->Alias() == alias) return b;
-            return nullptr;
-        };
-        const auto findField = [](TmfVQueryTable* box, const std::string& name) -> TmfVQueryField* {
-            if (box == nullptr) return nullptr;
-            for (int i = 0; i < box->Fields().Count(); ++i)
-                if (box->Fields().Items(i)->FieldName == name) return box->Fields().Items(i);
-            return nullptr;
-        };
-        TmfVQueryField* source = findField(findBox(lines.Value(prefix + "SourceTableName")), lines.Value(prefix + "SourceFieldName"));
-        TmfVQueryField* dest = findField(findBox(lines.Value(prefix + "DestTableName")), lines.Value(prefix + "DestFieldName"));
-        const int joinType = lines.Integer(prefix + "JoinType");
-        if (source == nullptr || dest == nullptr) continue;
-        if (TmfVQueryJoin* join = AddJoin(source, dest, caption)) {
-            join->CompareOperator = lines.Value(prefix + "CompareOperator");
-            join->JoinType = joinType;
-        }
+// The join under `prefix` ("JoinN."); one whose boxes or fields are not there is left out.
+void TmfVQuery::LoadJoin(const TDesignLines& lines, const std::string& prefix)
+{
+    // The colour is not restored, but one that is no number makes the text unreadable.
+    lines.Integer(prefix + "Color");
+    const std::string caption = lines.Value(prefix + "Caption");
+    const auto findBox = [&](const std::string& alias) -> TmfVQueryTable* {
+        for (TmfVQueryTable* b : tables_)
+            if (b->Alias() == alias) return b;
+        return nullptr;
+    };
+    TmfVQueryField* source =
+        FindField(findBox(lines.Value(prefix + "SourceTableName")), lines.Value(prefix + "SourceFieldName"));
+    TmfVQueryField* dest = FindField(findBox(lines.Value(prefix + "DestTableName")), lines.Value(prefix + "DestFieldName"));
+    const int joinType = lines.Integer(prefix + "JoinType");
+    if (source == nullptr || dest == nullptr) return;
+    if (TmfVQueryJoin* join = AddJoin(source, dest, caption)) {
+        join->CompareOperator = lines.Value(prefix + "CompareOperator");
+        join->JoinType = joinType;
     }
-    // A restored design is no change of the user's.
-    MarkDesignUnchanged();
-    return true;
 }
 
 }  // namespace vquery

@@ -14,6 +14,12 @@ std::size_t LastCharStart(const std::string& mark)
     return rtl::Utf8PrevCharStart(mark, mark.size());
 }
 
+// A comma after the last line, unless that line is the statement's first.
+void AppendComma(rtl::TStrings& s)
+{
+    if (s.Count() > 1) s.Put(s.Count() - 1, s.Strings(s.Count() - 1) + ",");
+}
+
 }  // namespace
 
 std::string CommentText(const std::string& text, const std::string& start, const std::string& end)
@@ -141,30 +147,8 @@ void TmfVQuery::BuildSql(rtl::TStrings& s) const
 {
     s.Clear();
     s.Add(SelectDistinct ? "Select Distinct" : "Select");
-    const auto appendComma = [&] {
-        if (s.Count() > 1) s.Put(s.Count() - 1, s.Strings(s.Count() - 1) + ",");
-    };
-    const bool anyCalculated = GetCalculatedCount() > 0;
     int checked = 0, checkedCalculated = 0;
-    for (const TmfVQueryTable* box : tables_) {
-        TmfVQueryListBox* list = box->ListBox();
-        for (int i = 0; i < list->Items()->Count(); ++i) {
-            if (!list->Checked(i)) continue;
-            const TmfVQueryField* f = list->Field(i);
-            if (f == nullptr) continue;
-            ++checked;
-            if (!f->Calculated) {
-                appendComma();
-                s.Add("    " + FieldRef(*f) + (f->DisplayName != f->FieldName ? " As " + QuoteName(f->DisplayName) : ""));
-            } else {
-                ++checkedCalculated;
-                if (anyCalculated) {
-                    appendComma();
-                    s.Add("    " + f->CalColExpression + "   As " + QuoteName(f->DisplayName));
-                }
-            }
-        }
-    }
+    AddSelectList(s, checked, checkedCalculated);
 
     s.Add("From");
     bool ansi = false;
@@ -173,63 +157,102 @@ void TmfVQuery::BuildSql(rtl::TStrings& s) const
         ansi = ansi || j->JoinType > 0;
     }
     bool whereUsed = false;
-    if (ansi) {
+    if (ansi)
         s.Add(BuildJoinedFrom());
-    } else {
-        for (std::size_t i = 0; i < tables_.size(); ++i)
-            s.Add("    " + tables_[i]->DBTableName() + "   " + QuoteName(tables_[i]->Alias()) +
-                  (i + 1 < tables_.size() ? "," : ""));
-        if (!joins_.empty()) {
-            s.Add("Where (");
-            for (std::size_t i = 0; i < joins_.size(); ++i) {
-                const TmfVQueryJoin& j = *joins_[i];
-                if (ShowJoinComment) {
-                    // Names keep their quoting here as in the statement: drivers that look for
-                    // parameter marks and statement ends do not know comments.
-                    const std::string text = j.SourceTable()->DBTableName() + "    " +
-                                             QuoteName(j.SourceField->DisplayName) + " " + j.CompareOperator + " " +
-                                             QuoteName(j.DestField->DisplayName) + "    " +
-                                             j.DestTable()->DBTableName();
-                    s.Add("        " + SQLCommentStartChars + "    " +
-                          CommentText(text, SQLCommentStartChars, SQLCommentEndChars) + "    " + SQLCommentEndChars);
-                }
-                s.Add((i == 0 ? "            " : "    And    ") + JoinCondition(j));
-            }
-            s.Add(")");
-            whereUsed = true;
-        }
-    }
+    else
+        whereUsed = AddTablesAndJoins(s);
 
-    if (criterias_.Count() > 0) {
-        s.Add(whereUsed ? " " : "Where ");
-        const bool andBlock = !ansi && !joins_.empty();
-        if (andBlock) s.Add("And (");
-        for (int i = 0; i < criterias_.Count(); ++i) s.Add("    " + criterias_.Items(i)->GetText());
-        if (andBlock) s.Add("    )");
-    }
-
-    if (checkedCalculated >= 1 && checked >= 2) {
-        s.Add("Group by");
-        bool first = true;
-        for (const TmfVQueryTable* box : tables_) {
-            TmfVQueryListBox* list = box->ListBox();
-            for (int i = 0; i < list->Items()->Count(); ++i) {
-                const TmfVQueryField* f = list->Field(i);
-                if (!list->Checked(i) || f == nullptr || f->Calculated) continue;
-                s.Add((first ? "" : ",") + FieldRef(*f));
-                first = false;
-            }
-        }
-    }
-
-    if (!sortList_.empty()) {
-        s.Add("Order by");
-        for (std::size_t k = 0; k < sortList_.size(); ++k)
-            s.Add("    " + FieldRef(*sortList_[k]) + (sortList_[k]->SortDirection == 1 ? " Asc" : " Desc") +
-                  (k + 1 < sortList_.size() ? "," : ""));
-    }
-
+    if (criterias_.Count() > 0) AddCriteria(s, whereUsed, !ansi && !joins_.empty());
+    if (checkedCalculated >= 1 && checked >= 2) AddGroupBy(s);
+    if (!sortList_.empty()) AddOrderBy(s);
     if (tables_.empty()) s.Clear();
+}
+
+// The checked fields of every box, counted in `checked`, the calculated ones also in
+// `checkedCalculated`.
+void TmfVQuery::AddSelectList(rtl::TStrings& s, int& checked, int& checkedCalculated) const
+{
+    const bool anyCalculated = GetCalculatedCount() > 0;
+    for (const TmfVQueryTable* box : tables_) {
+        TmfVQueryListBox* list = box->ListBox();
+        for (int i = 0; i < list->Items()->Count(); ++i) {
+            if (!list->Checked(i)) continue;
+            const TmfVQueryField* f = list->Field(i);
+            if (f == nullptr) continue;
+            ++checked;
+            if (!f->Calculated) {
+                AppendComma(s);
+                s.Add("    " + FieldRef(*f) + (f->DisplayName != f->FieldName ? " As " + QuoteName(f->DisplayName) : ""));
+            } else {
+                ++checkedCalculated;
+                if (anyCalculated) {
+                    AppendComma(s);
+                    s.Add("    " + f->CalColExpression + "   As " + QuoteName(f->DisplayName));
+                }
+            }
+        }
+    }
+}
+
+// The tables one a line, then the joins as a Where block; true when that block was added.
+bool TmfVQuery::AddTablesAndJoins(rtl::TStrings& s) const
+{
+    for (std::size_t i = 0; i < tables_.size(); ++i)
+        s.Add("    " + tables_[i]->DBTableName() + "   " + QuoteName(tables_[i]->Alias()) +
+              (i + 1 < tables_.size() ? "," : ""));
+    if (joins_.empty()) return false;
+    s.Add("Where (");
+    for (std::size_t i = 0; i < joins_.size(); ++i) {
+        const TmfVQueryJoin& j = *joins_[i];
+        if (ShowJoinComment) s.Add(JoinComment(j));
+        s.Add((i == 0 ? "            " : "    And    ") + JoinCondition(j));
+    }
+    s.Add(")");
+    return true;
+}
+
+std::string TmfVQuery::JoinComment(const TmfVQueryJoin& j) const
+{
+    // Names keep their quoting here as in the statement: drivers that look for
+    // parameter marks and statement ends do not know comments.
+    const std::string text = j.SourceTable()->DBTableName() + "    " + QuoteName(j.SourceField->DisplayName) + " " +
+                             j.CompareOperator + " " + QuoteName(j.DestField->DisplayName) + "    " +
+                             j.DestTable()->DBTableName();
+    return "        " + SQLCommentStartChars + "    " + CommentText(text, SQLCommentStartChars, SQLCommentEndChars) +
+           "    " + SQLCommentEndChars;
+}
+
+// The criteria, inside an "And (...)" block after the joins' Where block.
+void TmfVQuery::AddCriteria(rtl::TStrings& s, bool whereUsed, bool andBlock) const
+{
+    s.Add(whereUsed ? " " : "Where ");
+    if (andBlock) s.Add("And (");
+    for (int i = 0; i < criterias_.Count(); ++i) s.Add("    " + criterias_.Items(i)->GetText());
+    if (andBlock) s.Add("    )");
+}
+
+// The checked fields that are not calculated.
+void TmfVQuery::AddGroupBy(rtl::TStrings& s) const
+{
+    s.Add("Group by");
+    bool first = true;
+    for (const TmfVQueryTable* box : tables_) {
+        TmfVQueryListBox* list = box->ListBox();
+        for (int i = 0; i < list->Items()->Count(); ++i) {
+            const TmfVQueryField* f = list->Field(i);
+            if (!list->Checked(i) || f == nullptr || f->Calculated) continue;
+            s.Add((first ? "" : ",") + FieldRef(*f));
+            first = false;
+        }
+    }
+}
+
+void TmfVQuery::AddOrderBy(rtl::TStrings& s) const
+{
+    s.Add("Order by");
+    for (std::size_t k = 0; k < sortList_.size(); ++k)
+        s.Add("    " + FieldRef(*sortList_[k]) + (sortList_[k]->SortDirection == 1 ? " Asc" : " Desc") +
+              (k + 1 < sortList_.size() ? "," : ""));
 }
 
 }  // namespace vquery

@@ -57,6 +57,7 @@ std::string CommentText(const std::string& text, const std::string& start, const
 
 class TmfVQuery;
 class TmfVQueryTable;
+class TDesignLines;  // the design text by key, as LoadFromStrings reads it
 
 // One field of a box (or a calculated column).
 class TmfVQueryField {
@@ -508,6 +509,13 @@ private:
     void PlaceJoinLayer();
     // The statement of the model into `s` (SQL without its warning).
     void BuildSql(rtl::TStrings& s) const;
+    // BuildSql's clauses, each added to `s`.
+    void AddSelectList(rtl::TStrings& s, int& checked, int& checkedCalculated) const;
+    bool AddTablesAndJoins(rtl::TStrings& s) const;
+    std::string JoinComment(const TmfVQueryJoin& join) const;
+    void AddCriteria(rtl::TStrings& s, bool whereUsed, bool andBlock) const;
+    void AddGroupBy(rtl::TStrings& s) const;
+    void AddOrderBy(rtl::TStrings& s) const;
     std::string BuildJoinedFrom() const;
     std::string JoinCondition(const TmfVQueryJoin& join) const;
     std::string FieldRef(const TmfVQueryField& field) const;
@@ -515,6 +523,12 @@ private:
     void RefillSortListBox();
     void RepaintFieldLists();
     void ForgetTable(TmfVQueryTable* box);
+    // LoadFromStrings' parts, each reading one section of the design text.
+    void LoadOptions(const TDesignLines& lines);
+    void LoadSqlSettings(const TDesignLines& lines);
+    void ClearSavedSortListBox(const TDesignLines& lines);
+    TmfVQueryTable* LoadTableBox(const TDesignLines& lines, const std::string& prefix);
+    void LoadJoin(const TDesignLines& lines, const std::string& prefix);
 
     TConnectionType connectionType_ = ctBDE;
     db::TADOConnection* adoConnection_ = nullptr;

@@ -30,54 +30,23 @@ public:
 
     Token Next()
     {
-        while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\r' ||
-                                       text_[pos_] == '\n'))
-            ++pos_;
+        SkipBlanks();
         if (pos_ >= text_.size()) return {Tok::End, {}};
         const char c = text_[pos_];
-        if (c == '(') return ++pos_, Token{Tok::LParen, "("};
-        if (c == ')') return ++pos_, Token{Tok::RParen, ")"};
-        if (c == ',') return ++pos_, Token{Tok::Comma, ","};
-        if (c == '=' ) return ++pos_, Token{Tok::Op, "="};
-        if (c == '<' || c == '>') {
-            std::string op(1, c);
-            ++pos_;
-            if (pos_ < text_.size() && (text_[pos_] == '=' || (c == '<' && text_[pos_] == '>'))) op += text_[pos_++];
-            return {Tok::Op, op};
+        switch (c) {
+        case '(': return Single(Tok::LParen, "(");
+        case ')': return Single(Tok::RParen, ")");
+        case ',': return Single(Tok::Comma, ",");
+        case '=': return Single(Tok::Op, "=");
+        case '<':
+        case '>': return Comparison(c);
+        case '\'': return {Tok::Text, Quoted('\'')};
+        case '#': return Enclosed(Tok::Date, '#');
+        case '[': return Enclosed(Tok::Name, ']');
+        default: break;
         }
-        if (c == '\'') return {Tok::Text, Quoted('\'')};
-        if (c == '#') {
-            ++pos_;
-            const std::size_t end = text_.find('#', pos_);
-            if (end == std::string_view::npos) Fail();
-            Token t{Tok::Date, std::string(text_.substr(pos_, end - pos_))};
-            pos_ = end + 1;
-            return t;
-        }
-        if (c == '[') {
-            ++pos_;
-            const std::size_t end = text_.find(']', pos_);
-            if (end == std::string_view::npos) Fail();
-            Token t{Tok::Name, std::string(text_.substr(pos_, end - pos_))};
-            pos_ = end + 1;
-            return t;
-        }
-        if ((c >= '0' && c <= '9') || c == '.' || ((c == '-' || c == '+') && pos_ + 1 < text_.size() &&
-                                                   ((text_[pos_ + 1] >= '0' && text_[pos_ + 1] <= '9') ||
-                                                    text_[pos_ + 1] == '.'))) {
-            const std::size_t start = pos_++;
-            while (pos_ < text_.size() && ((text_[pos_] >= '0' && text_[pos_] <= '9') || text_[pos_] == '.' ||
-                                           text_[pos_] == 'e' || text_[pos_] == 'E' ||
-                                           ((text_[pos_] == '-' || text_[pos_] == '+') &&
-                                            (text_[pos_ - 1] == 'e' || text_[pos_ - 1] == 'E'))))
-                ++pos_;
-            return {Tok::Number, std::string(text_.substr(start, pos_ - start))};
-        }
-        if (IsNameChar(c)) {
-            const std::size_t start = pos_;
-            while (pos_ < text_.size() && IsNameChar(text_[pos_])) ++pos_;
-            return {Tok::Name, std::string(text_.substr(start, pos_ - start))};
-        }
+        if (StartsNumber(c)) return Number();
+        if (IsNameChar(c)) return Name();
         Fail();
     }
 
@@ -87,6 +56,69 @@ public:
     }
 
 private:
+    static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+    void SkipBlanks()
+    {
+        while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\r' ||
+                                       text_[pos_] == '\n'))
+            ++pos_;
+    }
+
+    // A token of the one character at pos_.
+    Token Single(Tok kind, const char* text)
+    {
+        ++pos_;
+        return {kind, text};
+    }
+
+    // "<" or ">", with a following "=" (or "<>").
+    Token Comparison(char c)
+    {
+        std::string op(1, c);
+        ++pos_;
+        if (pos_ < text_.size() && (text_[pos_] == '=' || (c == '<' && text_[pos_] == '>'))) op += text_[pos_++];
+        return {Tok::Op, op};
+    }
+
+    // The text from after the opening character at pos_ up to `close`, which must come.
+    Token Enclosed(Tok kind, char close)
+    {
+        ++pos_;
+        const std::size_t end = text_.find(close, pos_);
+        if (end == std::string_view::npos) Fail();
+        Token t{kind, std::string(text_.substr(pos_, end - pos_))};
+        pos_ = end + 1;
+        return t;
+    }
+
+    // A digit or a point, or a sign before one.
+    bool StartsNumber(char c) const
+    {
+        return IsDigit(c) || c == '.' ||
+               ((c == '-' || c == '+') && pos_ + 1 < text_.size() &&
+                (IsDigit(text_[pos_ + 1]) || text_[pos_ + 1] == '.'));
+    }
+
+    // Digits, points and exponents; a sign only at the start or after the exponent's "e".
+    Token Number()
+    {
+        const std::size_t start = pos_++;
+        while (pos_ < text_.size() && (IsDigit(text_[pos_]) || text_[pos_] == '.' || text_[pos_] == 'e' ||
+                                       text_[pos_] == 'E' ||
+                                       ((text_[pos_] == '-' || text_[pos_] == '+') &&
+                                        (text_[pos_ - 1] == 'e' || text_[pos_ - 1] == 'E'))))
+            ++pos_;
+        return {Tok::Number, std::string(text_.substr(start, pos_ - start))};
+    }
+
+    Token Name()
+    {
+        const std::size_t start = pos_;
+        while (pos_ < text_.size() && IsNameChar(text_[pos_])) ++pos_;
+        return {Tok::Name, std::string(text_.substr(start, pos_ - start))};
+    }
+
     std::string Quoted(char quote)
     {
         ++pos_;

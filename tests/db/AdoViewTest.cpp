@@ -208,9 +208,10 @@ TEST(AdoFilter, ParsesAndEvaluatesTheFilterLanguage)
     const auto lookup = [](std::string_view name) {
         if (name == "A" || name == "a") return 0;
         if (name == "Name With Blank") return 1;
+        if (name == "D") return 2;
         return -1;
     };
-    const std::vector<TVariant> row{TVariant(5), TVariant("Ärger")};
+    const std::vector<TVariant> row{TVariant(5), TVariant("Ärger"), TVariant::FromDateTime(rtl::EncodeDate(2020, 1, 2))};
     const auto value = [&](int c) { return row[static_cast<std::size_t>(c)]; };
     struct Case {
         const char* text;
@@ -223,12 +224,18 @@ TEST(AdoFilter, ParsesAndEvaluatesTheFilterLanguage)
         {"[Name With Blank] LIKE 'a*'", false},        {"A = NULL", false},
         {"A <> NULL", true},      {"a = 5 OR a = 6 AND a = 7", true},
         {"(a = 5 OR a = 6) AND a = 7", false},
+        // Each kind of token: signed numbers and exponents, dates, quotes inside a text.
+        {"A = +5 AND A > -5.5 AND A < .6E+1 AND A = 5e0", true},
+        {"A>-1e-1 AND A<=+5. AND A > -.5", true}, {"D = #2020-01-02#", true},
+        {"D < #1/3/2020# AND D >= #2020-01-02#", true},  {"[Name With Blank] <> 'it''s'", true},
+        {"\tA\r\n=\n5 ", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(TFilterExpression::Parse(c.text, lookup)->Matches(value), c.match);
     }
-    for (const char* bad : {"A", "A =", "A = 'open", "B = 1", "(A = 1", "A = 1 AND", "A LIKE 5", "A < NULL"}) {
+    for (const char* bad : {"A", "A =", "A = 'open", "B = 1", "(A = 1", "A = 1 AND", "A LIKE 5", "A < NULL",
+                            "D = #2020-01-02", "[Name With Blank = 'x'", "A = 5 ;", "A = #no date#", "A = 'x''"}) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(TFilterExpression::Parse(bad, lookup), EDatabaseError);
     }

@@ -862,7 +862,8 @@ TEST_F(DBRichEditTest, InsideAGridNavigationKeysGoToTheGrid)
         {ui::VK_DOWN, {}, true},          {ui::VK_UP, {}, true},           {ui::VK_NEXT, {}, true},
         {ui::VK_PRIOR, {}, true},         {ui::VK_HOME, {ui::ssCtrl}, true}, {ui::VK_END, {ui::ssCtrl}, true},
         {ui::VK_ESCAPE, {}, true},        {ui::VK_DOWN, {ui::ssAlt}, false}, {ui::VK_HOME, {}, false},
-        {ui::VK_LEFT, {}, false},         {ui::VK_RIGHT, {}, false},
+        {ui::VK_LEFT, {}, false},         {ui::VK_RIGHT, {}, false},       {ui::VK_UP, {ui::ssAlt}, false},
+        {ui::VK_END, {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -877,6 +878,59 @@ TEST_F(DBRichEditTest, InsideAGridNavigationKeysGoToTheGrid)
     ui::TKey escape = ui::VK_ESCAPE;
     edit->KeyDown(escape, {});
     EXPECT_EQ(escape, ui::VK_ESCAPE);
+}
+
+// The keys that change the text put the record into edit state; paste with nothing to paste
+// and Enter without WantReturns are dropped.
+TEST_F(DBRichEditTest, KeysThatChangeTheTextEditTheRecord)
+{
+    Bind("Notes");
+    struct Case {
+        const char* name;
+        ui::TKey key;
+        ui::TShiftState shift;
+        bool somethingToPaste;
+        bool wantReturns;
+        bool edits;
+        bool dropped;
+    } const cases[] = {
+        {"Delete", ui::VK_DELETE, {}, true, true, true, false},
+        {"Backspace", ui::VK_BACK, {}, true, true, true, false},
+        {"Ctrl+X", 'X', {ui::ssCtrl}, true, true, true, false},
+        {"X", 'X', {}, true, true, false, false},
+        {"Shift+Insert", ui::VK_INSERT, {ui::ssShift}, true, true, true, false},
+        {"Ctrl+V", 'V', {ui::ssCtrl}, true, true, true, false},
+        {"Ctrl+V, empty clipboard", 'V', {ui::ssCtrl}, false, true, false, true},
+        {"Shift+Insert, empty clipboard", ui::VK_INSERT, {ui::ssShift}, false, true, false, true},
+        {"Insert", ui::VK_INSERT, {}, true, true, false, false},
+        {"Enter", ui::VK_RETURN, {}, true, true, true, false},
+        {"Enter without WantReturns", ui::VK_RETURN, {}, true, false, false, true},
+        {"Left", ui::VK_LEFT, {}, true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.somethingToPaste)
+            ui::Clipboard().SetAsText("pasted");
+        else
+            ui::Clipboard().Clear();
+        edit->SetWantReturns(c.wantReturns);
+        edit->SetSel(3, 0);
+        ui::TKey key = c.key;
+        edit->KeyDown(key, c.shift);
+        EXPECT_EQ(ds->State() == db::dsEdit, c.edits);
+        EXPECT_EQ(key == 0, c.dropped);
+        if (c.key == ui::VK_RETURN && c.dropped) {
+            EXPECT_EQ(edit->SelStart(), 0);
+        }
+        ds->Cancel();
+    }
+    // A field not loaded yet is not edited by a key.
+    edit->SetAutoDisplay(false);
+    ds->Next();
+    ASSERT_FALSE(edit->MemoLoaded());
+    ui::TKey del = ui::VK_DELETE;
+    edit->KeyDown(del, {});
+    EXPECT_EQ(ds->State(), db::dsBrowse);
 }
 
 TEST_F(DBRichEditTest, AMissingFieldIsEmptyAndReadOnlyAndRefusedKeysBeep)

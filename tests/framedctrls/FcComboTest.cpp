@@ -235,6 +235,37 @@ TEST_F(FcComboTest, DeletingAndPastingInTheTextPart)
     EXPECT_EQ(combo->SelLength(), 2);
 }
 
+// In the text part a move within the line takes the text as the search text, a move to
+// another item starts the search afresh and Esc leaves it; without a text part every move
+// starts it afresh.
+TEST_F(FcComboTest, MoveKeysKeepOrRestartTheSearch)
+{
+    struct Case {
+        ui::TComboBoxStyle style;
+        ui::TKey key;
+        const char* search;  // after "Green" was searched in "Greenish"
+    } const cases[] = {
+        {ui::csDropDown, ui::VK_HOME, "Greenish"},  {ui::csDropDown, ui::VK_END, "Greenish"},
+        {ui::csDropDown, ui::VK_LEFT, "Greenish"},  {ui::csDropDown, ui::VK_RIGHT, "Greenish"},
+        {ui::csDropDown, ui::VK_PRIOR, ""},         {ui::csDropDown, ui::VK_NEXT, ""},
+        {ui::csDropDown, ui::VK_ESCAPE, "Green"},   {ui::csDropDownList, ui::VK_HOME, ""},
+        {ui::csDropDownList, ui::VK_ESCAPE, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.key) + (c.style == ui::csDropDown ? " in the text part" : " in the list"));
+        combo->SetStyle(ui::csDropDown);
+        combo->SetText("Greenish");
+        combo->SetEditSel(5, 3);
+        ui::TKey del = ui::VK_DELETE;
+        combo->KeyDown(del, {});
+        ASSERT_EQ(combo->SearchText(), "Green");
+        combo->SetStyle(c.style);
+        ui::TKey key = c.key;
+        combo->KeyDown(key, {});
+        EXPECT_EQ(combo->SearchText(), c.search);
+    }
+}
+
 TEST_F(FcComboTest, TypingPastMaxLengthBeepsAndChangesNothing)
 {
     combo->SetStyle(ui::csDropDown);
