@@ -4,7 +4,7 @@
 
 #include "editctrls/gkDBDateTimePicker.h"
 #include "grid/DBGrid.h"
-#include "grid/GridRoutines.h"
+#include "gkshared/GridRoutines.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/Log.h"

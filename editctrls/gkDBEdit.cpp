@@ -7,9 +7,9 @@
 
 #include "editctrls/gkDBDateTimePicker.h"
 #include "grid/DBGrid.h"
-#include "grid/GridRoutines.h"
-#include "grid/Intl.h"
-#include "grid/Scanning.h"
+#include "gkshared/GridRoutines.h"
+#include "gkshared/Intl.h"
+#include "gkshared/Scanning.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/Log.h"

@@ -4,7 +4,7 @@
 
 #include "editctrls/gkDBDateTimePicker.h"
 #include "grid/DBGrid.h"
-#include "grid/GridRoutines.h"
+#include "gkshared/GridRoutines.h"
 #include "platform/rtl/Scope.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Canvas.h"

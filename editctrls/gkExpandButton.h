@@ -22,7 +22,7 @@
 #include <string>
 
 #include "editctrls/gkCheckBox.h"
-#include "grid/ExpandControl.h"
+#include "gkshared/ExpandControl.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Grids.h"
 

@@ -28,7 +28,7 @@
 
 #include "editctrls/gkCheckBox.h"
 #include "editctrls/gkGroupBox.h"
-#include "grid/CellControls.h"
+#include "gkshared/CellControls.h"
 #include "platform/rtl/StringList.h"
 
 namespace grid {

@@ -45,8 +45,8 @@
 #include <string>
 #include <vector>
 
-#include "grid/ExpandControl.h"
-#include "grid/GridPaintOptions.h"
+#include "gkshared/ExpandControl.h"
+#include "gkshared/GridPaintOptions.h"
 #include "grid/GridPaintState.h"
 #include "platform/classes/Alignment.h"
 #include "platform/classes/Font.h"

@@ -6,7 +6,7 @@
 
 #include "grid/DBGrid.h"
 #include "grid/GridCellHints.h"
-#include "grid/GridRoutines.h"
+#include "gkshared/GridRoutines.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/Scope.h"
 #include "platform/ui/Forms.h"

@@ -8,7 +8,7 @@
 #include "grid/DBGrid.h"
 #include "grid/GridState.h"
 #include "grid/GridPainter.h"
-#include "grid/GridRoutines.h"
+#include "gkshared/GridRoutines.h"
 #include "platform/rtl/Scope.h"
 #include "platform/ui/Forms.h"
 

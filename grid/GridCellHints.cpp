@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "grid/DBGrid.h"
-#include "grid/StringRoutines.h"
+#include "gkshared/StringRoutines.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/Scope.h"
 #include "platform/ui/Forms.h"

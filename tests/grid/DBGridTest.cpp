@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "grid/DBGrid.h"
-#include "grid/GridRoutines.h"
-#include "grid/Intl.h"
+#include "gkshared/GridRoutines.h"
+#include "gkshared/Intl.h"
 #include "platform/classes/Streaming.h"
 #include "platform/db/AdoConnection.h"
 #include "platform/db/AdoDataSet.h"

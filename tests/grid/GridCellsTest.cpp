@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "grid/DBGrid.h"
-#include "grid/GridRoutines.h"
+#include "gkshared/GridRoutines.h"
 #include "grid/InplaceEdit.h"
 #include "platform/db/AdoConnection.h"
 #include "platform/db/AdoDataSet.h"

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "grid/GridRoutines.h"
-#include "grid/Intl.h"
+#include "gkshared/GridRoutines.h"
+#include "gkshared/Intl.h"
 #include "grid/PublishedDBGrid.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/Streaming.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "grid/DBGrid.h"
-#include "grid/Intl.h"
+#include "gkshared/Intl.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/FrameControls.h"
 #include "platform/ui/StdCtrls.h"
