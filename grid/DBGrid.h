@@ -45,6 +45,7 @@
 #include <string>
 #include <vector>
 
+#include "gkshared/CellEditorHost.h"
 #include "gkshared/ExpandControl.h"
 #include "gkshared/GridPaintOptions.h"
 #include "grid/GridPaintState.h"
@@ -266,7 +267,7 @@ private:
 
 // ---- The grid ----------------------------------------------------------------------------------------
 
-class TgkCustomDBGrid : public ui::TCustomGrid {
+class TgkCustomDBGrid : public ui::TCustomGrid, public IgkCellEditorHost {
     GW_CLASS(TgkCustomDBGrid)
 
 public:
@@ -312,7 +313,7 @@ public:
     void SetTitleLines(int lines);
     bool TitleButtons() const;
     void SetTitleButtons(bool v);
-    int RowHeightPercent() const;
+    int RowHeightPercent() const override;
     void SetRowHeightPercent(int percent);
     // The horizontal bar as asked for (stored either way); the base grid gets it only while
     // columns are not sized proportionally.
@@ -350,7 +351,7 @@ public:
     TgkPadColumnStyle PadColumnStyle() const;
     void SetPadColumnStyle(TgkPadColumnStyle v);
     TgkGridPaintOptions* PaintOptions();
-    const TgkGridPaintOptions* PaintOptions() const;
+    const TgkGridPaintOptions* PaintOptions() const override;
 
     // ---- Events -------------------------------------------------------------------------------------
     classes::TNotifyEvent OnBeforePaint;
@@ -377,7 +378,7 @@ public:
     TgkGridURLOpenEvent OnURLOpen;
 
     // ---- The row model ----------------------------------------------------------------------------
-    int TitleOffset() const;
+    int TitleOffset() const override;
     int IndicatorOffset() const;
     int IndicatorWidth() const;
     // The indicator column's width (the indicator button sets it); lays the grid out again.
@@ -399,16 +400,16 @@ public:
     // designed: then the grid takes the focus and answers whether it (or its editor) has it.
     bool AcquireFocus();
     bool AcquireFocusEnabled = true;
-    bool HasFocus() const;
+    bool HasFocus() const override;
     bool AlternatingParity() const;
     int RecordOffset() const;
     // Stores the record offset (rows the records are shifted by under an expanded detail);
     // an offset of the other parity flips the alternating-row parity, so the row colours stay
     // with their records.
-    void SetRecordOffset(int value);
+    void SetRecordOffset(int value) override;
     // RowHeightPercent back to the value last set as a property (row sizing by the mouse
     // changes only the one in use); lays the grid out again.
-    void RestoreRowHeightPercent();
+    void RestoreRowHeightPercent() override;
     // The cell under client point (x, y); a right-to-left grid mirrors x first. Both -1 when
     // either coordinate lies outside the cells.
     ui::TGridCoord MouseCoord(int x, int y);
@@ -430,7 +431,7 @@ public:
     // of its columns that do not paint (the export) ask for the map here. Does nothing once a
     // layout has run or while the link is inactive.
     void EnsureFieldMap();
-    void UpdateRowCount();
+    void UpdateRowCount() override;
     void UpdateActiveRow();
     void UpdateScrollBar();
     virtual void ProportionalColResize();
@@ -442,11 +443,11 @@ public:
     bool FitHeightToRows();
     // The height shrinks to the rows, the horizontal bar and the footer strip (also for the
     // expand button's auto-shrink); True when it changed.
-    bool ShrinkHeightToRows();
+    bool ShrinkHeightToRows() override;
     int UpdateLock() const;
     // Suspends redrawing, nested (WM_SETREDRAW only at the outermost level).
-    void DisableRedraw();
-    void EnableRedraw(bool repaint);
+    void DisableRedraw() override;
+    void EnableRedraw(bool repaint) override;
     bool RedrawDisabled() const;
     // The strip below the rows taken by the footer (empty without dgShowFooter).
     virtual ui::TRect GetFooterRect();
@@ -483,7 +484,7 @@ public:
     void DrawFooterCell(int col);
     // Draws the row boundary under a cell by the line style (once per cell drawn).
     void DrawRowLine(const ui::TRect& rect, ui::TGridDrawState state, int row);
-    bool RowLinesShown() const;
+    bool RowLinesShown() const override;
     // ---- Cell hints and the mouse ---------------------------------------------------------------------
     // With dgShowCellHint, a cell whose text does not fit shows it whole in a hint window
     // while the mouse stays on it; the hint timer (250 ms) hides it when the mouse leaves
@@ -515,7 +516,7 @@ public:
     // there is none.
     ui::TWinControl* FindCustomControl(const std::string& name);
     // Finds the current cell's control and, when controls are shown, places it over the cell.
-    virtual void PlaceCellControl();
+    void PlaceCellControl() override;
     // Controls over cells show: not designing, no dgRowSelect, not disabled, and the grid
     // focused or ShowControlsAlways.
     bool CustomControlsShown();
@@ -641,8 +642,8 @@ public:
                                        classes::TAlignment& alignment);
     virtual void DoCalcCellColors(db::TField* field, ui::TGridDrawState state, bool highlight, classes::TFont* font,
                                   ui::TBrush* brush);
-    virtual bool CalcCellColors(db::TField* field, ui::TGridDrawState state, bool highlight, classes::TFont* font,
-                                ui::TBrush* brush);
+    bool CalcCellColors(db::TField* field, ui::TGridDrawState state, bool highlight, classes::TFont* font,
+                        ui::TBrush* brush) override;
 
     // ---- Dynamic operations ---------------------------------------------------------------------------
     virtual void UpdateRowHeights();
@@ -685,7 +686,7 @@ public:
     static bool CaretAtStart(const ui::TWinControl& edit);
     static bool CaretAtEnd(const ui::TWinControl& edit);
     // The custom control placed over the current cell (nil when none).
-    ui::TWinControl* PlacedControl() const;
+    ui::TWinControl* PlacedControl() const override;
     void SetPlacedControl(ui::TWinControl* control);
 
 
@@ -748,11 +749,20 @@ public:
     // The first child expand button whose detail shows is collapsed (none while one is busy).
     void CollapseExpandButtons();
     // The child expand button whose detail shows, else the placed one; nil when none.
-    IgkExpandControl* GetActiveExpandButton() const;
+    IgkExpandControl* GetActiveExpandButton() const override;
+    // ---- What a control in a cell asks of its grid (see CellEditorHost.h) --------------------------
+    ui::TCustomGrid& HostGrid() override { return *this; }
+    const ui::TCustomGrid& HostGrid() const override { return *this; }
+    bool RowLinesOption() const override;
+    bool TitlesOption() const override;
+    bool AlwaysShowEditorOption() const override;
+    int ActiveRecord() const override;
+    db::TDataSet* LinkedDataSet() const override;
     // Set by an expand button while it opens or closes its detail.
-    bool Expanding = false;
+    void SetExpanding(bool expanding) override;
+    bool Expanding() const;
     // The RowHeightPercent last set as a property (RestoreRowHeightPercent goes back to it).
-    int SavedRowHeightPercent() const;
+    int SavedRowHeightPercent() const override;
 
 protected:
     // Discards the cached per-column layout (the design widths of proportional sizing).

@@ -37,4 +37,8 @@ IgkExpandControl* TgkCustomDBGrid::GetActiveExpandButton() const
 
 int TgkCustomDBGrid::SavedRowHeightPercent() const { return d_->savedRowHeightPercent; }
 
+void TgkCustomDBGrid::SetExpanding(bool expanding) { d_->expanding = expanding; }
+
+bool TgkCustomDBGrid::Expanding() const { return d_->expanding; }
+
 }  // namespace grid

@@ -176,7 +176,7 @@ TEST_F(ExpandFixture, ExpandingShowsTheDetailUnderTheRowAndCollapsingPutsItBack)
     EXPECT_EQ(outer->RowHeights(row), rowHeight + inner->Height() - 1);
     EXPECT_TRUE(outer->PlacedExpandButtonExpanded());
     EXPECT_EQ(events, (std::vector<std::string>{"before expand", "after expand"}));
-    EXPECT_FALSE(outer->Expanding);
+    EXPECT_FALSE(outer->Expanding());
     EXPECT_EQ(button->DesiredRow, -1);
 
     events.clear();
@@ -267,7 +267,7 @@ TEST_F(ExpandFixture, AFailedExpansionPutsEverythingBack)
     EXPECT_THROW(button->SetExpanded(true), EgkExpandError);
     EXPECT_FALSE(button->Expanded());
     EXPECT_FALSE(button->Busy());
-    EXPECT_FALSE(outer->Expanding);
+    EXPECT_FALSE(outer->Expanding());
     EXPECT_FALSE(inner->Visible());
     EXPECT_EQ(outer->RowHeights(row), outer->DefaultRowHeight());
     EXPECT_EQ(button->DesiredRow, -1);
