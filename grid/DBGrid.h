@@ -39,6 +39,11 @@
 // Grids built on this core replace the virtual hooks (DrawGrid, DrawCell, HideCellControl,
 // RefreshColInfoCache ...); the parts call those hooks and read one another only through
 // their accessors.
+// Public here is what the grid publishes (its properties, events and virtual operations) and
+// what other classes call; controls in its cells ask it through IgkCellEditorHost
+// (gkshared/CellEditorHost.h). What only its parts share (paint state, off-screen bitmap,
+// hint timer, drag and selection state, navigation steps, the shared image lists) is its
+// private part, opened to its tests by TgkDBGridPrivate (DBGrid_p.h).
 
 #include <functional>
 #include <memory>
@@ -380,7 +385,6 @@ public:
     // ---- The row model ----------------------------------------------------------------------------
     int TitleOffset() const override;
     int IndicatorOffset() const;
-    int IndicatorWidth() const;
     // The indicator column's width (the indicator button sets it); lays the grid out again.
     void SetIndicatorWidth(int width);
     TgkGridDataLink& DataLink();
@@ -396,13 +400,7 @@ public:
     db::TField* GetColField(int dataCol) const;
     // The link is set and active with an active data set.
     bool IsActiveDataSet() const;
-    // True unless the focus-taking switch is on, the grid can take the focus and is not
-    // designed: then the grid takes the focus and answers whether it (or its editor) has it.
-    bool AcquireFocus();
-    bool AcquireFocusEnabled = true;
     bool HasFocus() const override;
-    bool AlternatingParity() const;
-    int RecordOffset() const;
     // Stores the record offset (rows the records are shifted by under an expanded detail);
     // an offset of the other parity flips the alternating-row parity, so the row colours stay
     // with their records.
@@ -416,11 +414,6 @@ public:
     // The base grid's sizing test, except that with proportional sizing the last column's
     // border in the title rows cannot be dragged (the columns share the width among them).
     void CalcSizingState(int x, int y, ui::TGridState& state, int& index, int& pos);
-    const std::string& EditText() const;
-    // The columns shown, in map order; a name that matches none answers the spare column.
-    const std::vector<std::unique_ptr<TgkColumn>>& ColumnList() const;
-    TgkColumn& ColumnByName(std::string_view fieldName);
-    TgkColumn& SpareColumn();
     // Splits a title at "#" into group header and caption; an empty caption takes the
     // group header.
     virtual void SplitTitle(const std::string& title, std::string& groupHeader, std::string& caption) const;
@@ -432,23 +425,15 @@ public:
     // layout has run or while the link is inactive.
     void EnsureFieldMap();
     void UpdateRowCount() override;
-    void UpdateActiveRow();
-    void UpdateScrollBar();
     virtual void ProportionalColResize();
     virtual void InitColumnWidths();
     virtual bool UseProportionalColResize() const;
-    bool HasHorzScrollBar();
-    // The height grows to show every row with one row to spare (at design time with
-    // dgPerfectRowFit, after each layout and resize); True when it changed.
-    bool FitHeightToRows();
     // The height shrinks to the rows, the horizontal bar and the footer strip (also for the
     // expand button's auto-shrink); True when it changed.
     bool ShrinkHeightToRows() override;
-    int UpdateLock() const;
     // Suspends redrawing, nested (WM_SETREDRAW only at the outermost level).
     void DisableRedraw() override;
     void EnableRedraw(bool repaint) override;
-    bool RedrawDisabled() const;
     // The strip below the rows taken by the footer (empty without dgShowFooter).
     virtual ui::TRect GetFooterRect();
     ui::TRect VirtualClientRect() const override;
@@ -458,18 +443,7 @@ public:
     // data), the pad right of the last column, lines, focus rectangle and footer go to the
     // drawing canvas; the update rectangle is then copied to the window. An exception leaves
     // the canvas state and the link's active record as they were and passes on.
-    // The height the footer strip takes (0 without dgShowFooter).
-    int GetFooterStripHeight();
-    // Sends WM_SETREDRAW with wParam = !disable.
-    void SetRedraw(bool disable);
-    // What the current (or last) paint knows: its rectangle, the data cell being drawn (read
-    // by the in-cell event handlers) and what the cell painters did to it.
-    const TgkPaintState& PaintState() const;
-    // The rectangle a paint produces (see the paint cycle): the window system's update
-    // rectangle taken down over the footer, or the cells' area when it is empty.
-    ui::TRect EffectiveUpdateRect() const;
-    // Switches the drawing canvas between mirrored (x drawn at ClientWidth - x) and plain.
-    void MirrorCanvas(bool on);
+    //
     // The column of mapped field `index` (of Selected entry `index` while no field is
     // mapped); the spare column when out of range.
     TgkColumn& Columns(int index);
@@ -480,33 +454,9 @@ public:
     virtual ui::TRect CalcGroupHeaderRect(int col, bool inFixed, int& firstCol, int& lastCol);
     // The part of the title of `col` under y: the lower title half or the group header.
     virtual ui::TRect CalcTitlePartRect(int col, int y);
-    // Draws the footer cell of grid column `col` (nothing when the column is out of view).
-    void DrawFooterCell(int col);
-    // Draws the row boundary under a cell by the line style (once per cell drawn).
-    void DrawRowLine(const ui::TRect& rect, ui::TGridDrawState state, int row);
     bool RowLinesShown() const override;
     // ---- Cell hints and the mouse ---------------------------------------------------------------------
-    // With dgShowCellHint, a cell whose text does not fit shows it whole in a hint window
-    // while the mouse stays on it; the hint timer (250 ms) hides it when the mouse leaves
-    // the cell or after the application's hint hide pause.
-    TgkGridHintWindow* HintWindow() const;
-    ui::TGridCoord HintCell() const;
-    ui::TTimer* HintTimer() const;
-    // Link cells (control type "URL-Link") under the mouse show the hand cursor and are
-    // drawn hot; ClearLinkHover ends that (the mouse left the grid).
-    void UpdateLinkHover(int x, int y);
-    void ClearLinkHover();
-    // One tick of the hint timer.
-    void HintTimerTick();
-    // The hint for the cell under (x, y), client coordinates.
-    void UpdateCellHint(int x, int y);
-    // A press in an inactive multiple-document child focuses the grid first; False when the
-    // grid cannot take the focus (the press is dropped).
-    bool FocusForPress();
     // ---- In-cell controls ---------------------------------------------------------------------------
-    // The control type list that applies (the data set's with ControlInfoInDataset when it
-    // has one, else the grid's).
-    rtl::TStrings* ControlTypeList();
     // The control shown over a data cell: the custom control its column's control type names
     // (not one on a record view form), else the grid's date-time picker for a date-time
     // field. False (control untouched) for other cells and with ecoDisableCustomControls.
@@ -531,13 +481,6 @@ public:
     // Writes `text` into `rect` (see gkDrawControlText) on `canvas`.
     void WriteText(ui::TCanvas& canvas, const ui::TRect& rect, int dx, int options, classes::TAlignment alignment,
                    std::string_view text, int dy);
-    // The canvas cell painting uses: the alternate bitmap's while AltDrawing, else the
-    // window's canvas for a right-to-left grid, else the off-screen bitmap's.
-    ui::TCanvas* GetDrawCanvas();
-    ui::TBitmap* DrawBitmap();
-    bool AltDrawing() const;
-    void SetAltDrawing(bool on);
-    void SetAltDrawBitmap(std::unique_ptr<ui::TBitmap> bitmap);
     // Draws a check box of a check-box cell into `rect` (the 10 x 10 box).
     virtual void DrawCheckBox(const ui::TRect& rect, int col, bool checked, ui::TGridDrawState state);
     // Paints a data cell whose column has a control type: the background first, then, for
@@ -553,16 +496,6 @@ public:
     // the cell is left to the cell painter as text (False).
     virtual bool DrawCellControl(int col, int row, const ui::TRect& rect, ui::TGridDrawState state);
     const std::vector<TgkCacheColInfoItem>& ColInfoCache() const;
-    // Every pixel of `transparent` becomes `color`.
-    static void RecolorBitmap(ui::TBitmap& bitmap, rtl::TColor color, rtl::TColor transparent);
-    // The indicator glyph of data row `dataRow` centred in `rect` (an indicator cell).
-    void DrawIndicatorGlyph(int dataRow, const ui::TRect& rect);
-    // The glyph index for data row `dataRow` (-1: none); see DrawIndicatorGlyph.
-    int IndicatorGlyphIndex(int dataRow);
-    // The shared image lists (nil while no grid exists).
-    static ui::TImageList* IndicatorImages();
-    static ui::TImageList* ArrowImages();
-    static int ImageListUsers();
 
     // ---- Cell drawing -----------------------------------------------------------------------------
     // Data coordinates of a grid column (row): plain subtractions, no range check.
@@ -577,13 +510,6 @@ public:
     // The column is a check-box column whose field is named "selected" (any letter case): its
     // boxes select records instead of changing data.
     bool IsSelectedCheckColumn(int col);
-    // The link cell under the mouse (grid coordinates; -1 when none), drawn red.
-    ui::TGridCoord LinkHover() const;
-    void SetLinkHover(ui::TGridCoord cell);
-    // The picture of a "Bitmap" cell placed in `rect` by fit mode `fitName` (source and
-    // destination rectangles; False when the mode draws nothing).
-    static bool PictureFitRects(std::string_view fitName, int pictureWidth, int pictureHeight, const ui::TRect& rect,
-                                ui::TRect& source, ui::TRect& dest);
 
     // ---- Column entries -------------------------------------------------------------------------------
     // Part `selector` of the entry of `fieldName` in Selected (see GetColumnEntryPart).
@@ -675,16 +601,6 @@ public:
     bool CanEditAcceptKey(char32_t key) override;
     bool CanEditModify() override;
 
-    // The key filter of grids (installed while a grid has the focus): keys pressed in
-    // controls over a grid's cells come back to the grid as posted WM_KEYDOWN.
-    static bool KeyFilter(ui::TWinControl* focused, ui::TKey key, ui::TShiftState shift, bool down);
-    static bool KeyFilterInstalled();
-    // The grid among `control` and its parents (nil when none).
-    static TgkCustomDBGrid* FindParentGrid(ui::TControl* control);
-    // The grid that should receive a key handed back from `control`.
-    static TgkCustomDBGrid* FindTargetGrid(ui::TControl* control);
-    static bool CaretAtStart(const ui::TWinControl& edit);
-    static bool CaretAtEnd(const ui::TWinControl& edit);
     // The custom control placed over the current cell (nil when none).
     ui::TWinControl* PlacedControl() const override;
     void SetPlacedControl(ui::TWinControl* control);
@@ -708,33 +624,10 @@ public:
     // after its first character and before its first "." unless it already names
     // "mailto:"; empty when the result's scheme is not http, https, ftp or mailto.
     static std::string LinkAddress(const std::string& text);
-    bool InColumnDrag() const;
-    // The columns [first, last] of the title group column `col` belongs to (itself alone
-    // when it has no group).
-    void TitleGroupRange(int col, int& first, int& last) const;
-    // The dragged title's picture and where it is drawn (client coordinates), while a
-    // column is dragged.
-    const ui::TBitmap* DragImage() const;
-    ui::TPoint DragImagePos() const;
-    // Multi-select by the mouse: raised by a Shift, Ctrl or auto-unselect press with
-    // msoShiftSelect; the anchor is the record such a selection started on.
-    bool ShiftSelecting() const;
-    const db::TBookmark& SelectAnchor() const;
 
     // ---- Keyboard navigation -----------------------------------------------------------------------
     void KeyDown(ui::TKey& key, ui::TShiftState shift) override;
     void KeyPress(char& key) override;
-    // Makes `dataCol` the current data column (clamped; the fixed columns only with
-    // dgFixedEditable); ColExit and ColEnter fire around the move.
-    void MoveCol(int dataCol);
-    // Down: one record on, appending at the end when the grid may insert (an untouched
-    // insert at the end stays as it is, elsewhere it is cancelled).
-    void NextRow();
-    // Up: one record back; an untouched insert at the end is cancelled instead.
-    void PriorRow();
-    // Tab: the next (prior) tab-stop column, wrapping to the next (prior) record, or leaving
-    // the grid with dgTabExitsOnLastCol.
-    void TabCell(bool forward);
     // True unless dgConfirmDelete is set and "Delete record?" is answered Cancel.
     virtual bool ConfirmDelete();
     bool CanEditShow() override;
@@ -744,10 +637,6 @@ public:
     // A control inside the placed cell control has the focus (its keys stay its own).
     bool PlacedControlHasFocus() const;
     // ---- Expand buttons (see ExpandControl.h) --------------------------------------------------
-    // The placed control is an expand button whose detail shows.
-    bool PlacedExpandButtonExpanded() const;
-    // The first child expand button whose detail shows is collapsed (none while one is busy).
-    void CollapseExpandButtons();
     // The child expand button whose detail shows, else the placed one; nil when none.
     IgkExpandControl* GetActiveExpandButton() const override;
     // ---- What a control in a cell asks of its grid (see CellEditorHost.h) --------------------------
@@ -760,7 +649,6 @@ public:
     db::TDataSet* LinkedDataSet() const override;
     // Set by an expand button while it opens or closes its detail.
     void SetExpanding(bool expanding) override;
-    bool Expanding() const;
     // The RowHeightPercent last set as a property (RestoreRowHeightPercent goes back to it).
     int SavedRowHeightPercent() const override;
 
@@ -787,6 +675,130 @@ protected:
     bool ManagesVertScrollBar() const override { return true; }
     ui::TScrollStyle WindowScrollBars() const override;
     void FontChanged() override;
+
+private:
+    // ---- The private part -------------------------------------------------------------------------
+    // What the grid's own parts share among themselves and its tests look into; the tests reach it
+    // through TgkDBGridPrivate (DBGrid_p.h).
+    friend class TgkDBGridPrivate;
+    int IndicatorWidth() const;
+    // True unless the focus-taking switch is on, the grid can take the focus and is not
+    // designed: then the grid takes the focus and answers whether it (or its editor) has it.
+    bool AcquireFocus();
+    bool AcquireFocusEnabled = true;
+    bool AlternatingParity() const;
+    int RecordOffset() const;
+    const std::string& EditText() const;
+    // The columns shown, in map order; a name that matches none answers the spare column.
+    const std::vector<std::unique_ptr<TgkColumn>>& ColumnList() const;
+    TgkColumn& ColumnByName(std::string_view fieldName);
+    TgkColumn& SpareColumn();
+    void UpdateActiveRow();
+    void UpdateScrollBar();
+    bool HasHorzScrollBar();
+    // The height grows to show every row with one row to spare (at design time with
+    // dgPerfectRowFit, after each layout and resize); True when it changed.
+    bool FitHeightToRows();
+    int UpdateLock() const;
+    bool RedrawDisabled() const;
+    // The height the footer strip takes (0 without dgShowFooter).
+    int GetFooterStripHeight();
+    // Sends WM_SETREDRAW with wParam = !disable.
+    void SetRedraw(bool disable);
+    // What the current (or last) paint knows: its rectangle, the data cell being drawn (read
+    // by the in-cell event handlers) and what the cell painters did to it.
+    const TgkPaintState& PaintState() const;
+    // The rectangle a paint produces (see the paint cycle): the window system's update
+    // rectangle taken down over the footer, or the cells' area when it is empty.
+    ui::TRect EffectiveUpdateRect() const;
+    // Switches the drawing canvas between mirrored (x drawn at ClientWidth - x) and plain.
+    void MirrorCanvas(bool on);
+    // Draws the footer cell of grid column `col` (nothing when the column is out of view).
+    void DrawFooterCell(int col);
+    // Draws the row boundary under a cell by the line style (once per cell drawn).
+    void DrawRowLine(const ui::TRect& rect, ui::TGridDrawState state, int row);
+    // With dgShowCellHint, a cell whose text does not fit shows it whole in a hint window
+    // while the mouse stays on it; the hint timer (250 ms) hides it when the mouse leaves
+    // the cell or after the application's hint hide pause.
+    TgkGridHintWindow* HintWindow() const;
+    ui::TGridCoord HintCell() const;
+    ui::TTimer* HintTimer() const;
+    // Link cells (control type "URL-Link") under the mouse show the hand cursor and are
+    // drawn hot; ClearLinkHover ends that (the mouse left the grid).
+    void UpdateLinkHover(int x, int y);
+    void ClearLinkHover();
+    // One tick of the hint timer.
+    void HintTimerTick();
+    // The hint for the cell under (x, y), client coordinates.
+    void UpdateCellHint(int x, int y);
+    // A press in an inactive multiple-document child focuses the grid first; False when the
+    // grid cannot take the focus (the press is dropped).
+    bool FocusForPress();
+    // The control type list that applies (the data set's with ControlInfoInDataset when it
+    // has one, else the grid's).
+    rtl::TStrings* ControlTypeList();
+    // The canvas cell painting uses: the alternate bitmap's while AltDrawing, else the
+    // window's canvas for a right-to-left grid, else the off-screen bitmap's.
+    ui::TCanvas* GetDrawCanvas();
+    ui::TBitmap* DrawBitmap();
+    bool AltDrawing() const;
+    void SetAltDrawing(bool on);
+    void SetAltDrawBitmap(std::unique_ptr<ui::TBitmap> bitmap);
+    // Every pixel of `transparent` becomes `color`.
+    static void RecolorBitmap(ui::TBitmap& bitmap, rtl::TColor color, rtl::TColor transparent);
+    // The indicator glyph of data row `dataRow` centred in `rect` (an indicator cell).
+    void DrawIndicatorGlyph(int dataRow, const ui::TRect& rect);
+    // The glyph index for data row `dataRow` (-1: none); see DrawIndicatorGlyph.
+    int IndicatorGlyphIndex(int dataRow);
+    // The shared image lists (nil while no grid exists).
+    static ui::TImageList* IndicatorImages();
+    static ui::TImageList* ArrowImages();
+    static int ImageListUsers();
+    // The link cell under the mouse (grid coordinates; -1 when none), drawn red.
+    ui::TGridCoord LinkHover() const;
+    void SetLinkHover(ui::TGridCoord cell);
+    // The picture of a "Bitmap" cell placed in `rect` by fit mode `fitName` (source and
+    // destination rectangles; False when the mode draws nothing).
+    static bool PictureFitRects(std::string_view fitName, int pictureWidth, int pictureHeight, const ui::TRect& rect,
+                                ui::TRect& source, ui::TRect& dest);
+    // The key filter of grids (installed while a grid has the focus): keys pressed in
+    // controls over a grid's cells come back to the grid as posted WM_KEYDOWN.
+    static bool KeyFilter(ui::TWinControl* focused, ui::TKey key, ui::TShiftState shift, bool down);
+    static bool KeyFilterInstalled();
+    // The grid among `control` and its parents (nil when none).
+    static TgkCustomDBGrid* FindParentGrid(ui::TControl* control);
+    // The grid that should receive a key handed back from `control`.
+    static TgkCustomDBGrid* FindTargetGrid(ui::TControl* control);
+    static bool CaretAtStart(const ui::TWinControl& edit);
+    static bool CaretAtEnd(const ui::TWinControl& edit);
+    bool InColumnDrag() const;
+    // The columns [first, last] of the title group column `col` belongs to (itself alone
+    // when it has no group).
+    void TitleGroupRange(int col, int& first, int& last) const;
+    // The dragged title's picture and where it is drawn (client coordinates), while a
+    // column is dragged.
+    const ui::TBitmap* DragImage() const;
+    ui::TPoint DragImagePos() const;
+    // Multi-select by the mouse: raised by a Shift, Ctrl or auto-unselect press with
+    // msoShiftSelect; the anchor is the record such a selection started on.
+    bool ShiftSelecting() const;
+    const db::TBookmark& SelectAnchor() const;
+    // Makes `dataCol` the current data column (clamped; the fixed columns only with
+    // dgFixedEditable); ColExit and ColEnter fire around the move.
+    void MoveCol(int dataCol);
+    // Down: one record on, appending at the end when the grid may insert (an untouched
+    // insert at the end stays as it is, elsewhere it is cancelled).
+    void NextRow();
+    // Up: one record back; an untouched insert at the end is cancelled instead.
+    void PriorRow();
+    // Tab: the next (prior) tab-stop column, wrapping to the next (prior) record, or leaving
+    // the grid with dgTabExitsOnLastCol.
+    void TabCell(bool forward);
+    // The placed control is an expand button whose detail shows.
+    bool PlacedExpandButtonExpanded() const;
+    // The first child expand button whose detail shows is collapsed (none while one is busy).
+    void CollapseExpandButtons();
+    bool Expanding() const;
 
 private:
     friend class TgkGridDataLink;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "editctrls/gkExpandButton.h"
+#include "grid/DBGrid_p.h"
 #include "grid/PublishedDBGrid.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/db/Fields.h"
@@ -174,9 +175,9 @@ TEST_F(ExpandFixture, ExpandingShowsTheDetailUnderTheRowAndCollapsingPutsItBack)
     EXPECT_EQ(inner->Top(), button->Top() + button->Height());
     EXPECT_EQ(inner->Left(), button->Left() + 11);
     EXPECT_EQ(outer->RowHeights(row), rowHeight + inner->Height() - 1);
-    EXPECT_TRUE(outer->PlacedExpandButtonExpanded());
+    EXPECT_TRUE(grid::TgkDBGridPrivate(*outer).PlacedExpandButtonExpanded());
     EXPECT_EQ(events, (std::vector<std::string>{"before expand", "after expand"}));
-    EXPECT_FALSE(outer->Expanding());
+    EXPECT_FALSE(grid::TgkDBGridPrivate(*outer).Expanding());
     EXPECT_EQ(button->DesiredRow, -1);
 
     events.clear();
@@ -186,7 +187,7 @@ TEST_F(ExpandFixture, ExpandingShowsTheDetailUnderTheRowAndCollapsingPutsItBack)
     button->SetExpanded(false);
     EXPECT_FALSE(inner->Visible());
     EXPECT_EQ(outer->RowHeights(row), outer->DefaultRowHeight());
-    EXPECT_EQ(outer->RecordOffset(), 0);
+    EXPECT_EQ(grid::TgkDBGridPrivate(*outer).RecordOffset(), 0);
     EXPECT_EQ(events, (std::vector<std::string>{"before collapse", "after collapse"}));
 }
 
@@ -267,7 +268,7 @@ TEST_F(ExpandFixture, AFailedExpansionPutsEverythingBack)
     EXPECT_THROW(button->SetExpanded(true), EgkExpandError);
     EXPECT_FALSE(button->Expanded());
     EXPECT_FALSE(button->Busy());
-    EXPECT_FALSE(outer->Expanding());
+    EXPECT_FALSE(grid::TgkDBGridPrivate(*outer).Expanding());
     EXPECT_FALSE(inner->Visible());
     EXPECT_EQ(outer->RowHeights(row), outer->DefaultRowHeight());
     EXPECT_EQ(button->DesiredRow, -1);
