@@ -398,8 +398,6 @@ public:
     db::TField* Fields(int index) const;
     // nil when `dataCol` < 0, the link is inactive or `dataCol` is outside the map.
     db::TField* GetColField(int dataCol) const;
-    // The link is set and active with an active data set.
-    bool IsActiveDataSet() const;
     bool HasFocus() const override;
     // Stores the record offset (rows the records are shifted by under an expanded detail);
     // an offset of the other parity flips the alternating-row parity, so the row colours stay
@@ -498,9 +496,6 @@ public:
     const std::vector<TgkCacheColInfoItem>& ColInfoCache() const;
 
     // ---- Cell drawing -----------------------------------------------------------------------------
-    // Data coordinates of a grid column (row): plain subtractions, no range check.
-    int GetDataColumn(int col) const;
-    int GetDataRow(int row) const;
     // A data cell whose field is a memo (or rich text by its control type).
     bool IsMemoCell(int col, int row);
     // The checked and unchecked values of a data cell's check box: the first entry of the
@@ -634,8 +629,6 @@ public:
     // The hook a grid with cell controls fills: hide every control before an append or a
     // column move.
     virtual void HideControls() {}
-    // A control inside the placed cell control has the focus (its keys stay its own).
-    bool PlacedControlHasFocus() const;
     // ---- Expand buttons (see ExpandControl.h) --------------------------------------------------
     // The child expand button whose detail shows, else the placed one; nil when none.
     IgkExpandControl* GetActiveExpandButton() const override;
@@ -653,6 +646,13 @@ public:
     int SavedRowHeightPercent() const override;
 
 protected:
+    // The link is set and active with an active data set.
+    bool IsActiveDataSet() const;
+    // Data coordinates of a grid column (row): plain subtractions, no range check.
+    int GetDataColumn(int col) const;
+    int GetDataRow(int row) const;
+    // A control inside the placed cell control has the focus (its keys stay its own).
+    bool PlacedControlHasFocus() const;
     // Discards the cached per-column layout (the design widths of proportional sizing).
     void ResetColumnState();
     // Called by a cell-text provider whose text came from the cell's edit control (a field's
