@@ -70,7 +70,8 @@ public:
     virtual void EnableRedraw(bool repaint) = 0;
     // The child expand button whose detail shows, else the placed one; nil when none.
     virtual IgkExpandControl* GetActiveExpandButton() const = 0;
-    // Told by an expand button while it opens or closes its detail.
+    // Told by an expand button while it opens or closes its detail; meanwhile the grid keeps
+    // its cell control over the cell when the data changes.
     virtual void SetExpanding(bool expanding) = 0;
 };
 

@@ -640,7 +640,8 @@ public:
     bool AlwaysShowEditorOption() const override;
     int ActiveRecord() const override;
     db::TDataSet* LinkedDataSet() const override;
-    // Set by an expand button while it opens or closes its detail.
+    // Set by an expand button while it opens or closes its detail: meanwhile a data change
+    // leaves the cell control where it is.
     void SetExpanding(bool expanding) override;
     // The RowHeightPercent last set as a property (RestoreRowHeightPercent goes back to it).
     int SavedRowHeightPercent() const override;

@@ -37,7 +37,6 @@ struct TgkGridState {
     bool titleButtons = false;
     int rowHeightPercent = 100;
     int savedRowHeightPercent = 100;
-    bool expanding = false;  // an expand button opens or closes its detail
     bool showHorzScrollBar = true;
     bool showVertScrollBar = true;
     TIndicatorColorType indicatorColor = icBlack;
@@ -70,7 +69,7 @@ struct TgkGridState {
     bool cellChangedSuppressed = false;
     bool hasFocus = false;
     bool brushChanged = false;
-    bool suppressHideHook = false;
+    bool suppressHideHook = false;  // an expand button opens or closes its detail
     bool inColExit = false;
     std::string editText;
     db::TBookmark rowBookmark;

@@ -191,6 +191,35 @@ TEST_F(ExpandFixture, ExpandingShowsTheDetailUnderTheRowAndCollapsingPutsItBack)
     EXPECT_EQ(events, (std::vector<std::string>{"before collapse", "after collapse"}));
 }
 
+TEST_F(ExpandFixture, TheGridKeepsTheButtonPlacedWhileItExpands)
+{
+    // A data change normally takes the control off the current cell; one that comes while the
+    // button expands (here from its before-expand handler) must leave the button where it is.
+    struct Case {
+        const char* name;
+        bool duringExpansion;
+        bool stillShown;
+    };
+    const std::vector<Case> cases{
+        {"a data change at rest hides the cell control", false, false},
+        {"a data change while expanding leaves it", true, true},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        ASSERT_EQ(outer->PlacedControl(), button) << c.name;
+        const auto change = [this] { master->DataEvent(db::deDataSetChange); };
+        if (c.duringExpansion) {
+            button->OnBeforeExpand = [&change](classes::TObject*) { change(); };
+            button->SetExpanded(true);
+            EXPECT_TRUE(button->Expanded()) << c.name;
+        } else {
+            change();
+        }
+        EXPECT_EQ(button->Visible(), c.stillShown) << c.name;
+        TearDown();
+    }
+}
+
 TEST_F(ExpandFixture, ScrollingTheGridCloses)
 {
     button->SetExpanded(true);
