@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "grid/gkBitmap.h"
+#include "gkshared/gkBitmap.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "framedctrls/FcClasses.h"
 #include "framedctrls/FcCmboBx.h"
 #include "grid/PublishedDBGrid.h"
-#include "grid/gkDataSets.h"
+#include "gkshared/gkDataSets.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/db/AdoConnection.h"
 #include "platform/db/AdoDataSet.h"

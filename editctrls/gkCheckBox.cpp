@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "editctrls/gkDBDateTimePicker.h"
-#include "grid/DBGrid.h"
-#include "grid/GridRoutines.h"
+#include "gkshared/CellEditorHost.h"
+#include "gkshared/GridPaintOptions.h"
+#include "gkshared/GridRoutines.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/Log.h"
@@ -277,7 +278,7 @@ ui::TRect TgkCustomCheckBox::CalcTextRect(ui::TCanvas& canvas)
     canvas.DrawText(text.empty() ? std::string_view(" ") : std::string_view(text), measured, flags);
     const int height = measured.Height();
     int top = (ClientHeight() - height) / 2 + indents_.TextY();
-    if (const auto* g = dynamic_cast<const grid::TgkCustomDBGrid*>(Parent()); g != nullptr && g->Options().Contains(grid::dgRowLines))
+    if (const auto* g = grid::gkCellEditorHost(this); g != nullptr && g->RowLinesOption())
         ++top;
     return {r.Left, top, std::min(measured.Right, r.Right), top + height};
 }
@@ -292,7 +293,7 @@ bool TgkCustomCheckBox::IsMouseOverGlyph(bool pressed)
 
 bool TgkCustomCheckBox::OverFocusedGridCell() const
 {
-    const auto* g = dynamic_cast<const grid::TgkCustomDBGrid*>(Parent());
+    const auto* g = grid::gkCellEditorHost(this);
     return g != nullptr && !PaintingCopy() && g->PlacedControl() == this &&
            (g->HasFocus() || Focused());
 }
@@ -352,7 +353,7 @@ rtl::TColor TgkCustomCheckBox::PaintBackground(ui::TCanvas& canvas, bool highlig
     if (highlight) {
         brush = rtl::clHighlight;
         fontColor = rtl::clHighlightText;
-        auto* g = dynamic_cast<grid::TgkCustomDBGrid*>(Parent());
+        auto* g = grid::gkCellEditorHost(this);
         if (g->PaintOptions() != nullptr && g->PaintOptions()->ActiveRecordColor() != rtl::clNone)
             brush = g->PaintOptions()->ActiveRecordColor();
         // The grid's cell colours have the last word over a field's highlighted cell.

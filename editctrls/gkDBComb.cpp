@@ -4,8 +4,8 @@
 #include <chrono>
 
 #include "editctrls/gkDBDateTimePicker.h"
-#include "grid/GridRoutines.h"
-#include "grid/StringRoutines.h"
+#include "gkshared/GridRoutines.h"
+#include "gkshared/StringRoutines.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/Log.h"

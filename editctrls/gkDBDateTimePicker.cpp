@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "grid/DBGrid.h"
-#include "grid/GridRoutines.h"
-#include "grid/Intl.h"
-#include "grid/Scanning.h"
+#include "gkshared/CellEditorHost.h"
+#include "gkshared/GridRoutines.h"
+#include "gkshared/Intl.h"
+#include "gkshared/Scanning.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/db/Fields.h"
@@ -665,8 +665,8 @@ bool TgkDBCustomDateTimePicker::GridTakesMoveKey(ui::TKey key, ui::TShiftState s
     // A value that may not be edited leaves every move to the grid; otherwise the grid takes
     // them only when it always shows its editor, with Ctrl or at the text's edge.
     if (!CanEditValue()) return true;
-    const auto* dbGrid = dynamic_cast<const grid::TgkCustomDBGrid*>(Parent());
-    const bool alwaysEditor = dbGrid != nullptr && dbGrid->Options().Contains(grid::dgAlwaysShowEditor);
+    const auto* dbGrid = grid::gkCellEditorHost(this);
+    const bool alwaysEditor = dbGrid != nullptr && dbGrid->AlwaysShowEditorOption();
     if (!alwaysEditor || IsDroppedDown()) return false;
     if (shift.Contains(ui::ssCtrl)) return true;
     const int size = static_cast<int>(Text().size());
@@ -1023,7 +1023,7 @@ ui::TRect TgkDBCustomDateTimePicker::EditRect() const
     r.Right = buttonShown ? drop_->ButtonHost()->Left() - 1 : r.Width() - 2;
     r.Bottom = r.Height() + 1;
     if (InGrid()) {
-        const auto* g = dynamic_cast<const grid::TgkCustomDBGrid*>(Parent());
+        const auto* g = grid::gkCellEditorHost(this);
         r.Left = g != nullptr && !g->RowLinesShown() ? 1 : 2;
         r.Top = 2;
     } else if (frame_.IsFrameEnabled()) {
@@ -1046,7 +1046,7 @@ void TgkDBCustomDateTimePicker::UpdateEditRect()
 
 bool TgkDBCustomDateTimePicker::PaintsAsEdit() const
 {
-    return focused_ && dynamic_cast<const grid::TgkCustomDBGrid*>(Parent()) == nullptr;
+    return focused_ && grid::gkCellEditorHost(this) == nullptr;
 }
 
 void TgkDBCustomDateTimePicker::PaintOver(ui::TCanvas& canvas)
@@ -1062,7 +1062,7 @@ void TgkDBCustomDateTimePicker::PaintOver(ui::TCanvas& canvas)
 void TgkDBCustomDateTimePicker::PaintText(ui::TCanvas& canvas, bool paintCopy)
 {
     const bool inGrid = InGrid();
-    auto* dbGrid = dynamic_cast<grid::TgkCustomDBGrid*>(Parent());
+    auto* dbGrid = grid::gkCellEditorHost(this);
     PaintBackground(canvas, paintCopy);
     const bool frameTransparent = frame_.Transparent() && frame_.IsFrameEnabled();
     const ui::TRect client = ClientRect();
@@ -1099,12 +1099,12 @@ ui::TRect TgkDBCustomDateTimePicker::FocusRect() const
 
 void TgkDBCustomDateTimePicker::PaintBackground(ui::TCanvas& canvas, bool paintCopy) const
 {
-    const auto* dbGrid = dynamic_cast<const grid::TgkCustomDBGrid*>(Parent());
+    const auto* dbGrid = grid::gkCellEditorHost(this);
     canvas.Font()->Assign(*Font());
     if (!Enabled())
         canvas.Font()->SetColor(rtl::clGrayText);
     else if (InGrid() && !paintCopy)
-        canvas.Font()->SetColor(dbGrid != nullptr ? dbGrid->Font()->Color() : Font()->Color());
+        canvas.Font()->SetColor(dbGrid != nullptr ? dbGrid->HostGrid().Font()->Color() : Font()->Color());
     canvas.Brush()->SetColor(Color());
     const bool frameTransparent = frame_.Transparent() && frame_.IsFrameEnabled();
     if (frameTransparent || paintCopy) return;

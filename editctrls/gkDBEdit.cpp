@@ -6,10 +6,10 @@
 #include <cstdio>
 
 #include "editctrls/gkDBDateTimePicker.h"
-#include "grid/DBGrid.h"
-#include "grid/GridRoutines.h"
-#include "grid/Intl.h"
-#include "grid/Scanning.h"
+#include "gkshared/CellEditorHost.h"
+#include "gkshared/GridRoutines.h"
+#include "gkshared/Intl.h"
+#include "gkshared/Scanning.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/Log.h"
@@ -227,7 +227,7 @@ ui::TRect TgkCustomMaskEdit::EditRect() const
 {
     ui::TRect r{0, 0, ClientWidth() - 1, ClientHeight() + 1};
     if (InGrid() && borderStyle_ == ui::bsNone) {
-        const auto* g = dynamic_cast<const grid::TgkCustomDBGrid*>(Parent());
+        const auto* g = grid::gkCellEditorHost(this);
         r.Left = 2;
         r.Top = g != nullptr && !g->RowLinesShown() ? 1 : 2;
     } else if (frame_.IsFrameEnabled()) {
@@ -710,8 +710,8 @@ bool TgkDBCustomEdit::GridTakesKey(ui::TKey key, ui::TShiftState shift) const
     if (IsMemoEdit() && Field() != nullptr && SelStart() < static_cast<int>(Text().size())) return false;
     const bool ctrl = shift.Contains(ui::ssCtrl);
     const int size = static_cast<int>(Text().size());
-    const auto* dbGrid = dynamic_cast<const grid::TgkCustomDBGrid*>(Parent());
-    const bool always = dbGrid != nullptr && dbGrid->Options().Contains(grid::dgAlwaysShowEditor);
+    const auto* dbGrid = grid::gkCellEditorHost(this);
+    const bool always = dbGrid != nullptr && dbGrid->AlwaysShowEditorOption();
     const bool atEnd = SelStart() + SelLength() >= size;
     const bool atStart = SelStart() == 0;
     switch (key) {
@@ -1000,8 +1000,8 @@ int TgkDBCustomEdit::FrameRingWidth() const { return frame_.IsFrameEnabled() ? 2
 bool TgkDBCustomEdit::PaintsItself() const
 {
     if (grid::gkIsPaintCopy(ControlState()) || !IsEditable()) return true;
-    const auto* dbGrid = dynamic_cast<const grid::TgkCustomDBGrid*>(Parent());
-    if (dbGrid != nullptr && dbGrid->Focused()) return true;
+    const auto* dbGrid = grid::gkCellEditorHost(this);
+    if (dbGrid != nullptr && dbGrid->HostGrid().Focused()) return true;
     const bool leftWithoutFrame = Alignment() == classes::taLeftJustify && !frame_.IsFrameEnabled();
     return !(focused_ || leftWithoutFrame) || !Enabled();
 }
@@ -1088,7 +1088,7 @@ ui::TPoint TgkDBCustomEdit::TextOrigin(int inset) const
 {
     int x = 1, y = 1;
     if (InGrid()) {
-        const auto* g = dynamic_cast<const grid::TgkCustomDBGrid*>(Parent());
+        const auto* g = grid::gkCellEditorHost(this);
         x = 2;
         y = g != nullptr && !g->RowLinesShown() ? 1 : 2;
     } else if (frame_.IsFrameEnabled()) {

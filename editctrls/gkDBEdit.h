@@ -33,8 +33,8 @@
 #include <string>
 
 #include "editctrls/gkFrame.h"
-#include "grid/CellControls.h"
-#include "grid/PictureValidator.h"
+#include "gkshared/CellControls.h"
+#include "gkshared/PictureValidator.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatSettings.h"

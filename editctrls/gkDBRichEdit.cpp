@@ -9,7 +9,7 @@
 
 #include <utility>
 
-#include "grid/GridRoutines.h"
+#include "gkshared/GridRoutines.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/Component.h"
 #include "platform/db/Fields.h"

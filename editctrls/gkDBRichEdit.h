@@ -28,7 +28,7 @@
 #include <string>
 
 #include "editctrls/gkRichEdit.h"
-#include "grid/CellControls.h"
+#include "gkshared/CellControls.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/StoredControlProps.h"

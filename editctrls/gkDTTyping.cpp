@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "editctrls/gkDBDateTimePicker.h"
-#include "grid/Scanning.h"
+#include "gkshared/Scanning.h"
 #include "platform/db/Fields.h"
 #include "platform/ui/Clipbrd.h"
 #include "platform/ui/Input.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "editctrls/gkDBDateTimePicker.h"
-#include "grid/DBGrid.h"
-#include "grid/GridRoutines.h"
+#include "gkshared/CellEditorHost.h"
+#include "gkshared/GridRoutines.h"
 #include "platform/rtl/Scope.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Canvas.h"
@@ -307,7 +307,7 @@ void TgkDBCustomCombo::KeyPress(char& key)
 void TgkDBCustomCombo::MouseDown(ui::TMouseButton button, ui::TShiftState shift, int x, int y)
 {
     if (button == ui::mbLeft && !IsTextEditable() && !BoundWithoutField()) {
-        if (dynamic_cast<grid::TgkCustomDBGrid*>(Parent()) == nullptr && CanFocus() && !Focused()) SetFocus();
+        if (grid::gkCellEditorHost(this) == nullptr && CanFocus() && !Focused()) SetFocus();
         ToggleDropDown();
     }
     TgkDBCustomEdit::MouseDown(button, shift, x, y);

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "editctrls/gkRadioGroup.h"
-#include "grid/DBGrid.h"
-#include "grid/GridRoutines.h"
+#include "gkshared/CellEditorHost.h"
+#include "gkshared/GridRoutines.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/db/Fields.h"
@@ -75,7 +75,7 @@ void TgkExpandGridIndents::Assign(const classes::TPersistent& source)
 
 namespace {
 
-grid::TgkCustomDBGrid* AsDBGrid(ui::TControl* control) { return dynamic_cast<grid::TgkCustomDBGrid*>(control); }
+grid::IgkCellEditorHost* AsDBGrid(ui::TControl* control) { return grid::gkAsCellEditorHost(control); }
 
 // The checked expand buttons among a grid's children.
 std::vector<TgkExpandButton*> ExpandedButtonsIn(ui::TWinControl* grid)
@@ -196,7 +196,7 @@ void TgkExpandButton::SetExpanded(bool v)
 {
     if (v == Checked()) return;
     if (v)
-        if (grid::TgkCustomDBGrid* g = AsDBGrid(Parent())) g->PlaceCellControl();
+        if (grid::IgkCellEditorHost* g = AsDBGrid(Parent())) g->PlaceCellControl();
     Toggle();
 }
 
@@ -225,13 +225,13 @@ void TgkExpandButton::DoAfterCollapse()
 void TgkExpandButton::Toggle()
 {
     if (toggling_) return;
-    grid::TgkCustomDBGrid* owner = AsDBGrid(Parent());
+    grid::IgkCellEditorHost* owner = AsDBGrid(Parent());
     // Both guards are released however the toggle ends.
     toggling_ = true;
-    if (owner != nullptr) owner->Expanding = true;
+    if (owner != nullptr) owner->SetExpanding(true);
     const rtl::TScopeExit release([this, owner] {
         toggling_ = false;
-        if (owner != nullptr) owner->Expanding = false;
+        if (owner != nullptr) owner->SetExpanding(false);
     });
     const TCheckBoxState before = State();
     if (before == ui::cbChecked)
@@ -240,7 +240,7 @@ void TgkExpandButton::Toggle()
         DoBeforeExpand();
     if (State() == before) {
         // A row-height change by the mouse is undone before the row grows under a detail.
-        if (before == ui::cbUnchecked && !AllowGrayed() && owner != nullptr && owner->InheritsFrom("TgkDBGrid") &&
+        if (before == ui::cbUnchecked && !AllowGrayed() && owner != nullptr && owner->HostGrid().InheritsFrom("TgkDBGrid") &&
             owner->RowHeightPercent() != owner->SavedRowHeightPercent())
             owner->RestoreRowHeightPercent();
         switch (before) {
@@ -286,18 +286,19 @@ void TgkExpandButton::UndoExpansion()
         SetState(ui::cbUnchecked);
     }
     if (grid_ != nullptr) grid_->SetVisible(false);
-    if (grid::TgkCustomDBGrid* g = AsDBGrid(Parent())) {
+    if (grid::IgkCellEditorHost* host = AsDBGrid(Parent())) {
+        ui::TCustomGrid* g = &host->HostGrid();
         if (expandedRow_ >= 0 && expandedRow_ < g->RowCount()) g->SetRowHeights(expandedRow_, g->DefaultRowHeight());
-        g->SetRecordOffset(0);
+        host->SetRecordOffset(0);
     }
     expandedRow_ = -1;
 }
 
-void TgkExpandButton::ShrinkDetail(grid::TgkCustomDBGrid& g, ui::TCustomGrid& d)
+void TgkExpandButton::ShrinkDetail(grid::IgkCellEditorHost& g, ui::TCustomGrid& d)
 {
     rememberedOuterHeight_ = 0;
     if (initialHeight_ == 0) initialHeight_ = d.Height();
-    d.SetParent(&g);
+    d.SetParent(&g.HostGrid());
     auto* dbDetail = AsDBGrid(&d);
     if (dbDetail != nullptr && AutoShrink) {
         if (d.ScrollBars() == ui::ssHorizontal || d.ScrollBars() == ui::ssBoth) d.SetScrollRange(ui::sbHorizontal, 0, 0);
@@ -307,8 +308,9 @@ void TgkExpandButton::ShrinkDetail(grid::TgkCustomDBGrid& g, ui::TCustomGrid& d)
     }
 }
 
-TgkExpandShift TgkExpandButton::PlanShift(grid::TgkCustomDBGrid& g, const ui::TCustomGrid& d) const
+TgkExpandShift TgkExpandButton::PlanShift(grid::IgkCellEditorHost& host, const ui::TCustomGrid& d) const
 {
+    ui::TCustomGrid& g = host.HostGrid();
     const ui::TRect cell = g.CellRect(0, g.Row());
     TgkExpandShiftInput in;
     in.ClientHeight = g.ClientHeight();
@@ -317,28 +319,27 @@ TgkExpandShift TgkExpandButton::PlanShift(grid::TgkCustomDBGrid& g, const ui::TC
     in.DetailInitialHeight = initialHeight_;
     in.DetailHasButtons = HoldsExpandButtons(&d);
     in.RowHeight = g.DefaultRowHeight();
-    in.LineWidth = g.Options().Contains(grid::dgRowLines) ? 1 : 0;
-    in.Titles = g.Options().Contains(grid::dgTitles);
+    in.LineWidth = host.RowLinesOption() ? 1 : 0;
+    in.Titles = host.TitlesOption();
     in.AutoShrink = AutoShrink;
     in.ButtonHeight = Height();
     in.TitleRowHeight = g.RowCount() > 0 ? g.RowHeights(0) : 0;
     in.CurrentRow = g.Row();
-    in.ActiveRow = g.Row() - g.TitleOffset();
+    in.ActiveRow = g.Row() - host.TitleOffset();
     in.DesiredRow = DesiredRow;
     return gkExpandShift(in);
 }
 
-int TgkExpandButton::PlaceAtDesiredRow(grid::TgkCustomDBGrid& g, int shift, int desired)
+int TgkExpandButton::PlaceAtDesiredRow(grid::IgkCellEditorHost& host, int shift, int desired)
 {
-    grid::TgkGridDataLink& link = g.DataLink();
-    const int active = link.ActiveRecord();
+    const int active = host.ActiveRecord();
     if (active != desired) {
-        db::TDataSet* ds = link.DataSet();
+        db::TDataSet* ds = host.LinkedDataSet();
         const int wanted = active - desired;
         const int moved = ds->MoveBy(wanted);
         ds->MoveBy(-moved);
         if (moved != wanted) {
-            const int newActive = link.ActiveRecord();
+            const int newActive = host.ActiveRecord();
             shift = (newActive + 1) - desired;
             if (shift < 0)
                 throw EgkExpandError("Shift Amount: " + std::to_string(shift) + "\r" +
@@ -348,19 +349,22 @@ int TgkExpandButton::PlaceAtDesiredRow(grid::TgkCustomDBGrid& g, int shift, int 
                                      "OrigDesiredRow: " + std::to_string(DesiredRow) + "\r");
         }
     }
-    expandedRow_ = desired + g.TitleOffset();
+    expandedRow_ = desired + host.TitleOffset();
+    ui::TCustomGrid& g = host.HostGrid();
     const ui::TRect at = g.CellRect(g.Col(), expandedRow_);
     SetBounds(Left(), at.Top, Width(), Height());
     SetVisible(true);
     return shift;
 }
 
-void TgkExpandButton::GrowOuterRow(grid::TgkCustomDBGrid& g, const ui::TCustomGrid& d)
+void TgkExpandButton::GrowOuterRow(grid::IgkCellEditorHost& host, const ui::TCustomGrid& d)
 {
-    grid::TgkCustomDBGrid* outer = AsDBGrid(g.Parent());
-    if (outer == nullptr || !outer->InheritsFrom("TgkDBGrid")) return;
-    auto* outerButton = dynamic_cast<TgkExpandButton*>(outer->GetActiveExpandButton());
+    ui::TCustomGrid& g = host.HostGrid();
+    grid::IgkCellEditorHost* outerHost = AsDBGrid(g.Parent());
+    if (outerHost == nullptr || !outerHost->HostGrid().InheritsFrom("TgkDBGrid")) return;
+    auto* outerButton = dynamic_cast<TgkExpandButton*>(outerHost->GetActiveExpandButton());
     if (outerButton == nullptr || !outerButton->AutoShrink) return;
+    ui::TCustomGrid* outer = &outerHost->HostGrid();
     outerButton->rememberedOuterHeight_ = g.Height();
     outerButton->rememberedOuterRowHeight_ = outer->RowHeights(outer->Row());
     g.SetHeight(std::min(outerButton->initialHeight_, g.Height() + d.Height()));
@@ -369,18 +373,19 @@ void TgkExpandButton::GrowOuterRow(grid::TgkCustomDBGrid& g, const ui::TCustomGr
 
 void TgkExpandButton::Expand()
 {
-    grid::TgkCustomDBGrid& g = *AsDBGrid(Parent());
+    grid::IgkCellEditorHost& host = *AsDBGrid(Parent());
+    ui::TCustomGrid& g = host.HostGrid();
     ui::TCustomGrid& d = *grid_;
     // 1. The detail, shrunk to its rows.
-    ShrinkDetail(g, d);
+    ShrinkDetail(host, d);
     // 2-7. How far the owner scrolls, and the button on its row.
-    const TgkExpandShift plan = PlanShift(g, d);
+    const TgkExpandShift plan = PlanShift(host, d);
     const int desired = plan.DesiredRow;
     int shift = plan.Shift;
     if (desired >= 0)
-        shift = PlaceAtDesiredRow(g, shift, desired);
+        shift = PlaceAtDesiredRow(host, shift, desired);
     else
-        SetBounds(Left(), Top() - shift * (g.DefaultRowHeight() + (g.Options().Contains(grid::dgRowLines) ? 1 : 0)),
+        SetBounds(Left(), Top() - shift * (g.DefaultRowHeight() + (host.RowLinesOption() ? 1 : 0)),
                   Width(), Height());
     // 8. The detail, flat, under the button.
     SwitchCtl3DOff(d);
@@ -388,12 +393,12 @@ void TgkExpandButton::Expand()
     d.SetVisible(true);
     if (d.CanFocus()) d.SetFocus();
     // 9. A detail inside another grid grows that grid's row.
-    GrowOuterRow(g, d);
+    GrowOuterRow(host, d);
     // 10-11. Records shifted, the row grown under the detail.
-    g.SetRecordOffset(shift);
-    if (desired < 0) expandedRow_ = g.DataLink().ActiveRecord() - shift + g.TitleOffset();
-    g.DisableRedraw();
-    const rtl::TScopeExit redraw([&g] { g.EnableRedraw(true); });
+    host.SetRecordOffset(shift);
+    if (desired < 0) expandedRow_ = host.ActiveRecord() - shift + host.TitleOffset();
+    host.DisableRedraw();
+    const rtl::TScopeExit redraw([&host] { host.EnableRedraw(true); });
     const int left = Left();
     g.SetRowHeights(expandedRow_, g.RowHeights(expandedRow_) + d.Height() - 1);
     if (g.Row() != expandedRow_) g.MoveColRow(g.Col(), expandedRow_, false, false);
@@ -402,7 +407,8 @@ void TgkExpandButton::Expand()
 
 void TgkExpandButton::Collapse()
 {
-    grid::TgkCustomDBGrid& g = *AsDBGrid(Parent());
+    grid::IgkCellEditorHost& host = *AsDBGrid(Parent());
+    ui::TCustomGrid& g = host.HostGrid();
     // 1. Inner details first.
     for (TgkExpandButton* inner : ExpandedButtonsIn(grid_)) inner->Toggle();
     // 2. The detail goes; the owner takes the focus.
@@ -410,17 +416,18 @@ void TgkExpandButton::Collapse()
     if (g.CanFocus()) g.SetFocus();
     // 3-4. The row and the records back in place.
     if (expandedRow_ >= 0 && g.RowCount() > expandedRow_) g.SetRowHeights(expandedRow_, g.DefaultRowHeight());
-    g.SetRecordOffset(0);
-    const int row = g.DataLink().ActiveRecord() + g.TitleOffset();
+    host.SetRecordOffset(0);
+    const int row = host.ActiveRecord() + host.TitleOffset();
     if (row < g.RowCount() && g.Row() != row) g.MoveColRow(g.Col(), row, false, false);
     expandedRow_ = -1;
     // 5-6. Inside another grid: that grid repaints where this one stands, and gets its
     // height back.
-    if (grid::TgkCustomDBGrid* outer = AsDBGrid(g.Parent())) {
+    if (grid::IgkCellEditorHost* outerHost = AsDBGrid(g.Parent())) {
+        ui::TCustomGrid* outer = &outerHost->HostGrid();
         ui::TRect r = g.BoundsRect();
-        if (g.Options().Contains(grid::dgTitles)) r.Top += g.RowHeights(0) + 2;
+        if (host.TitlesOption()) r.Top += g.RowHeights(0) + 2;
         outer->InvalidateRect(r);
-        auto* outerButton = dynamic_cast<TgkExpandButton*>(outer->GetActiveExpandButton());
+        auto* outerButton = dynamic_cast<TgkExpandButton*>(outerHost->GetActiveExpandButton());
         if (outerButton != nullptr && outerButton->rememberedOuterHeight_ > 0) {
             g.SetHeight(outerButton->rememberedOuterHeight_);
             outer->SetRowHeights(outer->Row(), outerButton->rememberedOuterRowHeight_);
@@ -465,7 +472,10 @@ void TgkExpandButton::Dispatch(ui::TMessage& m)
         return;
     }
     if (m.Msg == ui::CM_EXIT)
-        if (grid::TgkCustomDBGrid* g = AsDBGrid(Parent())) g->InvalidateCell(g->Col(), g->Row());
+        if (grid::IgkCellEditorHost* host = AsDBGrid(Parent())) {
+            ui::TCustomGrid& g = host->HostGrid();
+            g.InvalidateCell(g.Col(), g.Row());
+        }
     TgkDBCustomCheckBox::Dispatch(m);
 }
 

@@ -22,12 +22,12 @@
 #include <string>
 
 #include "editctrls/gkCheckBox.h"
-#include "grid/ExpandControl.h"
+#include "gkshared/ExpandControl.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Grids.h"
 
 namespace grid {
-class TgkCustomDBGrid;
+class IgkCellEditorHost;
 }
 
 namespace editctrls {
@@ -134,10 +134,10 @@ private:
     // The steps of Expand: the detail parented and shrunk to its rows; how far the owner
     // scrolls; the records moved so the button stands on the desired row (the shift that
     // results); a detail inside another grid growing that grid's row.
-    void ShrinkDetail(grid::TgkCustomDBGrid& g, ui::TCustomGrid& d);
-    TgkExpandShift PlanShift(grid::TgkCustomDBGrid& g, const ui::TCustomGrid& d) const;
-    int PlaceAtDesiredRow(grid::TgkCustomDBGrid& g, int shift, int desired);
-    void GrowOuterRow(grid::TgkCustomDBGrid& g, const ui::TCustomGrid& d);
+    void ShrinkDetail(grid::IgkCellEditorHost& g, ui::TCustomGrid& d);
+    TgkExpandShift PlanShift(grid::IgkCellEditorHost& host, const ui::TCustomGrid& d) const;
+    int PlaceAtDesiredRow(grid::IgkCellEditorHost& host, int shift, int desired);
+    void GrowOuterRow(grid::IgkCellEditorHost& host, const ui::TCustomGrid& d);
     void Collapse();
     // Puts the owner back as it was before an expansion that failed.
     void UndoExpansion();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "grid/GridRoutines.h"
+#include "gkshared/GridRoutines.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/FrameControls.h"

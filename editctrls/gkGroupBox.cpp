@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "grid/GridRoutines.h"
+#include "gkshared/GridRoutines.h"
 #include "platform/ui/FrameControls.h"
 
 namespace editctrls {

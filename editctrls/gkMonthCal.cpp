@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "grid/GridRoutines.h"
-#include "grid/Intl.h"
+#include "gkshared/GridRoutines.h"
+#include "gkshared/Intl.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Scope.h"

@@ -3,12 +3,13 @@
 #include <algorithm>
 
 #include "editctrls/gkDBDateTimePicker.h"
-#include "grid/DBGrid.h"
-#include "grid/GridRoutines.h"
+#include "gkshared/CellEditorHost.h"
+#include "gkshared/GridRoutines.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/Log.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Bitmap.h"
 #include "platform/ui/FrameControls.h"
 #include "platform/ui/Grids.h"
 
@@ -169,7 +170,8 @@ void TGroupButton::ExitControl() { group_->ExitGroup(*this); }
 
 void TGroupButton::KeyDown(ui::TKey& key, ui::TShiftState shift)
 {
-    auto* g = dynamic_cast<grid::TgkCustomDBGrid*>(group_->Parent());
+    grid::IgkCellEditorHost* host = grid::gkCellEditorHost(group_);
+    ui::TCustomGrid* g = host != nullptr ? &host->HostGrid() : nullptr;
     const bool arrow = key == ui::VK_UP || key == ui::VK_DOWN || key == ui::VK_LEFT || key == ui::VK_RIGHT;
     if (g != nullptr && (key == ui::VK_RETURN || (key == ui::VK_F2 && g->InheritsFrom("TgkDBGrid")))) {
         const ui::TKey k = key;
@@ -549,7 +551,7 @@ void TgkCustomRadioGroup::Dispatch(ui::TMessage& m)
     TgkCustomTransparentGroupBox::Dispatch(m);
 }
 
-rtl::TColor TgkCustomRadioGroup::CellBrush(ui::TCanvas& canvas, grid::TgkCustomDBGrid& grid)
+rtl::TColor TgkCustomRadioGroup::CellBrush(ui::TCanvas& canvas, grid::IgkCellEditorHost& grid)
 {
     if (grid.PlacedControl() != this || !grid.HasFocus()) return Color();
     canvas.Font()->SetColor(rtl::clHighlightText);
@@ -567,7 +569,7 @@ void TgkCustomRadioGroup::PaintGroup(ui::TCanvas& canvas)
     const ui::TRect client = ClientRect();
     const bool focused = Focused();
     heldBrush_ = rtl::clNone;
-    auto* dbGrid = dynamic_cast<grid::TgkCustomDBGrid*>(Parent());
+    auto* dbGrid = grid::gkCellEditorHost(this);
     if (dbGrid != nullptr && !ControlState().Contains(csPaintCopy) && focused) {
         canvas.Brush()->SetStyle(ui::bsSolid);
         const rtl::TColor brush = CellBrush(canvas, *dbGrid);

@@ -28,11 +28,11 @@
 
 #include "editctrls/gkCheckBox.h"
 #include "editctrls/gkGroupBox.h"
-#include "grid/CellControls.h"
+#include "gkshared/CellControls.h"
 #include "platform/rtl/StringList.h"
 
 namespace grid {
-class TgkCustomDBGrid;
+class IgkCellEditorHost;
 }
 
 namespace editctrls {
@@ -218,7 +218,7 @@ protected:
     void PaintGroup(ui::TCanvas& canvas) override;
     // The brush of the focused group in a data grid: Color, or over the grid's current cell
     // the highlight colours (the font's too), the grid's cell colours deciding for a field.
-    rtl::TColor CellBrush(ui::TCanvas& canvas, grid::TgkCustomDBGrid& grid);
+    rtl::TColor CellBrush(ui::TCanvas& canvas, grid::IgkCellEditorHost& grid);
     void Resize() override;
 
 private:

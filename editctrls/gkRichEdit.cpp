@@ -8,9 +8,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "grid/GridRoutines.h"
-#include "grid/Intl.h"
-#include "grid/StringRoutines.h"
+#include "gkshared/GridRoutines.h"
+#include "gkshared/Intl.h"
+#include "gkshared/StringRoutines.h"
 #include "platform/classes/Errors.h"
 #include "platform/classes/Filer.h"
 #include "platform/classes/Font.h"

@@ -30,7 +30,7 @@
 #include <string>
 
 #include "editctrls/gkFrame.h"
-#include "grid/Types.h"
+#include "gkshared/Types.h"
 #include "platform/classes/Sets.h"
 #include "platform/db/Variant.h"
 #include "platform/rtl/StringList.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "grid/Intl.h"
+#include "gkshared/Intl.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Formatting.h"

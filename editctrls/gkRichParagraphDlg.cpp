@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "grid/Intl.h"
-#include "grid/Scanning.h"
-#include "grid/StringRoutines.h"
+#include "gkshared/Intl.h"
+#include "gkshared/Scanning.h"
+#include "gkshared/StringRoutines.h"
 #include "platform/rtl/Formatting.h"
 #include "platform/rtl/Scope.h"
 

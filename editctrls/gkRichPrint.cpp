@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "editctrls/gkPageSetupDlg.h"
-#include "grid/Intl.h"
+#include "gkshared/Intl.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Formatting.h"

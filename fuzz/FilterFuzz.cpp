@@ -11,7 +11,7 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/Settings.h"
-#include "grid/gkFilter.h"
+#include "gkshared/gkFilter.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Dialogs.h"

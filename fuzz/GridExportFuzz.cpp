@@ -14,7 +14,7 @@
 
 #include "fuzz/GridFuzzSupport.h"
 #include "grid/GridExport.h"
-#include "grid/GridRoutines.h"
+#include "gkshared/GridRoutines.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 

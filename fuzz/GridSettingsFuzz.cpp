@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fuzz/GridFuzzSupport.h"
-#include "grid/GridRoutines.h"
+#include "gkshared/GridRoutines.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 

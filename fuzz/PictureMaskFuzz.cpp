@@ -13,7 +13,7 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
-#include "grid/PictureValidator.h"
+#include "gkshared/PictureValidator.h"
 #include "platform/rtl/SysUtils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

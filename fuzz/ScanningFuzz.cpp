@@ -14,7 +14,7 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/Settings.h"
-#include "grid/Scanning.h"
+#include "gkshared/Scanning.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Formatting.h"

@@ -10,12 +10,12 @@
 #include "grid/GridLayout.h"
 #include "grid/GridMouse.h"
 #include "grid/GridPainter.h"
-#include "grid/GridRoutines.h"
+#include "gkshared/GridRoutines.h"
 #include "grid/GridState.h"
 #include "grid/InplaceEdit.h"
-#include "grid/Intl.h"
-#include "grid/Scanning.h"
-#include "grid/StringRoutines.h"
+#include "gkshared/Intl.h"
+#include "gkshared/Scanning.h"
+#include "gkshared/StringRoutines.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/rtl/Addresses.h"
@@ -2091,6 +2091,16 @@ int TgkCustomDBGrid::TitleOffset() const { return d_->titleOffset; }
 int TgkCustomDBGrid::IndicatorOffset() const { return d_->indicatorOffset; }
 int TgkCustomDBGrid::IndicatorWidth() const { return d_->indicatorWidth; }
 TgkGridDataLink& TgkCustomDBGrid::DataLink() { return *d_->dataLink; }
+
+bool TgkCustomDBGrid::RowLinesOption() const { return d_->options.Contains(dgRowLines); }
+
+bool TgkCustomDBGrid::TitlesOption() const { return d_->options.Contains(dgTitles); }
+
+bool TgkCustomDBGrid::AlwaysShowEditorOption() const { return d_->options.Contains(dgAlwaysShowEditor); }
+
+int TgkCustomDBGrid::ActiveRecord() const { return d_->dataLink->ActiveRecord(); }
+
+db::TDataSet* TgkCustomDBGrid::LinkedDataSet() const { return d_->dataLink->DataSet(); }
 int TgkCustomDBGrid::SelectedIndex() const { return Col() - d_->indicatorOffset; }
 int TgkCustomDBGrid::FieldCount() const { return d_->dataLink->FieldCount(); }
 db::TField* TgkCustomDBGrid::Fields(int index) const { return d_->dataLink->GetMappedField(index); }

@@ -39,14 +39,20 @@
 // Grids built on this core replace the virtual hooks (DrawGrid, DrawCell, HideCellControl,
 // RefreshColInfoCache ...); the parts call those hooks and read one another only through
 // their accessors.
+// Public here is what the grid publishes (its properties, events and virtual operations) and
+// what other classes call; controls in its cells ask it through IgkCellEditorHost
+// (gkshared/CellEditorHost.h). What only its parts share (paint state, off-screen bitmap,
+// hint timer, drag and selection state, navigation steps, the shared image lists) is its
+// private part, opened to its tests by TgkDBGridPrivate (DBGrid_p.h).
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "grid/ExpandControl.h"
-#include "grid/GridPaintOptions.h"
+#include "gkshared/CellEditorHost.h"
+#include "gkshared/ExpandControl.h"
+#include "gkshared/GridPaintOptions.h"
 #include "grid/GridPaintState.h"
 #include "platform/classes/Alignment.h"
 #include "platform/classes/Font.h"
@@ -266,7 +272,7 @@ private:
 
 // ---- The grid ----------------------------------------------------------------------------------------
 
-class TgkCustomDBGrid : public ui::TCustomGrid {
+class TgkCustomDBGrid : public ui::TCustomGrid, public IgkCellEditorHost {
     GW_CLASS(TgkCustomDBGrid)
 
 public:
@@ -312,7 +318,7 @@ public:
     void SetTitleLines(int lines);
     bool TitleButtons() const;
     void SetTitleButtons(bool v);
-    int RowHeightPercent() const;
+    int RowHeightPercent() const override;
     void SetRowHeightPercent(int percent);
     // The horizontal bar as asked for (stored either way); the base grid gets it only while
     // columns are not sized proportionally.
@@ -350,7 +356,7 @@ public:
     TgkPadColumnStyle PadColumnStyle() const;
     void SetPadColumnStyle(TgkPadColumnStyle v);
     TgkGridPaintOptions* PaintOptions();
-    const TgkGridPaintOptions* PaintOptions() const;
+    const TgkGridPaintOptions* PaintOptions() const override;
 
     // ---- Events -------------------------------------------------------------------------------------
     classes::TNotifyEvent OnBeforePaint;
@@ -377,9 +383,8 @@ public:
     TgkGridURLOpenEvent OnURLOpen;
 
     // ---- The row model ----------------------------------------------------------------------------
-    int TitleOffset() const;
+    int TitleOffset() const override;
     int IndicatorOffset() const;
-    int IndicatorWidth() const;
     // The indicator column's width (the indicator button sets it); lays the grid out again.
     void SetIndicatorWidth(int width);
     TgkGridDataLink& DataLink();
@@ -393,33 +398,20 @@ public:
     db::TField* Fields(int index) const;
     // nil when `dataCol` < 0, the link is inactive or `dataCol` is outside the map.
     db::TField* GetColField(int dataCol) const;
-    // The link is set and active with an active data set.
-    bool IsActiveDataSet() const;
-    // True unless the focus-taking switch is on, the grid can take the focus and is not
-    // designed: then the grid takes the focus and answers whether it (or its editor) has it.
-    bool AcquireFocus();
-    bool AcquireFocusEnabled = true;
-    bool HasFocus() const;
-    bool AlternatingParity() const;
-    int RecordOffset() const;
+    bool HasFocus() const override;
     // Stores the record offset (rows the records are shifted by under an expanded detail);
     // an offset of the other parity flips the alternating-row parity, so the row colours stay
     // with their records.
-    void SetRecordOffset(int value);
+    void SetRecordOffset(int value) override;
     // RowHeightPercent back to the value last set as a property (row sizing by the mouse
     // changes only the one in use); lays the grid out again.
-    void RestoreRowHeightPercent();
+    void RestoreRowHeightPercent() override;
     // The cell under client point (x, y); a right-to-left grid mirrors x first. Both -1 when
     // either coordinate lies outside the cells.
     ui::TGridCoord MouseCoord(int x, int y);
     // The base grid's sizing test, except that with proportional sizing the last column's
     // border in the title rows cannot be dragged (the columns share the width among them).
     void CalcSizingState(int x, int y, ui::TGridState& state, int& index, int& pos);
-    const std::string& EditText() const;
-    // The columns shown, in map order; a name that matches none answers the spare column.
-    const std::vector<std::unique_ptr<TgkColumn>>& ColumnList() const;
-    TgkColumn& ColumnByName(std::string_view fieldName);
-    TgkColumn& SpareColumn();
     // Splits a title at "#" into group header and caption; an empty caption takes the
     // group header.
     virtual void SplitTitle(const std::string& title, std::string& groupHeader, std::string& caption) const;
@@ -430,24 +422,16 @@ public:
     // of its columns that do not paint (the export) ask for the map here. Does nothing once a
     // layout has run or while the link is inactive.
     void EnsureFieldMap();
-    void UpdateRowCount();
-    void UpdateActiveRow();
-    void UpdateScrollBar();
+    void UpdateRowCount() override;
     virtual void ProportionalColResize();
     virtual void InitColumnWidths();
     virtual bool UseProportionalColResize() const;
-    bool HasHorzScrollBar();
-    // The height grows to show every row with one row to spare (at design time with
-    // dgPerfectRowFit, after each layout and resize); True when it changed.
-    bool FitHeightToRows();
     // The height shrinks to the rows, the horizontal bar and the footer strip (also for the
     // expand button's auto-shrink); True when it changed.
-    bool ShrinkHeightToRows();
-    int UpdateLock() const;
+    bool ShrinkHeightToRows() override;
     // Suspends redrawing, nested (WM_SETREDRAW only at the outermost level).
-    void DisableRedraw();
-    void EnableRedraw(bool repaint);
-    bool RedrawDisabled() const;
+    void DisableRedraw() override;
+    void EnableRedraw(bool repaint) override;
     // The strip below the rows taken by the footer (empty without dgShowFooter).
     virtual ui::TRect GetFooterRect();
     ui::TRect VirtualClientRect() const override;
@@ -457,18 +441,7 @@ public:
     // data), the pad right of the last column, lines, focus rectangle and footer go to the
     // drawing canvas; the update rectangle is then copied to the window. An exception leaves
     // the canvas state and the link's active record as they were and passes on.
-    // The height the footer strip takes (0 without dgShowFooter).
-    int GetFooterStripHeight();
-    // Sends WM_SETREDRAW with wParam = !disable.
-    void SetRedraw(bool disable);
-    // What the current (or last) paint knows: its rectangle, the data cell being drawn (read
-    // by the in-cell event handlers) and what the cell painters did to it.
-    const TgkPaintState& PaintState() const;
-    // The rectangle a paint produces (see the paint cycle): the window system's update
-    // rectangle taken down over the footer, or the cells' area when it is empty.
-    ui::TRect EffectiveUpdateRect() const;
-    // Switches the drawing canvas between mirrored (x drawn at ClientWidth - x) and plain.
-    void MirrorCanvas(bool on);
+    //
     // The column of mapped field `index` (of Selected entry `index` while no field is
     // mapped); the spare column when out of range.
     TgkColumn& Columns(int index);
@@ -479,33 +452,9 @@ public:
     virtual ui::TRect CalcGroupHeaderRect(int col, bool inFixed, int& firstCol, int& lastCol);
     // The part of the title of `col` under y: the lower title half or the group header.
     virtual ui::TRect CalcTitlePartRect(int col, int y);
-    // Draws the footer cell of grid column `col` (nothing when the column is out of view).
-    void DrawFooterCell(int col);
-    // Draws the row boundary under a cell by the line style (once per cell drawn).
-    void DrawRowLine(const ui::TRect& rect, ui::TGridDrawState state, int row);
-    bool RowLinesShown() const;
+    bool RowLinesShown() const override;
     // ---- Cell hints and the mouse ---------------------------------------------------------------------
-    // With dgShowCellHint, a cell whose text does not fit shows it whole in a hint window
-    // while the mouse stays on it; the hint timer (250 ms) hides it when the mouse leaves
-    // the cell or after the application's hint hide pause.
-    TgkGridHintWindow* HintWindow() const;
-    ui::TGridCoord HintCell() const;
-    ui::TTimer* HintTimer() const;
-    // Link cells (control type "URL-Link") under the mouse show the hand cursor and are
-    // drawn hot; ClearLinkHover ends that (the mouse left the grid).
-    void UpdateLinkHover(int x, int y);
-    void ClearLinkHover();
-    // One tick of the hint timer.
-    void HintTimerTick();
-    // The hint for the cell under (x, y), client coordinates.
-    void UpdateCellHint(int x, int y);
-    // A press in an inactive multiple-document child focuses the grid first; False when the
-    // grid cannot take the focus (the press is dropped).
-    bool FocusForPress();
     // ---- In-cell controls ---------------------------------------------------------------------------
-    // The control type list that applies (the data set's with ControlInfoInDataset when it
-    // has one, else the grid's).
-    rtl::TStrings* ControlTypeList();
     // The control shown over a data cell: the custom control its column's control type names
     // (not one on a record view form), else the grid's date-time picker for a date-time
     // field. False (control untouched) for other cells and with ecoDisableCustomControls.
@@ -515,7 +464,7 @@ public:
     // there is none.
     ui::TWinControl* FindCustomControl(const std::string& name);
     // Finds the current cell's control and, when controls are shown, places it over the cell.
-    virtual void PlaceCellControl();
+    void PlaceCellControl() override;
     // Controls over cells show: not designing, no dgRowSelect, not disabled, and the grid
     // focused or ShowControlsAlways.
     bool CustomControlsShown();
@@ -530,13 +479,6 @@ public:
     // Writes `text` into `rect` (see gkDrawControlText) on `canvas`.
     void WriteText(ui::TCanvas& canvas, const ui::TRect& rect, int dx, int options, classes::TAlignment alignment,
                    std::string_view text, int dy);
-    // The canvas cell painting uses: the alternate bitmap's while AltDrawing, else the
-    // window's canvas for a right-to-left grid, else the off-screen bitmap's.
-    ui::TCanvas* GetDrawCanvas();
-    ui::TBitmap* DrawBitmap();
-    bool AltDrawing() const;
-    void SetAltDrawing(bool on);
-    void SetAltDrawBitmap(std::unique_ptr<ui::TBitmap> bitmap);
     // Draws a check box of a check-box cell into `rect` (the 10 x 10 box).
     virtual void DrawCheckBox(const ui::TRect& rect, int col, bool checked, ui::TGridDrawState state);
     // Paints a data cell whose column has a control type: the background first, then, for
@@ -552,21 +494,8 @@ public:
     // the cell is left to the cell painter as text (False).
     virtual bool DrawCellControl(int col, int row, const ui::TRect& rect, ui::TGridDrawState state);
     const std::vector<TgkCacheColInfoItem>& ColInfoCache() const;
-    // Every pixel of `transparent` becomes `color`.
-    static void RecolorBitmap(ui::TBitmap& bitmap, rtl::TColor color, rtl::TColor transparent);
-    // The indicator glyph of data row `dataRow` centred in `rect` (an indicator cell).
-    void DrawIndicatorGlyph(int dataRow, const ui::TRect& rect);
-    // The glyph index for data row `dataRow` (-1: none); see DrawIndicatorGlyph.
-    int IndicatorGlyphIndex(int dataRow);
-    // The shared image lists (nil while no grid exists).
-    static ui::TImageList* IndicatorImages();
-    static ui::TImageList* ArrowImages();
-    static int ImageListUsers();
 
     // ---- Cell drawing -----------------------------------------------------------------------------
-    // Data coordinates of a grid column (row): plain subtractions, no range check.
-    int GetDataColumn(int col) const;
-    int GetDataRow(int row) const;
     // A data cell whose field is a memo (or rich text by its control type).
     bool IsMemoCell(int col, int row);
     // The checked and unchecked values of a data cell's check box: the first entry of the
@@ -576,13 +505,6 @@ public:
     // The column is a check-box column whose field is named "selected" (any letter case): its
     // boxes select records instead of changing data.
     bool IsSelectedCheckColumn(int col);
-    // The link cell under the mouse (grid coordinates; -1 when none), drawn red.
-    ui::TGridCoord LinkHover() const;
-    void SetLinkHover(ui::TGridCoord cell);
-    // The picture of a "Bitmap" cell placed in `rect` by fit mode `fitName` (source and
-    // destination rectangles; False when the mode draws nothing).
-    static bool PictureFitRects(std::string_view fitName, int pictureWidth, int pictureHeight, const ui::TRect& rect,
-                                ui::TRect& source, ui::TRect& dest);
 
     // ---- Column entries -------------------------------------------------------------------------------
     // Part `selector` of the entry of `fieldName` in Selected (see GetColumnEntryPart).
@@ -641,8 +563,8 @@ public:
                                        classes::TAlignment& alignment);
     virtual void DoCalcCellColors(db::TField* field, ui::TGridDrawState state, bool highlight, classes::TFont* font,
                                   ui::TBrush* brush);
-    virtual bool CalcCellColors(db::TField* field, ui::TGridDrawState state, bool highlight, classes::TFont* font,
-                                ui::TBrush* brush);
+    bool CalcCellColors(db::TField* field, ui::TGridDrawState state, bool highlight, classes::TFont* font,
+                        ui::TBrush* brush) override;
 
     // ---- Dynamic operations ---------------------------------------------------------------------------
     virtual void UpdateRowHeights();
@@ -674,18 +596,8 @@ public:
     bool CanEditAcceptKey(char32_t key) override;
     bool CanEditModify() override;
 
-    // The key filter of grids (installed while a grid has the focus): keys pressed in
-    // controls over a grid's cells come back to the grid as posted WM_KEYDOWN.
-    static bool KeyFilter(ui::TWinControl* focused, ui::TKey key, ui::TShiftState shift, bool down);
-    static bool KeyFilterInstalled();
-    // The grid among `control` and its parents (nil when none).
-    static TgkCustomDBGrid* FindParentGrid(ui::TControl* control);
-    // The grid that should receive a key handed back from `control`.
-    static TgkCustomDBGrid* FindTargetGrid(ui::TControl* control);
-    static bool CaretAtStart(const ui::TWinControl& edit);
-    static bool CaretAtEnd(const ui::TWinControl& edit);
     // The custom control placed over the current cell (nil when none).
-    ui::TWinControl* PlacedControl() const;
+    ui::TWinControl* PlacedControl() const override;
     void SetPlacedControl(ui::TWinControl* control);
 
 
@@ -707,54 +619,41 @@ public:
     // after its first character and before its first "." unless it already names
     // "mailto:"; empty when the result's scheme is not http, https, ftp or mailto.
     static std::string LinkAddress(const std::string& text);
-    bool InColumnDrag() const;
-    // The columns [first, last] of the title group column `col` belongs to (itself alone
-    // when it has no group).
-    void TitleGroupRange(int col, int& first, int& last) const;
-    // The dragged title's picture and where it is drawn (client coordinates), while a
-    // column is dragged.
-    const ui::TBitmap* DragImage() const;
-    ui::TPoint DragImagePos() const;
-    // Multi-select by the mouse: raised by a Shift, Ctrl or auto-unselect press with
-    // msoShiftSelect; the anchor is the record such a selection started on.
-    bool ShiftSelecting() const;
-    const db::TBookmark& SelectAnchor() const;
 
     // ---- Keyboard navigation -----------------------------------------------------------------------
     void KeyDown(ui::TKey& key, ui::TShiftState shift) override;
     void KeyPress(char& key) override;
-    // Makes `dataCol` the current data column (clamped; the fixed columns only with
-    // dgFixedEditable); ColExit and ColEnter fire around the move.
-    void MoveCol(int dataCol);
-    // Down: one record on, appending at the end when the grid may insert (an untouched
-    // insert at the end stays as it is, elsewhere it is cancelled).
-    void NextRow();
-    // Up: one record back; an untouched insert at the end is cancelled instead.
-    void PriorRow();
-    // Tab: the next (prior) tab-stop column, wrapping to the next (prior) record, or leaving
-    // the grid with dgTabExitsOnLastCol.
-    void TabCell(bool forward);
     // True unless dgConfirmDelete is set and "Delete record?" is answered Cancel.
     virtual bool ConfirmDelete();
     bool CanEditShow() override;
     // The hook a grid with cell controls fills: hide every control before an append or a
     // column move.
     virtual void HideControls() {}
-    // A control inside the placed cell control has the focus (its keys stay its own).
-    bool PlacedControlHasFocus() const;
     // ---- Expand buttons (see ExpandControl.h) --------------------------------------------------
-    // The placed control is an expand button whose detail shows.
-    bool PlacedExpandButtonExpanded() const;
-    // The first child expand button whose detail shows is collapsed (none while one is busy).
-    void CollapseExpandButtons();
     // The child expand button whose detail shows, else the placed one; nil when none.
-    IgkExpandControl* GetActiveExpandButton() const;
-    // Set by an expand button while it opens or closes its detail.
-    bool Expanding = false;
+    IgkExpandControl* GetActiveExpandButton() const override;
+    // ---- What a control in a cell asks of its grid (see CellEditorHost.h) --------------------------
+    ui::TCustomGrid& HostGrid() override { return *this; }
+    const ui::TCustomGrid& HostGrid() const override { return *this; }
+    bool RowLinesOption() const override;
+    bool TitlesOption() const override;
+    bool AlwaysShowEditorOption() const override;
+    int ActiveRecord() const override;
+    db::TDataSet* LinkedDataSet() const override;
+    // Set by an expand button while it opens or closes its detail: meanwhile a data change
+    // leaves the cell control where it is.
+    void SetExpanding(bool expanding) override;
     // The RowHeightPercent last set as a property (RestoreRowHeightPercent goes back to it).
-    int SavedRowHeightPercent() const;
+    int SavedRowHeightPercent() const override;
 
 protected:
+    // The link is set and active with an active data set.
+    bool IsActiveDataSet() const;
+    // Data coordinates of a grid column (row): plain subtractions, no range check.
+    int GetDataColumn(int col) const;
+    int GetDataRow(int row) const;
+    // A control inside the placed cell control has the focus (its keys stay its own).
+    bool PlacedControlHasFocus() const;
     // Discards the cached per-column layout (the design widths of proportional sizing).
     void ResetColumnState();
     // Called by a cell-text provider whose text came from the cell's edit control (a field's
@@ -777,6 +676,130 @@ protected:
     bool ManagesVertScrollBar() const override { return true; }
     ui::TScrollStyle WindowScrollBars() const override;
     void FontChanged() override;
+
+private:
+    // ---- The private part -------------------------------------------------------------------------
+    // What the grid's own parts share among themselves and its tests look into; the tests reach it
+    // through TgkDBGridPrivate (DBGrid_p.h).
+    friend class TgkDBGridPrivate;
+    int IndicatorWidth() const;
+    // True unless the focus-taking switch is on, the grid can take the focus and is not
+    // designed: then the grid takes the focus and answers whether it (or its editor) has it.
+    bool AcquireFocus();
+    bool AcquireFocusEnabled = true;
+    bool AlternatingParity() const;
+    int RecordOffset() const;
+    const std::string& EditText() const;
+    // The columns shown, in map order; a name that matches none answers the spare column.
+    const std::vector<std::unique_ptr<TgkColumn>>& ColumnList() const;
+    TgkColumn& ColumnByName(std::string_view fieldName);
+    TgkColumn& SpareColumn();
+    void UpdateActiveRow();
+    void UpdateScrollBar();
+    bool HasHorzScrollBar();
+    // The height grows to show every row with one row to spare (at design time with
+    // dgPerfectRowFit, after each layout and resize); True when it changed.
+    bool FitHeightToRows();
+    int UpdateLock() const;
+    bool RedrawDisabled() const;
+    // The height the footer strip takes (0 without dgShowFooter).
+    int GetFooterStripHeight();
+    // Sends WM_SETREDRAW with wParam = !disable.
+    void SetRedraw(bool disable);
+    // What the current (or last) paint knows: its rectangle, the data cell being drawn (read
+    // by the in-cell event handlers) and what the cell painters did to it.
+    const TgkPaintState& PaintState() const;
+    // The rectangle a paint produces (see the paint cycle): the window system's update
+    // rectangle taken down over the footer, or the cells' area when it is empty.
+    ui::TRect EffectiveUpdateRect() const;
+    // Switches the drawing canvas between mirrored (x drawn at ClientWidth - x) and plain.
+    void MirrorCanvas(bool on);
+    // Draws the footer cell of grid column `col` (nothing when the column is out of view).
+    void DrawFooterCell(int col);
+    // Draws the row boundary under a cell by the line style (once per cell drawn).
+    void DrawRowLine(const ui::TRect& rect, ui::TGridDrawState state, int row);
+    // With dgShowCellHint, a cell whose text does not fit shows it whole in a hint window
+    // while the mouse stays on it; the hint timer (250 ms) hides it when the mouse leaves
+    // the cell or after the application's hint hide pause.
+    TgkGridHintWindow* HintWindow() const;
+    ui::TGridCoord HintCell() const;
+    ui::TTimer* HintTimer() const;
+    // Link cells (control type "URL-Link") under the mouse show the hand cursor and are
+    // drawn hot; ClearLinkHover ends that (the mouse left the grid).
+    void UpdateLinkHover(int x, int y);
+    void ClearLinkHover();
+    // One tick of the hint timer.
+    void HintTimerTick();
+    // The hint for the cell under (x, y), client coordinates.
+    void UpdateCellHint(int x, int y);
+    // A press in an inactive multiple-document child focuses the grid first; False when the
+    // grid cannot take the focus (the press is dropped).
+    bool FocusForPress();
+    // The control type list that applies (the data set's with ControlInfoInDataset when it
+    // has one, else the grid's).
+    rtl::TStrings* ControlTypeList();
+    // The canvas cell painting uses: the alternate bitmap's while AltDrawing, else the
+    // window's canvas for a right-to-left grid, else the off-screen bitmap's.
+    ui::TCanvas* GetDrawCanvas();
+    ui::TBitmap* DrawBitmap();
+    bool AltDrawing() const;
+    void SetAltDrawing(bool on);
+    void SetAltDrawBitmap(std::unique_ptr<ui::TBitmap> bitmap);
+    // Every pixel of `transparent` becomes `color`.
+    static void RecolorBitmap(ui::TBitmap& bitmap, rtl::TColor color, rtl::TColor transparent);
+    // The indicator glyph of data row `dataRow` centred in `rect` (an indicator cell).
+    void DrawIndicatorGlyph(int dataRow, const ui::TRect& rect);
+    // The glyph index for data row `dataRow` (-1: none); see DrawIndicatorGlyph.
+    int IndicatorGlyphIndex(int dataRow);
+    // The shared image lists (nil while no grid exists).
+    static ui::TImageList* IndicatorImages();
+    static ui::TImageList* ArrowImages();
+    static int ImageListUsers();
+    // The link cell under the mouse (grid coordinates; -1 when none), drawn red.
+    ui::TGridCoord LinkHover() const;
+    void SetLinkHover(ui::TGridCoord cell);
+    // The picture of a "Bitmap" cell placed in `rect` by fit mode `fitName` (source and
+    // destination rectangles; False when the mode draws nothing).
+    static bool PictureFitRects(std::string_view fitName, int pictureWidth, int pictureHeight, const ui::TRect& rect,
+                                ui::TRect& source, ui::TRect& dest);
+    // The key filter of grids (installed while a grid has the focus): keys pressed in
+    // controls over a grid's cells come back to the grid as posted WM_KEYDOWN.
+    static bool KeyFilter(ui::TWinControl* focused, ui::TKey key, ui::TShiftState shift, bool down);
+    static bool KeyFilterInstalled();
+    // The grid among `control` and its parents (nil when none).
+    static TgkCustomDBGrid* FindParentGrid(ui::TControl* control);
+    // The grid that should receive a key handed back from `control`.
+    static TgkCustomDBGrid* FindTargetGrid(ui::TControl* control);
+    static bool CaretAtStart(const ui::TWinControl& edit);
+    static bool CaretAtEnd(const ui::TWinControl& edit);
+    bool InColumnDrag() const;
+    // The columns [first, last] of the title group column `col` belongs to (itself alone
+    // when it has no group).
+    void TitleGroupRange(int col, int& first, int& last) const;
+    // The dragged title's picture and where it is drawn (client coordinates), while a
+    // column is dragged.
+    const ui::TBitmap* DragImage() const;
+    ui::TPoint DragImagePos() const;
+    // Multi-select by the mouse: raised by a Shift, Ctrl or auto-unselect press with
+    // msoShiftSelect; the anchor is the record such a selection started on.
+    bool ShiftSelecting() const;
+    const db::TBookmark& SelectAnchor() const;
+    // Makes `dataCol` the current data column (clamped; the fixed columns only with
+    // dgFixedEditable); ColExit and ColEnter fire around the move.
+    void MoveCol(int dataCol);
+    // Down: one record on, appending at the end when the grid may insert (an untouched
+    // insert at the end stays as it is, elsewhere it is cancelled).
+    void NextRow();
+    // Up: one record back; an untouched insert at the end is cancelled instead.
+    void PriorRow();
+    // Tab: the next (prior) tab-stop column, wrapping to the next (prior) record, or leaving
+    // the grid with dgTabExitsOnLastCol.
+    void TabCell(bool forward);
+    // The placed control is an expand button whose detail shows.
+    bool PlacedExpandButtonExpanded() const;
+    // The first child expand button whose detail shows is collapsed (none while one is busy).
+    void CollapseExpandButtons();
+    bool Expanding() const;
 
 private:
     friend class TgkGridDataLink;

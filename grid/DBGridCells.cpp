@@ -6,8 +6,8 @@
 
 #include "grid/DBGrid.h"
 #include "grid/GridState.h"
-#include "grid/GridRoutines.h"
-#include "grid/StringRoutines.h"
+#include "gkshared/GridRoutines.h"
+#include "gkshared/StringRoutines.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"

@@ -37,4 +37,10 @@ IgkExpandControl* TgkCustomDBGrid::GetActiveExpandButton() const
 
 int TgkCustomDBGrid::SavedRowHeightPercent() const { return d_->savedRowHeightPercent; }
 
+// While an expand button opens or closes its detail the data changes it causes (or its
+// handlers cause) must not take it off its cell: DataChanged skips the hiding hook.
+void TgkCustomDBGrid::SetExpanding(bool expanding) { d_->suppressHideHook = expanding; }
+
+bool TgkCustomDBGrid::Expanding() const { return d_->suppressHideHook; }
+
 }  // namespace grid

@@ -4,9 +4,9 @@
 #include <memory>
 #include <unordered_set>
 
-#include "grid/GridRoutines.h"
+#include "gkshared/GridRoutines.h"
 #include "grid/PublishedDBGrid.h"
-#include "grid/StringRoutines.h"
+#include "gkshared/StringRoutines.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Log.h"

@@ -3,7 +3,7 @@
 // from the global TgkIntl and the screen's pixels per inch. A dialog creates its button from
 // these settings (hidden, parented to the dialog).
 
-#include "grid/Intl.h"
+#include "gkshared/Intl.h"
 #include "platform/rtl/Colors.h"
 
 #include <optional>

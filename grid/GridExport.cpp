@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "grid/GridRoutines.h"
+#include "gkshared/GridRoutines.h"
 #include "grid/PublishedDBGrid.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"

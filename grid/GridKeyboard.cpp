@@ -3,8 +3,8 @@
 #include <array>
 
 #include "grid/DBGrid.h"
-#include "grid/StringRoutines.h"
-#include "grid/GridRoutines.h"
+#include "gkshared/StringRoutines.h"
+#include "gkshared/GridRoutines.h"
 #include "grid/InplaceEdit.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"

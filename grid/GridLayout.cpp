@@ -5,8 +5,8 @@
 
 #include "grid/DBGrid.h"
 #include "grid/GridState.h"
-#include "grid/GridRoutines.h"
-#include "grid/StringRoutines.h"
+#include "gkshared/GridRoutines.h"
+#include "gkshared/StringRoutines.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/SysUtils.h"

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "grid/CellControls.h"
+#include "gkshared/CellControls.h"
 #include "grid/DBGrid.h"
 #include "grid/GridState.h"
-#include "grid/StringRoutines.h"
-#include "grid/GridRoutines.h"
+#include "gkshared/StringRoutines.h"
+#include "gkshared/GridRoutines.h"
 #include "platform/rtl/Scope.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Screen.h"

@@ -1,9 +1,9 @@
 #include "grid/GridOptionObjects.h"
 
 #include "grid/DBGrid.h"
-#include "grid/GridRoutines.h"
-#include "grid/Intl.h"
-#include "grid/StringRoutines.h"
+#include "gkshared/GridRoutines.h"
+#include "gkshared/Intl.h"
+#include "gkshared/StringRoutines.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Paths.h"
 

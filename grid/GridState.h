@@ -69,7 +69,7 @@ struct TgkGridState {
     bool cellChangedSuppressed = false;
     bool hasFocus = false;
     bool brushChanged = false;
-    bool suppressHideHook = false;
+    bool suppressHideHook = false;  // an expand button opens or closes its detail
     bool inColExit = false;
     std::string editText;
     db::TBookmark rowBookmark;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "grid/DBGrid.h"
-#include "grid/GridRoutines.h"
+#include "gkshared/GridRoutines.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Screen.h"

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "grid/PictureValidator.h"
+#include "gkshared/PictureValidator.h"
 #include "platform/ui/Grids.h"
 
 namespace grid {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "grid/DialogButton.h"
-#include "grid/Intl.h"
+#include "gkshared/Intl.h"
 #include "platform/db/Fields.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Input.h"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "grid/CellControls.h"
-#include "grid/GridRoutines.h"
+#include "gkshared/CellControls.h"
+#include "gkshared/GridRoutines.h"
 #include "grid/IndicatorButton.h"
-#include "grid/StringRoutines.h"
+#include "gkshared/StringRoutines.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"

@@ -22,7 +22,7 @@
 #include "editor/TextMemo.h"
 #include "editor/TextMemoStrings.h"
 #include "framedctrls/FcCmboBx.h"
-#include "grid/GridRoutines.h"
+#include "gkshared/GridRoutines.h"
 #include "grid/PublishedDBGrid.h"
 #include "platform/db/Fields.h"
 #include "platform/classes/Font.h"

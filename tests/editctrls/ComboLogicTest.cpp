@@ -10,7 +10,7 @@
 
 #include "editctrls/gkDBComb.h"
 #include "editctrls/gkDBEdit.h"
-#include "grid/Scanning.h"
+#include "gkshared/Scanning.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "editctrls/gkExpandButton.h"
+#include "grid/DBGrid_p.h"
 #include "grid/PublishedDBGrid.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/db/Fields.h"
@@ -174,9 +175,9 @@ TEST_F(ExpandFixture, ExpandingShowsTheDetailUnderTheRowAndCollapsingPutsItBack)
     EXPECT_EQ(inner->Top(), button->Top() + button->Height());
     EXPECT_EQ(inner->Left(), button->Left() + 11);
     EXPECT_EQ(outer->RowHeights(row), rowHeight + inner->Height() - 1);
-    EXPECT_TRUE(outer->PlacedExpandButtonExpanded());
+    EXPECT_TRUE(grid::TgkDBGridPrivate(*outer).PlacedExpandButtonExpanded());
     EXPECT_EQ(events, (std::vector<std::string>{"before expand", "after expand"}));
-    EXPECT_FALSE(outer->Expanding);
+    EXPECT_FALSE(grid::TgkDBGridPrivate(*outer).Expanding());
     EXPECT_EQ(button->DesiredRow, -1);
 
     events.clear();
@@ -186,8 +187,37 @@ TEST_F(ExpandFixture, ExpandingShowsTheDetailUnderTheRowAndCollapsingPutsItBack)
     button->SetExpanded(false);
     EXPECT_FALSE(inner->Visible());
     EXPECT_EQ(outer->RowHeights(row), outer->DefaultRowHeight());
-    EXPECT_EQ(outer->RecordOffset(), 0);
+    EXPECT_EQ(grid::TgkDBGridPrivate(*outer).RecordOffset(), 0);
     EXPECT_EQ(events, (std::vector<std::string>{"before collapse", "after collapse"}));
+}
+
+TEST_F(ExpandFixture, TheGridKeepsTheButtonPlacedWhileItExpands)
+{
+    // A data change normally takes the control off the current cell; one that comes while the
+    // button expands (here from its before-expand handler) must leave the button where it is.
+    struct Case {
+        const char* name;
+        bool duringExpansion;
+        bool stillShown;
+    };
+    const std::vector<Case> cases{
+        {"a data change at rest hides the cell control", false, false},
+        {"a data change while expanding leaves it", true, true},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        ASSERT_EQ(outer->PlacedControl(), button) << c.name;
+        const auto change = [this] { master->DataEvent(db::deDataSetChange); };
+        if (c.duringExpansion) {
+            button->OnBeforeExpand = [&change](classes::TObject*) { change(); };
+            button->SetExpanded(true);
+            EXPECT_TRUE(button->Expanded()) << c.name;
+        } else {
+            change();
+        }
+        EXPECT_EQ(button->Visible(), c.stillShown) << c.name;
+        TearDown();
+    }
 }
 
 TEST_F(ExpandFixture, ScrollingTheGridCloses)
@@ -267,7 +297,7 @@ TEST_F(ExpandFixture, AFailedExpansionPutsEverythingBack)
     EXPECT_THROW(button->SetExpanded(true), EgkExpandError);
     EXPECT_FALSE(button->Expanded());
     EXPECT_FALSE(button->Busy());
-    EXPECT_FALSE(outer->Expanding);
+    EXPECT_FALSE(grid::TgkDBGridPrivate(*outer).Expanding());
     EXPECT_FALSE(inner->Visible());
     EXPECT_EQ(outer->RowHeights(row), outer->DefaultRowHeight());
     EXPECT_EQ(button->DesiredRow, -1);

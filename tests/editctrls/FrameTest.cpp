@@ -14,7 +14,7 @@
 
 #include "editctrls/gkDBDateTimePicker.h"
 #include "editctrls/gkFrame.h"
-#include "grid/GridRoutines.h"
+#include "gkshared/GridRoutines.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Forms.h"

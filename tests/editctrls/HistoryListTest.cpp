@@ -11,7 +11,7 @@
 #include <string>
 
 #include "editctrls/gkHistoryList.h"
-#include "grid/Intl.h"
+#include "gkshared/Intl.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Registry.h"
 #include "platform/rtl/StringList.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "editctrls/gkMonthCal.h"
-#include "grid/Intl.h"
+#include "gkshared/Intl.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatSettings.h"

@@ -18,7 +18,7 @@
 #include "editctrls/gkHistoryList.h"
 #include "editctrls/gkMonthCal.h"
 #include "editctrls/gkRadioGroup.h"
-#include "grid/GridRoutines.h"
+#include "gkshared/GridRoutines.h"
 #include "platform/classes/Streaming.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/ui/Forms.h"

@@ -18,7 +18,7 @@
 
 #include "editctrls/gkRichEditForm.h"
 #include "editctrls/gkRichParagraphDlg.h"
-#include "grid/Intl.h"
+#include "gkshared/Intl.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/Files.h"
 #include "platform/ui/Input.h"

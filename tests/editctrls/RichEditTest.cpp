@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "editctrls/gkDBRichEdit.h"
-#include "grid/Intl.h"
+#include "gkshared/Intl.h"
 #include "platform/classes/Font.h"
 #include "platform/classes/Streaming.h"
 #include "platform/ui/Bitmap.h"

@@ -11,7 +11,7 @@
 
 #include "editctrls/gkDBRichEdit.h"
 #include "editctrls/gkRichPrint.h"
-#include "grid/Intl.h"
+#include "gkshared/Intl.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/WordProcessor.h"
 #include "platform/ui/Forms.h"

@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "grid/DBGrid.h"
-#include "grid/GridRoutines.h"
-#include "grid/Intl.h"
+#include "grid/DBGrid_p.h"
+#include "gkshared/GridRoutines.h"
+#include "gkshared/Intl.h"
 #include "platform/classes/Streaming.h"
 #include "platform/db/AdoConnection.h"
 #include "platform/db/AdoDataSet.h"
@@ -66,7 +67,7 @@ TEST_F(GridFixture, DefaultsAndTheTextFormWriteOnlyWhatDiffersAndWhatIsAlwaysSto
     EXPECT_FALSE(grid->ParentColor());
     EXPECT_TRUE(grid->TabStop());
     EXPECT_TRUE(grid->UseTFields());
-    EXPECT_EQ(grid->IndicatorWidth(), 11);
+    EXPECT_EQ(TgkDBGridPrivate(*grid).IndicatorWidth(), 11);
     EXPECT_EQ(grid->DragVertOffset(), 15);
     EXPECT_EQ(grid->TitleLines(), 1);
     EXPECT_EQ(grid->RowHeightPercent(), 100);
@@ -108,22 +109,22 @@ TEST_F(GridFixture, DefaultsAndTheTextFormWriteOnlyWhatDiffersAndWhatIsAlwaysSto
 
 TEST(GridImages, TwoGridsShareTheImageListsUntilTheLastOneGoes)
 {
-    const int before = TgkCustomDBGrid::ImageListUsers();
+    const int before = TgkDBGridPrivate::ImageListUsers();
     auto first = std::make_unique<TgkCustomDBGrid>(nullptr);
-    ASSERT_NE(TgkCustomDBGrid::IndicatorImages(), nullptr);
-    const ui::TImageList* indicators = TgkCustomDBGrid::IndicatorImages();
+    ASSERT_NE(TgkDBGridPrivate::IndicatorImages(), nullptr);
+    const ui::TImageList* indicators = TgkDBGridPrivate::IndicatorImages();
     EXPECT_EQ(indicators->Count(), 5);
-    EXPECT_EQ(TgkCustomDBGrid::ArrowImages()->Count(), 2);
+    EXPECT_EQ(TgkDBGridPrivate::ArrowImages()->Count(), 2);
     auto second = std::make_unique<TgkCustomDBGrid>(nullptr);
-    EXPECT_EQ(TgkCustomDBGrid::ImageListUsers(), before + 2);
-    EXPECT_EQ(TgkCustomDBGrid::IndicatorImages(), indicators);  // built once
+    EXPECT_EQ(TgkDBGridPrivate::ImageListUsers(), before + 2);
+    EXPECT_EQ(TgkDBGridPrivate::IndicatorImages(), indicators);  // built once
     first.reset();
-    EXPECT_EQ(TgkCustomDBGrid::IndicatorImages(), indicators);
+    EXPECT_EQ(TgkDBGridPrivate::IndicatorImages(), indicators);
     second.reset();
-    EXPECT_EQ(TgkCustomDBGrid::ImageListUsers(), before);
+    EXPECT_EQ(TgkDBGridPrivate::ImageListUsers(), before);
     if (before == 0) {
-        EXPECT_EQ(TgkCustomDBGrid::IndicatorImages(), nullptr);
-        EXPECT_EQ(TgkCustomDBGrid::ArrowImages(), nullptr);
+        EXPECT_EQ(TgkDBGridPrivate::IndicatorImages(), nullptr);
+        EXPECT_EQ(TgkDBGridPrivate::ArrowImages(), nullptr);
     }
 }
 
@@ -144,16 +145,16 @@ TEST_F(GridFixture, FieldMapFollowsVisibleFieldsOrTheSelectedList)
     EXPECT_EQ(grid->ColCount(), 4);
     ds->FieldByName("CITY")->SetVisible(false);
     EXPECT_EQ(MappedNames(*grid), (std::vector<std::string>{"ID", "NAME"}));
-    EXPECT_EQ(grid->ColumnList().size(), 2u);
+    EXPECT_EQ(TgkDBGridPrivate(*grid).ColumnList().size(), 2u);
 
     // The column list, in its own order; an entry the data set lacks goes while active.
-    grid->ColumnList()[1]->SetFooterValue("total");
+    TgkDBGridPrivate(*grid).ColumnList()[1]->SetFooterValue("total");
     grid->Selected()->SetText("name\t10\tName\nNOPE\t5\tGone\nID\t4\tNo\n");
     grid->SetUseTFields(false);
     EXPECT_EQ(MappedNames(*grid), (std::vector<std::string>{"NAME", "ID"}));
     EXPECT_EQ(grid->Selected()->Count(), 2);
-    EXPECT_EQ(grid->ColumnByName("NAME").FooterValue(), "total");  // carried over by name
-    EXPECT_EQ(&grid->ColumnByName("nothing"), &grid->SpareColumn());
+    EXPECT_EQ(TgkDBGridPrivate(*grid).ColumnByName("NAME").FooterValue(), "total");  // carried over by name
+    EXPECT_EQ(&TgkDBGridPrivate(*grid).ColumnByName("nothing"), &TgkDBGridPrivate(*grid).SpareColumn());
 
     // While inactive the entry stays, and is mapped once the field exists.
     ds->Close();
@@ -184,16 +185,16 @@ TEST_F(GridFixture, ColumnsReadTheirEntryAndTheSpareColumnAnswersNothing)
         const char* group;
     };
     for (const Case& c : std::vector<Case>{{"NAME", 12, "Who", true, "People"}, {"ID", 4, "No", false, ""}}) {
-        const TgkColumn& column = grid->ColumnByName(c.name);
+        const TgkColumn& column = TgkDBGridPrivate(*grid).ColumnByName(c.name);
         EXPECT_EQ(column.DisplayWidth(), c.width) << c.name;
         EXPECT_EQ(column.DisplayLabel(), c.label) << c.name;
         EXPECT_EQ(column.ReadOnly(), c.readOnly) << c.name;
         EXPECT_EQ(column.GroupName(), c.group) << c.name;
     }
-    EXPECT_THROW(grid->ColumnByName("CITY").DisplayWidth(), rtl::EConvertError);
+    EXPECT_THROW(TgkDBGridPrivate(*grid).ColumnByName("CITY").DisplayWidth(), rtl::EConvertError);
     grid->SetUseTFields(true);
-    EXPECT_EQ(grid->ColumnByName("NAME").DisplayLabel(), "Full name");
-    const TgkColumn& spare = grid->SpareColumn();
+    EXPECT_EQ(TgkDBGridPrivate(*grid).ColumnByName("NAME").DisplayLabel(), "Full name");
+    const TgkColumn& spare = TgkDBGridPrivate(*grid).SpareColumn();
     EXPECT_EQ(spare.DisplayWidth(), 0);
     EXPECT_EQ(spare.DisplayLabel(), "");
     EXPECT_FALSE(spare.ReadOnly());
@@ -251,7 +252,7 @@ TEST_F(GridFixture, ScrollRepaintsScrollsPixelsAndKeepsTheAlternatingParity)
     MakeData(40);
     ShowAndOpen();
     ASSERT_EQ(grid->VisibleRowCount(), 10);
-    const bool parity = grid->AlternatingParity();
+    const bool parity = TgkDBGridPrivate(*grid).AlternatingParity();
     struct Case {
         int distance;
         bool fast;
@@ -278,7 +279,7 @@ TEST_F(GridFixture, ScrollRepaintsScrollsPixelsAndKeepsTheAlternatingParity)
         if (c.flips) expectedParity = !expectedParity;
         EXPECT_NE(std::find(Log().begin(), Log().end(), c.expected), Log().end())
             << c.distance << ": " << ::testing::PrintToString(Log());
-        EXPECT_EQ(grid->AlternatingParity(), expectedParity) << c.distance;
+        EXPECT_EQ(TgkDBGridPrivate(*grid).AlternatingParity(), expectedParity) << c.distance;
         EXPECT_EQ(topChanged, 1);
     }
     // The data set's own scroll arrives the same way.
@@ -415,7 +416,7 @@ TEST_F(GridFixture, EditTextGoesBackIntoTheFieldWhenTheLinkWritesIt)
     ds->FieldByName("NAME")->SetEditMask(">LL;0;_");
     EXPECT_EQ(grid->GetEditMask(2, 1), ">LL;0;_");
     EXPECT_EQ(grid->GetEditMask(1, 1), "");
-    EXPECT_EQ(grid->EditText(), "name 1");
+    EXPECT_EQ(TgkDBGridPrivate(*grid).EditText(), "name 1");
     grid->SetCol(2);
     EXPECT_EQ(grid->SelectedField()->FieldName(), "NAME");
     ASSERT_TRUE(grid->CanEditModify());
@@ -507,15 +508,15 @@ TEST_F(GridFixture, TheHeightFitsTheRowsWhileDesigning)
         return grid->CellRect(grid->LeftCol(), grid->RowCount() - 1).Bottom + grid->DefaultRowHeight() + 1;
     };
     // Shrinking: the rows and one pixel (no bar, no footer).
-    ASSERT_FALSE(grid->HasHorzScrollBar());
+    ASSERT_FALSE(TgkDBGridPrivate(*grid).HasHorzScrollBar());
     const int shrunk = rowsBottom() + 1;
     EXPECT_TRUE(grid->ShrinkHeightToRows());
     EXPECT_EQ(grid->Height(), shrunk);
     EXPECT_FALSE(grid->ShrinkHeightToRows());
     // Fitting: one more row would not fit, so the height grows to the rows and the frame.
-    EXPECT_TRUE(grid->FitHeightToRows());
+    EXPECT_TRUE(TgkDBGridPrivate(*grid).FitHeightToRows());
     EXPECT_EQ(grid->Height(), rowsBottom() + 4);
-    EXPECT_FALSE(grid->FitHeightToRows());
+    EXPECT_FALSE(TgkDBGridPrivate(*grid).FitHeightToRows());
     // The layout fits only while designing, with dgPerfectRowFit, and not aligned to fill.
     struct Case {
         bool designing;
@@ -756,13 +757,13 @@ TEST_F(GridFixture, LeavingTheGridCancelsAnUntouchedInsertAndWritesPendingText)
     ShowAndOpen();
     grid->SetFocus();
     ASSERT_TRUE(grid->HasFocus());
-    EXPECT_TRUE(TgkCustomDBGrid::KeyFilterInstalled());
+    EXPECT_TRUE(TgkDBGridPrivate::KeyFilterInstalled());
     ds->Append();
     edit->SetFocus();
     EXPECT_EQ(ds->State(), db::dsBrowse);
     EXPECT_EQ(ds->RecordCount(), 3);
     EXPECT_FALSE(grid->HasFocus());
-    EXPECT_FALSE(TgkCustomDBGrid::KeyFilterInstalled());
+    EXPECT_FALSE(TgkDBGridPrivate::KeyFilterInstalled());
 
     // Pending editor text is written as the focus goes.
     grid->SetFocus();
@@ -798,12 +799,12 @@ TEST_F(GridFixture, RecordOffsetParityRowHeightRestoreAndTheProportionalLastBord
     MakeData(5);
     ShowAndOpen();
     // Only an offset of the other parity flips the alternating-row parity.
-    const bool parity = grid->AlternatingParity();
+    const bool parity = TgkDBGridPrivate(*grid).AlternatingParity();
     grid->SetRecordOffset(2);
-    EXPECT_EQ(grid->AlternatingParity(), parity);
+    EXPECT_EQ(TgkDBGridPrivate(*grid).AlternatingParity(), parity);
     grid->SetRecordOffset(3);
-    EXPECT_NE(grid->AlternatingParity(), parity);
-    EXPECT_EQ(grid->RecordOffset(), 3);
+    EXPECT_NE(TgkDBGridPrivate(*grid).AlternatingParity(), parity);
+    EXPECT_EQ(TgkDBGridPrivate(*grid).RecordOffset(), 3);
     grid->SetRecordOffset(0);
     // The percent set as a property comes back after row sizing changed the one in use.
     grid->SetRowHeightPercent(150);
@@ -995,12 +996,12 @@ TEST_F(GridFixture, IndicatorGlyphFollowsTheStateAndTheRow)
     for (const Case& c : cases) {
         c.arrange();
         std::vector<int> got;
-        for (int row = 0; row < 4; ++row) got.push_back(grid->IndicatorGlyphIndex(row));
+        for (int row = 0; row < 4; ++row) got.push_back(TgkDBGridPrivate(*grid).IndicatorGlyphIndex(row));
         EXPECT_EQ(got, c.expected) << c.name;
         ds->Cancel();
     }
     grid->SetDataSource(nullptr);
-    EXPECT_EQ(grid->IndicatorGlyphIndex(3), 0);  // no data set: the arrow everywhere
+    EXPECT_EQ(TgkDBGridPrivate(*grid).IndicatorGlyphIndex(3), 0);  // no data set: the arrow everywhere
 }
 
 TEST(GridPixels, RecolorBitmapReplacesOneColour)
@@ -1009,7 +1010,7 @@ TEST(GridPixels, RecolorBitmapReplacesOneColour)
     b.SetPixel(0, 0, rtl::clBlack);
     b.SetPixel(1, 0, rtl::clWhite);
     b.SetPixel(2, 0, rtl::clBlack);
-    TgkCustomDBGrid::RecolorBitmap(b, rtl::clRed, rtl::clBlack);
+    TgkDBGridPrivate::RecolorBitmap(b, rtl::clRed, rtl::clBlack);
     EXPECT_EQ(b.Pixel(0, 0), rtl::clRed);
     EXPECT_EQ(b.Pixel(1, 0), rtl::clWhite);
     EXPECT_EQ(b.Pixel(2, 0), rtl::clRed);
@@ -1096,7 +1097,7 @@ TEST_F(GridFixture, UpdateBackgroundLaysThePictureAndBuildsTheTintedImages)
     EXPECT_TRUE(po.OutOfDate());
     po.UpdateBackground(false);
     EXPECT_FALSE(po.OutOfDate());
-    const ui::TBitmap& canvasBitmap = *grid->DrawBitmap();
+    const ui::TBitmap& canvasBitmap = *TgkDBGridPrivate(*grid).DrawBitmap();
     EXPECT_EQ(canvasBitmap.Width(), grid->ClientWidth());
     // Tiled: the pattern repeats every 4 pixels across and 3 down.
     EXPECT_EQ(canvasBitmap.Pixel(0, 0), rtl::RGB(0x40, 0x40, 0x40));
@@ -1368,9 +1369,9 @@ TEST_F(GridFixture, DestroyingTheFocusedGridRemovesTheKeyFilter)
     MakeData(1);
     ShowAndOpen();
     grid->SetFocus();
-    EXPECT_TRUE(grid::TgkCustomDBGrid::KeyFilterInstalled());
+    EXPECT_TRUE(TgkDBGridPrivate::KeyFilterInstalled());
     form.reset();
-    EXPECT_FALSE(grid::TgkCustomDBGrid::KeyFilterInstalled());
+    EXPECT_FALSE(TgkDBGridPrivate::KeyFilterInstalled());
 }
 
 }  // namespace
@@ -1412,7 +1413,8 @@ TEST_F(GridFixture, CheckBoxCellsFollowTheirValue)
     EXPECT_EQ(grid->ColInfoCache()[3].ControlType, "CheckBox");
     EXPECT_EQ(grid->ColInfoCache()[3].ControlParameters, "c2;no");
     EXPECT_EQ(grid->ColInfoCache()[2].ControlType, "");  // a Combo naming no control of the form is dropped
-    ui::TRecordingDevice& device = dynamic_cast<ui::TRecordingDevice&>(*grid->GetDrawCanvas()->Device());
+    ui::TRecordingDevice& device =
+        dynamic_cast<ui::TRecordingDevice&>(*TgkDBGridPrivate(*grid).GetDrawCanvas()->Device());
     const auto ticks = [&] {
         return std::count_if(device.Log().begin(), device.Log().end(),
                              [](const std::string& l) { return l.rfind("Polyline(", 0) == 0; });
@@ -1441,7 +1443,7 @@ TEST_F(GridFixture, TooManyMappedColumnsRaiseAndReleaseTheLayout)
         EXPECT_STREQ(e.what(), "Grid requested to display more than 256 columns");
     }
     EXPECT_EQ(grid->DataLink().FieldCount(), TgkGridDataLink::kMaxMapSize);
-    EXPECT_EQ(grid->UpdateLock(), 0);
+    EXPECT_EQ(TgkDBGridPrivate(*grid).UpdateLock(), 0);
     grid->Selected()->SetText("NAME\t5\tN\n");
     grid->LayoutChanged();  // the layout runs again
     EXPECT_EQ(MappedNames(*grid), (std::vector<std::string>{"NAME"}));

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "grid/gkFilter.h"
-#include "grid/gkTable.h"
+#include "gkshared/gkFilter.h"
+#include "gkshared/gkTable.h"
 #include "platform/db/AdoDataSet.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/rtl/Exceptions.h"

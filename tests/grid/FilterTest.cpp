@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "grid/gkFilter.h"
+#include "gkshared/gkFilter.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/testing/TestDialogs.h"

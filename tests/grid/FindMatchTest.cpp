@@ -10,9 +10,9 @@
 
 #include <unistd.h>
 
-#include "grid/FindMatch.h"
-#include "grid/GridRoutines.h"
-#include "grid/Intl.h"
+#include "gkshared/FindMatch.h"
+#include "gkshared/GridRoutines.h"
+#include "gkshared/Intl.h"
 #include "platform/db/AdoDataSet.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/db/Fields.h"

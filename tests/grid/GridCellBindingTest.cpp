@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "grid/DBGrid_p.h"
 #include "grid/PublishedDBGrid.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/testing/TestDialogs.h"
@@ -46,7 +47,8 @@ protected:
     std::vector<std::string> PaintLog()
     {
         Paint();
-        auto& device = dynamic_cast<ui::TRecordingDevice&>(*grid->DrawBitmap()->Canvas()->Device());
+        auto& device =
+            dynamic_cast<ui::TRecordingDevice&>(*grid::TgkDBGridPrivate(*grid).DrawBitmap()->Canvas()->Device());
         device.ClearLog();
         Paint();
         return device.Log();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "grid/DBGrid_p.h"
 #include "grid/PublishedDBGrid.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/db/Fields.h"
@@ -212,7 +213,8 @@ TEST_F(CellTexts, AnEditsOwnTextIsWrittenFromTheLeft)
         static_cast<db::TFloatField*>(ds->FieldByName("PRICE"))->SetDisplayFormat("0.00");
         ui::TRecordingCanvas target;
         grid->PaintTo(target);
-        auto& device = dynamic_cast<ui::TRecordingDevice&>(*grid->DrawBitmap()->Canvas()->Device());
+        auto& device =
+            dynamic_cast<ui::TRecordingDevice&>(*grid::TgkDBGridPrivate(*grid).DrawBitmap()->Canvas()->Device());
         device.ClearLog();
         grid->PaintTo(target);
         const std::string text = ownText ? "\"12.5\"" : "\"12.50\"";
@@ -261,7 +263,7 @@ protected:
         ui::TRecordingCanvas target;
         auto& device = [&]() -> ui::TRecordingDevice& {
             grid->PaintTo(target);  // sizes the bitmap on the first paint
-            return dynamic_cast<ui::TRecordingDevice&>(*grid->DrawBitmap()->Canvas()->Device());
+            return dynamic_cast<ui::TRecordingDevice&>(*grid::TgkDBGridPrivate(*grid).DrawBitmap()->Canvas()->Device());
         }();
         device.ClearLog();
         grid->PaintTo(target);

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "grid/DBGrid.h"
-#include "grid/GridRoutines.h"
+#include "grid/DBGrid_p.h"
+#include "gkshared/GridRoutines.h"
 #include "grid/InplaceEdit.h"
 #include "platform/db/AdoConnection.h"
 #include "platform/db/AdoDataSet.h"
@@ -65,7 +66,7 @@ class CellsFixture : public gridtest::TGridFixture<TCellGrid> {
 public:
     ui::TRecordingDevice& Device()
     {
-        return dynamic_cast<ui::TRecordingDevice&>(*grid->GetDrawCanvas()->Device());
+        return dynamic_cast<ui::TRecordingDevice&>(*TgkDBGridPrivate(*grid).GetDrawCanvas()->Device());
     }
     // The recorded lines of one DrawCell call.
     std::vector<std::string> Draw(int col, int row, ui::TGridDrawState state = {}, ui::TRect rect = {})
@@ -139,7 +140,7 @@ TEST_F(CellsFixture, DrawCellByKindOfCellAndState)
         EXPECT_EQ(ds->RecNo(), 1) << c.name;  // the link's active record came back
     }
     // The link cell under the mouse turns red.
-    grid->SetLinkHover({2, 2});
+    TgkDBGridPrivate(*grid).SetLinkHover({2, 2});
     EXPECT_TRUE(Has(Draw(2, 2), "/underline color=" + kRed));
     // Without the active-record colour, a selected cell is clHighlight.
     grid->PaintOptions()->SetActiveRecordColor(rtl::clNone);
@@ -193,7 +194,7 @@ TEST_F(CellsFixture, EachCellDrawsTheRowBoundaryUnderItOnce)
         }
         // The cell's line is done: asking again draws nothing.
         Device().ClearLog();
-        grid->DrawRowLine(r, c.state, c.row);
+        TgkDBGridPrivate(*grid).DrawRowLine(r, c.state, c.row);
         EXPECT_TRUE(Device().Log().empty()) << c.name;
     }
     grid->SetOptions(grid->Options() - TgkDBGridOptions{dgRowLines});
@@ -289,7 +290,7 @@ TEST_F(CellsFixture, PictureCellsDrawTheFieldsPictureOrOnlyTheBackground)
     o.Include(dgAlwaysShowSelection);
     grid->SetOptions(o);
     Draw(2, 1, {ui::gdSelected});
-    EXPECT_TRUE(grid->PaintState().CellFramed);
+    EXPECT_TRUE(TgkDBGridPrivate(*grid).PaintState().CellFramed);
 }
 
 // A control that paints copies of itself into grid cells.
@@ -330,7 +331,7 @@ TEST_F(CellsFixture, CustomControlCellsArePaintedAsCopiesAndImageIndexCellsAsIma
     EXPECT_EQ(painter->texts, (std::vector<std::string>{"c2"}));  // the cell's record was current
     EXPECT_FALSE(gkIsPaintCopyInGrid(painter));                    // the mark is gone again
     EXPECT_EQ(painter->Width(), grid->CellRect(3, 2).Width());
-    EXPECT_TRUE(grid->PaintState().CellPaintedByControl);
+    EXPECT_TRUE(TgkDBGridPrivate(*grid).PaintState().CellPaintedByControl);
     EXPECT_TRUE(Has(log, "CopyFrom(" + ui::FormatRect(grid->CellRect(3, 2)))) << ::testing::PrintToString(log);
     EXPECT_EQ(ds->RecNo(), 1);
 
@@ -366,7 +367,7 @@ TEST(PictureFit, RectanglesOfTheFitModes)
     };
     for (const Case& c : cases) {
         ui::TRect source, dest;
-        EXPECT_EQ(TgkCustomDBGrid::PictureFitRects(c.fit, c.pw, c.ph, cell, source, dest), c.drawn) << c.fit;
+        EXPECT_EQ(TgkDBGridPrivate::PictureFitRects(c.fit, c.pw, c.ph, cell, source, dest), c.drawn) << c.fit;
         if (!c.drawn) continue;
         EXPECT_EQ(source, c.source) << c.fit << " " << c.pw;
         EXPECT_EQ(dest, c.dest) << c.fit << " " << c.pw;
@@ -539,7 +540,7 @@ TEST_F(KeysFixture, NavigationKeysTakeTheFocusBackFromThePlacedControl)
     control->SetParent(grid);
     grid->cellControl = control;
     grid->cellControlCol = 2;
-    grid->AcquireFocusEnabled = false;  // the grid does not take the focus for its keys
+    TgkDBGridPrivate(*grid).AcquireFocusEnabled() = false;  // the grid does not take the focus for its keys
     struct Case {
         TKey key;
         TShiftState shift;
@@ -552,7 +553,7 @@ TEST_F(KeysFixture, NavigationKeysTakeTheFocusBackFromThePlacedControl)
                                            {VK_F2, {}, false},
                                            {VK_HOME, {ssCtrl}, false}}) {
         grid->SetFocus();
-        grid->MoveCol(1);
+        TgkDBGridPrivate(*grid).MoveCol(1);
         grid->PlaceCellControl();
         control->SetFocus();
         ASSERT_EQ(Screen().ActiveControl(), control);
@@ -620,7 +621,7 @@ TEST_F(KeysFixture, KeysMoveRecordAndColumnOverAnEditableDataSet)
         grid->SetReadOnly(c.readOnly);
         grid->rightToLeft = c.rightToLeft;
         ds->MoveBy(c.startRec - 1);
-        grid->MoveCol(c.startCol);
+        TgkDBGridPrivate(*grid).MoveCol(c.startCol);
         ASSERT_EQ(grid->SelectedIndex(), c.startCol) << c.name;
         ui::TScriptedDialogs dialogs;
         ui::TDialogServiceScope scope(dialogs);
@@ -756,12 +757,12 @@ TEST_F(MouseFixture, ATitleDragMovesTheFieldAndTheTimerScrollsOneColumnPerTick)
     ShowAndOpen();
     const ui::TRect first = grid->CellRect(1, 0), third = grid->CellRect(3, 0);
     Down(first.Left + 5, 5);
-    EXPECT_TRUE(grid->InColumnDrag());
+    EXPECT_TRUE(TgkDBGridPrivate(*grid).InColumnDrag());
     EXPECT_EQ(ui::GetCaptureControl(), grid);
     EXPECT_TRUE(grid->TimerActive(1));
     Move(third.Left + 10, 5);
     Up(third.Left + 10, 5);
-    EXPECT_FALSE(grid->InColumnDrag());
+    EXPECT_FALSE(TgkDBGridPrivate(*grid).InColumnDrag());
     EXPECT_FALSE(grid->TimerActive(1));
     EXPECT_EQ(ui::GetCaptureControl(), nullptr);
     EXPECT_EQ(ds->FieldByName("F0")->Index(), 2);
@@ -785,7 +786,7 @@ TEST_F(MouseFixture, ATitleDragMovesTheFieldAndTheTimerScrollsOneColumnPerTick)
     // Losing the capture ends the drag without a move.
     const std::vector<int> before = {ds->FieldByName("F0")->Index(), ds->FieldByName("F5")->Index()};
     ui::ReleaseCapture();
-    EXPECT_FALSE(grid->InColumnDrag());
+    EXPECT_FALSE(TgkDBGridPrivate(*grid).InColumnDrag());
     EXPECT_FALSE(grid->TimerActive(1));
     EXPECT_EQ((std::vector<int>{ds->FieldByName("F0")->Index(), ds->FieldByName("F5")->Index()}), before);
 }
@@ -830,14 +831,14 @@ TEST_F(MouseFixture, ATitleGroupMovesAsOneAndTheDraggedTitleFollowsThePointer)
     // While dragged, the title's picture hangs DragVertOffset below the pointer.
     const ui::TRect title = grid->CellRect(4, 0);
     Down(title.Left + 5, 5);
-    EXPECT_NE(grid->DragImage(), nullptr);
+    EXPECT_NE(TgkDBGridPrivate(*grid).DragImage(), nullptr);
     Move(title.Left + 25, 9);
-    ASSERT_NE(grid->DragImage(), nullptr);
-    EXPECT_EQ(grid->DragImage()->Width(), title.Width());
-    EXPECT_EQ(grid->DragImagePos().X, title.Left + 20);
-    EXPECT_EQ(grid->DragImagePos().Y, 9 + grid->DragVertOffset());
+    ASSERT_NE(TgkDBGridPrivate(*grid).DragImage(), nullptr);
+    EXPECT_EQ(TgkDBGridPrivate(*grid).DragImage()->Width(), title.Width());
+    EXPECT_EQ(TgkDBGridPrivate(*grid).DragImagePos().X, title.Left + 20);
+    EXPECT_EQ(TgkDBGridPrivate(*grid).DragImagePos().Y, 9 + grid->DragVertOffset());
     Up(title.Left + 25, 9);
-    EXPECT_EQ(grid->DragImage(), nullptr);
+    EXPECT_EQ(TgkDBGridPrivate(*grid).DragImage(), nullptr);
 }
 
 TEST_F(MouseFixture, ResizingAColumnWritesItsWidthInCharactersBack)
@@ -921,8 +922,8 @@ TEST_F(MouseFixture, MultiSelectClicksByShiftStateAndOptions)
             Up(r.Left + 3, r.Top + 3);
         }
         EXPECT_EQ(grid->selected, c.selected);
-        EXPECT_EQ(grid->ShiftSelecting(), c.shiftSelect);
-        EXPECT_EQ(grid->SelectAnchor().empty(), !c.shiftSelect);
+        EXPECT_EQ(TgkDBGridPrivate(*grid).ShiftSelecting(), c.shiftSelect);
+        EXPECT_EQ(TgkDBGridPrivate(*grid).SelectAnchor().empty(), !c.shiftSelect);
     }
 }
 
@@ -959,7 +960,7 @@ TEST_F(MouseFixture, APressOverAPlacedControlWorksTheControlUnderThePointer)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ds->First();
-        grid->MoveCol(2);
+        TgkDBGridPrivate(*grid).MoveCol(2);
         got.clear();
         grid->Perform(ui::WM_LBUTTONDOWN, c.flags, ui::MakeLParam(r.Left + 4, r.Top + 4));
         Up(r.Left + 4, r.Top + 4);
@@ -975,7 +976,7 @@ TEST_F(MouseFixture, APressOverAPlacedControlWorksTheControlUnderThePointer)
     int editPresses = 0;
     edit->OnMouseDown = [&](classes::TObject*, ui::TMouseButton, ui::TShiftState, int, int) { ++editPresses; };
     ds->First();
-    grid->MoveCol(2);
+    TgkDBGridPrivate(*grid).MoveCol(2);
     Down(r.Left + 4, r.Top + 4);
     Up(r.Left + 4, r.Top + 4);
     EXPECT_EQ(grid->PlacedControl(), edit);
@@ -1038,7 +1039,7 @@ public:
     TgkInplaceEdit* OpenEditor(int dataCol)
     {
         grid->SetFocus();
-        grid->MoveCol(dataCol);
+        TgkDBGridPrivate(*grid).MoveCol(dataCol);
         grid->ShowEditor();
         auto* editor = dynamic_cast<TgkInplaceEdit*>(grid->InplaceEditor());
         if (editor != nullptr) editor->LoadPicture();
@@ -1109,7 +1110,7 @@ TEST_F(EditorFixture, PictureKeysBeepAtTheEndPassInTheMiddleAndFillLiterals)
     EXPECT_EQ(Type(*editor, "55", 2, 0, '5'), 0);
     EXPECT_EQ(editor->Text(), "555-");
     EXPECT_EQ(editor->SelStart(), 4);
-    EXPECT_EQ(grid->EditText(), "555-");  // the grid's copy follows
+    EXPECT_EQ(TgkDBGridPrivate(*grid).EditText(), "555-");  // the grid's copy follows
 
     // Escape with the editor always shown checks the text the reset leaves.
     TgkDBGridOptions o = grid->Options();
@@ -1262,8 +1263,8 @@ TEST_F(KeysFixture, FixedColumnsTakeTheCursorOnlyWhenEditable)
         grid->SetOptions(options);
         ShowAndOpen();
         grid->SetFixedCols(3);  // the indicator and two data columns stay put
-        grid->MoveCol(4);
-        grid->MoveCol(c.target);
+        TgkDBGridPrivate(*grid).MoveCol(4);
+        TgkDBGridPrivate(*grid).MoveCol(c.target);
         EXPECT_EQ(grid->SelectedIndex(), c.selected);
         if (c.target < 2) {
             EXPECT_EQ(grid->LeftCol(), grid->FixedCols());

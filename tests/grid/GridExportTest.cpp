@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 
+#include "grid/DBGrid_p.h"
 #include "grid/GridExport.h"
 #include "grid/PublishedDBGrid.h"
 #include "platform/db/Fields.h"
@@ -220,7 +221,7 @@ TEST_F(GridExport, GroupsFootersAndColoursInHtmlAndSylk)
                               "AMOUNT\t8\tSum\n");
     grid->SetOptions(grid->Options() | TgkDBGridOptions{dgShowFooter});
     ds->FieldByName("NOTE")->SetDisplayLabel("Note~<i>");
-    grid->ColumnByName("AMOUNT").SetFooterValue("<total>");
+    TgkDBGridPrivate(*grid).ColumnByName("AMOUNT").SetFooterValue("<total>");
     grid->PaintOptions()->SetAlternatingRowColor(rtl::clYellow);
     grid->OnCalcCellColors = [](classes::TObject*, db::TField* field, ui::TGridDrawState, bool, classes::TFont* font,
                                 ui::TBrush*) {
@@ -728,8 +729,8 @@ TEST_F(GridExport, NoCellASpreadsheetReadsIsAFormula)
     ds->Open();
     ds->FieldByName("T")->SetDisplayLabel("+1+2");
     grid->SetOptions(grid->Options() | TgkDBGridOptions{dgShowFooter});
-    grid->ColumnByName("T").SetFooterValue("=SUM(A1:A2)");
-    grid->ColumnByName("AMOUNT").SetFooterValue("-50");
+    TgkDBGridPrivate(*grid).ColumnByName("T").SetFooterValue("=SUM(A1:A2)");
+    TgkDBGridPrivate(*grid).ColumnByName("AMOUNT").SetFooterValue("-50");
     options().SetTitleName("<b>=1+3</b>");
     const Options all{esoShowHeader, esoShowTitle, esoShowFooter};
 

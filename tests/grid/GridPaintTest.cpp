@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "grid/DBGrid.h"
+#include "grid/DBGrid_p.h"
 #include "grid/IndicatorButton.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/StdCtrls.h"
@@ -24,7 +25,7 @@ using GridPaint = gridtest::TGridFixture<TgkCustomDBGrid>;
 
 ui::TRecordingDevice& Recorder(TgkCustomDBGrid& g)
 {
-    return dynamic_cast<ui::TRecordingDevice&>(*g.DrawBitmap()->Canvas()->Device());
+    return dynamic_cast<ui::TRecordingDevice&>(*TgkDBGridPrivate(g).DrawBitmap()->Canvas()->Device());
 }
 
 // Paints the whole grid once and answers what its off-screen bitmap was asked to draw.
@@ -76,7 +77,7 @@ TEST_F(GridPaint, PaintsBackgroundTitlesIndicatorCellsLinesFocusAndFooterInThatO
     MakeData(5);
     grid->SetOptions(grid->Options() | TgkDBGridOptions{dgShowFooter});
     ShowAndOpen();
-    grid->ColumnByName("NAME").SetFooterValue("5 names");
+    TgkDBGridPrivate(*grid).ColumnByName("NAME").SetFooterValue("5 names");
     int before = -1;  // how much was drawn when OnBeforePaint fired
     grid->OnBeforePaint = [&](classes::TObject*) { before = static_cast<int>(Recorder(*grid).Log().size()); };
     ui::TRecordingCanvas window;
@@ -143,7 +144,7 @@ TEST_F(RedrawNesting, SendsRedrawOffAtTheOutermostLevelOnlyAndOnWhenTheCountRetu
     };
     for (const Case& c : cases) {
         grid->sent.clear();
-        while (grid->RedrawDisabled()) grid->EnableRedraw(false);
+        while (TgkDBGridPrivate(*grid).RedrawDisabled()) grid->EnableRedraw(false);
         grid->sent.clear();
         Log().clear();
         for (char call : c.calls) {
@@ -153,11 +154,11 @@ TEST_F(RedrawNesting, SendsRedrawOffAtTheOutermostLevelOnlyAndOnWhenTheCountRetu
         }
         EXPECT_EQ(grid->sent, c.sent) << c.calls;
         EXPECT_EQ(std::count(Log().begin(), Log().end(), "invalidate all") > 0, c.invalidated) << c.calls;
-        EXPECT_EQ(grid->RedrawDisabled(), c.disabledAfter) << c.calls;
+        EXPECT_EQ(TgkDBGridPrivate(*grid).RedrawDisabled(), c.disabledAfter) << c.calls;
     }
     grid->sent.clear();
-    grid->SetRedraw(true);
-    grid->SetRedraw(false);
+    TgkDBGridPrivate(*grid).SetRedraw(true);
+    TgkDBGridPrivate(*grid).SetRedraw(false);
     EXPECT_EQ(grid->sent, (std::vector<int>{0, 1}));
 }
 
@@ -190,7 +191,7 @@ TEST_F(GridPaint, FooterStripFollowsTheFontOrFooterHeightAndThe3DCells)
         const std::string what = std::to_string(c.footer) + "/" + std::to_string(c.height) + "/" + std::to_string(c.cells3D);
         EXPECT_EQ(grid->VirtualClientRect().Bottom, c.clientBottom) << what;
         EXPECT_EQ(grid->GetFooterRect(), c.footerRect) << what;
-        EXPECT_EQ(grid->GetFooterStripHeight(), c.strip) << what;
+        EXPECT_EQ(TgkDBGridPrivate(*grid).GetFooterStripHeight(), c.strip) << what;
     }
     grid->SetFooterHeight(-5);
     EXPECT_EQ(grid->FooterHeight(), 0);
@@ -308,7 +309,7 @@ TEST_F(GridPaint, FooterCellsAskTheHandlerForEveryColumnAndFrameOnlyNonEmptyValu
     MakeData(3);
     grid->SetOptions(grid->Options() | TgkDBGridOptions{dgShowFooter});
     ShowAndOpen();
-    grid->ColumnByName("NAME").SetFooterValue("3 names");
+    TgkDBGridPrivate(*grid).ColumnByName("NAME").SetFooterValue("3 names");
     std::vector<std::string> asked;
     grid->OnDrawFooterCell = [&](classes::TObject*, ui::TCanvas*, ui::TRect, db::TField* f, const std::string& text,
                                  bool&) { asked.push_back((f != nullptr ? f->FieldName() : "-") + "=" + text); };
@@ -332,7 +333,7 @@ TEST_F(GridPaint, SettersThatChangeNothingRepaintNothing)
     MakeData(3);
     grid->SetOptions(grid->Options() | TgkDBGridOptions{dgShowFooter});
     ShowAndOpen();
-    TgkColumn& name = grid->ColumnByName("NAME");
+    TgkColumn& name = TgkDBGridPrivate(*grid).ColumnByName("NAME");
     name.SetFooterValue("x");
     Log().clear();
     name.SetFooterValue("x");
@@ -340,10 +341,10 @@ TEST_F(GridPaint, SettersThatChangeNothingRepaintNothing)
     EXPECT_TRUE(Log().empty());
     name.SetFooterValue("y");
     EXPECT_EQ(Log(), (std::vector<std::string>{"invalidate " + ui::FormatRect(grid->GetFooterRect())}));
-    grid->SpareColumn().SetFooterValue("z");
-    EXPECT_EQ(grid->SpareColumn().FooterValue(), "");
+    TgkDBGridPrivate(*grid).SpareColumn().SetFooterValue("z");
+    EXPECT_EQ(TgkDBGridPrivate(*grid).SpareColumn().FooterValue(), "");
     EXPECT_EQ(&grid->Columns(1), &name);
-    EXPECT_EQ(&grid->Columns(9), &grid->SpareColumn());
+    EXPECT_EQ(&grid->Columns(9), &TgkDBGridPrivate(*grid).SpareColumn());
 }
 
 TEST_F(GridPaint, AnInactiveLinkShowsTheTitleColourOverTheTitlesColourBelowAndNoFooterCells)
@@ -369,7 +370,7 @@ TEST_F(GridPaint, AFailingPaintLeavesCanvasAndActiveRecordAsTheyWere)
     MakeData(5);
     ShowAndOpen();
     PaintLog(*grid);
-    ui::TCanvas& canvas = *grid->DrawBitmap()->Canvas();
+    ui::TCanvas& canvas = *TgkDBGridPrivate(*grid).DrawBitmap()->Canvas();
     canvas.Brush()->SetColor(rtl::clLime);
     const int record = grid->DataLink().ActiveRecord();
     grid->OnBeforePaint = [&](classes::TObject*) {
@@ -414,38 +415,38 @@ TEST_F(GridPaint, ACutTextShowsInAHintUntilTheMouseLeavesOrTheTicksRunOut)
         grid->Perform(ui::WM_MOUSEMOVE, 0, ui::MakeLParam(p.X, p.Y));
     };
     move(3, 2);  // CITY "c2" fits
-    EXPECT_EQ(grid->HintWindow(), nullptr);
+    EXPECT_EQ(TgkDBGridPrivate(*grid).HintWindow(), nullptr);
     move(2, 2);
-    ASSERT_NE(grid->HintWindow(), nullptr);
-    TgkGridHintWindow* hint = grid->HintWindow();
+    ASSERT_NE(TgkDBGridPrivate(*grid).HintWindow(), nullptr);
+    TgkGridHintWindow* hint = TgkDBGridPrivate(*grid).HintWindow();
     EXPECT_EQ(hint->Caption(), "name 2");
     EXPECT_TRUE(hint->Active());
     const ui::TRect cell = grid->CellRect(2, 2);
     const ui::TPoint at = grid->ClientToScreen({cell.Left, cell.Top});
     // Left-aligned: the text's width + 8 wide, one pixel above the cell, 2 pixels shorter.
     EXPECT_EQ(hint->BoundsRect(), (ui::TRect{at.X, at.Y - 1, at.X + 6 * 7 + 8, at.Y - 1 + cell.Height() - 2}));
-    EXPECT_EQ(grid->HintTimer()->Interval(), 250);
+    EXPECT_EQ(TgkDBGridPrivate(*grid).HintTimer()->Interval(), 250);
     move(2, 2);  // the same cell: the same hint
-    EXPECT_EQ(grid->HintWindow(), hint);
+    EXPECT_EQ(TgkDBGridPrivate(*grid).HintWindow(), hint);
     // The hint goes after max(hint hide pause / 250, 16) ticks while the mouse stays ...
-    for (int tick = 1; tick <= 16; ++tick) grid->HintTimerTick();
-    EXPECT_NE(grid->HintWindow(), nullptr);
-    grid->HintTimerTick();
-    EXPECT_EQ(grid->HintWindow(), nullptr);
+    for (int tick = 1; tick <= 16; ++tick) TgkDBGridPrivate(*grid).HintTimerTick();
+    EXPECT_NE(TgkDBGridPrivate(*grid).HintWindow(), nullptr);
+    TgkDBGridPrivate(*grid).HintTimerTick();
+    EXPECT_EQ(TgkDBGridPrivate(*grid).HintWindow(), nullptr);
     // ... or at the first tick after the mouse left the cell.
     move(2, 3);
-    ASSERT_NE(grid->HintWindow(), nullptr);
+    ASSERT_NE(TgkDBGridPrivate(*grid).HintWindow(), nullptr);
     ui::SetCursorPos(grid->ClientToScreen({grid->CellRect(3, 3).Left + 3, grid->CellRect(3, 3).Top + 3}));
-    grid->HintTimerTick();
-    EXPECT_EQ(grid->HintWindow(), nullptr);
-    EXPECT_EQ(grid->HintCell(), (ui::TGridCoord{0, 0}));
+    TgkDBGridPrivate(*grid).HintTimerTick();
+    EXPECT_EQ(TgkDBGridPrivate(*grid).HintWindow(), nullptr);
+    EXPECT_EQ(TgkDBGridPrivate(*grid).HintCell(), (ui::TGridCoord{0, 0}));
     // Never over the current cell while its editor is open.
     grid->SetCol(2);
     grid->SetRow(4);
     grid->ShowEditor();
     if (grid->EditorMode()) {
         move(2, 4);
-        EXPECT_EQ(grid->HintWindow(), nullptr);
+        EXPECT_EQ(TgkDBGridPrivate(*grid).HintWindow(), nullptr);
     }
 }
 
@@ -461,15 +462,15 @@ TEST_F(GridPaint, LinkCellsUnderTheMouseShowTheHandUntilTheMouseLeaves)
     };
     move(2, 2);
     EXPECT_EQ(grid->Cursor(), ui::crHandPoint);
-    EXPECT_EQ(grid->LinkHover(), (ui::TGridCoord{2, 2}));
+    EXPECT_EQ(TgkDBGridPrivate(*grid).LinkHover(), (ui::TGridCoord{2, 2}));
     move(2, 0);  // the title is no link
     EXPECT_EQ(grid->Cursor(), ui::crDefault);
-    EXPECT_EQ(grid->LinkHover(), (ui::TGridCoord{-1, -1}));
+    EXPECT_EQ(TgkDBGridPrivate(*grid).LinkHover(), (ui::TGridCoord{-1, -1}));
     move(2, 3);
     EXPECT_EQ(grid->Cursor(), ui::crHandPoint);
     grid->Perform(ui::CM_MOUSELEAVE);
     EXPECT_EQ(grid->Cursor(), ui::crDefault);
-    EXPECT_EQ(grid->LinkHover(), (ui::TGridCoord{-1, -1}));
+    EXPECT_EQ(TgkDBGridPrivate(*grid).LinkHover(), (ui::TGridCoord{-1, -1}));
 }
 
 TEST_F(GridPaint, APressInAnInactiveDocumentChildFocusesTheGridFirst)
@@ -502,10 +503,10 @@ TEST_F(GridPaint, ResizingTheIndicatorButtonSetsTheIndicatorWidth)
     button->SetBounds(5, 3, 20, 17);  // kept in the corner
     EXPECT_EQ(button->Left(), 0);
     EXPECT_EQ(button->Top(), 0);
-    EXPECT_EQ(grid->IndicatorWidth(), 19);
+    EXPECT_EQ(TgkDBGridPrivate(*grid).IndicatorWidth(), 19);
     EXPECT_EQ(grid->ColWidths(0), 19);
     button->SetBounds(0, 0, 20, 17);  // the same size: nothing to lay out
-    EXPECT_EQ(grid->IndicatorWidth(), 19);
+    EXPECT_EQ(TgkDBGridPrivate(*grid).IndicatorWidth(), 19);
 }
 
 TEST(MirroredCanvas, DrawsXAtTheWidthLessXAndTheRecorderNotesIt)
@@ -561,7 +562,7 @@ TEST_F(GridPaint, TheUpdateRectangleReachesOverTheFooterAndAnEmptyOneIsTheCellsA
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(grid->EffectiveUpdateRect(), full);  // outside a paint: the whole client area
+        EXPECT_EQ(TgkDBGridPrivate(*grid).EffectiveUpdateRect(), full);  // outside a paint: the whole client area
         const std::string log = copied(c.asked);
         EXPECT_NE(log.find("CopyFrom(" + ui::FormatRect(c.produced)), std::string::npos) << log;
     }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "grid/GridRoutines.h"
-#include "grid/Intl.h"
+#include "gkshared/GridRoutines.h"
+#include "gkshared/Intl.h"
 #include "grid/PublishedDBGrid.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/Files.h"

@@ -1,6 +1,6 @@
 #include "grid/DialogButton.h"
-#include "grid/Intl.h"
-#include "grid/Types.h"
+#include "gkshared/Intl.h"
+#include "gkshared/Types.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/Errors.h"
 #include "platform/classes/Streaming.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "grid/Intl.h"
+#include "gkshared/Intl.h"
 #include "grid/MemoDlg.h"
 #include "grid/PublishedDBGrid.h"
 #include "platform/classes/Streaming.h"

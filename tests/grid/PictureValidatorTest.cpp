@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "grid/PictureValidator.h"
+#include "gkshared/PictureValidator.h"
 
 namespace {
 

@@ -8,8 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "grid/GridRoutines.h"
-#include "grid/Intl.h"
+#include "gkshared/GridRoutines.h"
+#include "gkshared/Intl.h"
+#include "grid/DBGrid_p.h"
 #include "grid/PublishedDBGrid.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/Streaming.h"
@@ -239,7 +240,7 @@ end
     ASSERT_NE(grid, nullptr);
     ASSERT_NE(form.FindComponent("corner"), nullptr);
     EXPECT_EQ(grid->IndicatorButton(), form.FindComponent("corner"));
-    EXPECT_EQ(grid->IndicatorWidth(), 16);
+    EXPECT_EQ(TgkDBGridPrivate(*grid).IndicatorWidth(), 16);
     auto* placed = new ui::TEdit(&form);
     placed->SetName("placed");
     placed->SetParent(grid);

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "grid/GridRoutines.h"
-#include "grid/Intl.h"
+#include "gkshared/GridRoutines.h"
+#include "gkshared/Intl.h"
 #include "platform/db/DbErrors.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/Exceptions.h"

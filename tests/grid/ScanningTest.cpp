@@ -1,4 +1,4 @@
-#include "grid/Scanning.h"
+#include "gkshared/Scanning.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatSettings.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "grid/CellControls.h"
+#include "gkshared/CellControls.h"
 #include "platform/db/Fields.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/StdCtrls.h"

@@ -1,5 +1,5 @@
-#include "grid/Stacks.h"
-#include "grid/StringRoutines.h"
+#include "gkshared/Stacks.h"
+#include "gkshared/StringRoutines.h"
 #include "platform/rtl/StringList.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "grid/gkBitmap.h"
+#include "gkshared/gkBitmap.h"
 
 namespace {
 

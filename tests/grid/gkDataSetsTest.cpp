@@ -13,8 +13,8 @@
 
 #include <unistd.h>
 
-#include "grid/Intl.h"
-#include "grid/gkDataSets.h"
+#include "gkshared/Intl.h"
+#include "gkshared/gkDataSets.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/Streaming.h"
 #include "platform/classes/TypInfo.h"

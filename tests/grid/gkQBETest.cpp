@@ -22,8 +22,8 @@
 
 #include <unistd.h>
 
-#include "grid/GridRoutines.h"
-#include "grid/gkQBE.h"
+#include "gkshared/GridRoutines.h"
+#include "gkshared/gkQBE.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/Streaming.h"
 #include "platform/classes/TypInfo.h"

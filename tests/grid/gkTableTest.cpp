@@ -14,11 +14,11 @@
 
 #include <unistd.h>
 
-#include "grid/FindMatch.h"
-#include "grid/GridRoutines.h"
-#include "grid/gkLookups.h"
-#include "grid/gkQBE.h"
-#include "grid/gkTable.h"
+#include "gkshared/FindMatch.h"
+#include "gkshared/GridRoutines.h"
+#include "gkshared/gkLookups.h"
+#include "gkshared/gkQBE.h"
+#include "gkshared/gkTable.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/db/ConnectionString.h"
 #include "tests/db/PeopleTables.h"

@@ -15,7 +15,7 @@
 
 #include <unistd.h>
 
-#include "grid/gkDataSets.h"
+#include "gkshared/gkDataSets.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/rtl/Files.h"
 #include "platform/ui/CustomControl.h"

@@ -17,7 +17,8 @@
 #include <vector>
 
 #include "grid/DBGrid.h"
-#include "grid/Intl.h"
+#include "grid/DBGrid_p.h"
+#include "gkshared/Intl.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/FrameControls.h"
 #include "platform/ui/StdCtrls.h"
@@ -126,9 +127,9 @@ TEST_F(QtGridTest, AColumnResizeLeavesTheRowHeightAndTheOtherColumns)
 
 TEST_F(QtGridTest, TabInACellsEditMovesOneCellAndEnterOnlyWithEnterToTab)
 {
-    ASSERT_TRUE(TgkCustomDBGrid::KeyFilterInstalled());
+    ASSERT_TRUE(TgkDBGridPrivate::KeyFilterInstalled());
     FocusCell();
-    EXPECT_TRUE(TgkCustomDBGrid::KeyFilterInstalled());  // the focus stayed inside the grid
+    EXPECT_TRUE(TgkDBGridPrivate::KeyFilterInstalled());  // the focus stayed inside the grid
     EXPECT_TRUE(grid->HasFocus());
     ASSERT_EQ(grid->Col(), 1);
     QTest::keyClick(CellEdit(), Qt::Key_Tab);
@@ -221,7 +222,7 @@ TEST_F(QtGridTest, LeavingCancelsAnUntouchedInsert)
     EXPECT_EQ(ds->State(), db::dsBrowse);
     EXPECT_EQ(ds->RecordCount(), 5);
     EXPECT_FALSE(grid->HasFocus());
-    EXPECT_FALSE(TgkCustomDBGrid::KeyFilterInstalled());
+    EXPECT_FALSE(TgkDBGridPrivate::KeyFilterInstalled());
 }
 
 TEST_F(QtGridTest, AFailingWriteTakesTheFocusBackAndReportsTheError)
@@ -267,7 +268,7 @@ TEST_F(QtGridTest, AClickMovesRecordAndColumnAndTheEditorTakesTypedText)
     QTest::keyClick(editor, Qt::Key_End);
     QTest::keyClicks(editor, "x");
     Settle();
-    EXPECT_EQ(grid->EditText(), "n3x");
+    EXPECT_EQ(TgkDBGridPrivate(*grid).EditText(), "n3x");
     EXPECT_EQ(ds->State(), db::dsEdit);
     ds->Cancel();
 }
@@ -295,7 +296,7 @@ TEST_F(QtGridTest, AClickSentToTheFrameAroundTheDrawingAreaLandsOnTheSameCell)
 
 TEST_F(QtGridTest, CheckBoxesByStyle)
 {
-    ui::TBitmap& bitmap = *grid->DrawBitmap();
+    ui::TBitmap& bitmap = *TgkDBGridPrivate(*grid).DrawBitmap();
     bitmap.SetSize(40, 40);
     const ui::TRect box{10, 10, 20, 20};  // the 10 x 10 box; drawn over 9,9..22,22
     struct Case {
@@ -330,11 +331,11 @@ TEST_F(QtGridTest, CheckBoxesByStyle)
 
 TEST_F(QtGridTest, IndicatorGlyphTakesTheIconColour)
 {
-    ui::TBitmap& bitmap = *grid->DrawBitmap();
+    ui::TBitmap& bitmap = *TgkDBGridPrivate(*grid).DrawBitmap();
     bitmap.SetSize(40, 40);
     bitmap.Fill(rtl::clWhite);
     grid->SetIndicatorIconColor(rtl::clBlue);
-    grid->DrawIndicatorGlyph(0, {0, 0, 11, 16});  // the current record: the arrow
+    TgkDBGridPrivate(*grid).DrawIndicatorGlyph(0, {0, 0, 11, 16});  // the current record: the arrow
     // The 8 x 9 arrow starts at ((11 - 8) / 2 + 1, centred in the row height); its left edge
     // is its column 1.
     const int top = (grid->DefaultRowHeight() - 9) / 2;
@@ -342,7 +343,7 @@ TEST_F(QtGridTest, IndicatorGlyphTakesTheIconColour)
     EXPECT_EQ(bitmap.Pixel(2 + 3, top + 4), rtl::clBlue);
     EXPECT_EQ(bitmap.Pixel(2 + 7, top + 4), rtl::clWhite);  // white stays see-through
     bitmap.Fill(rtl::clWhite);
-    grid->DrawIndicatorGlyph(1, {0, 16, 11, 32});  // another row: nothing
+    TgkDBGridPrivate(*grid).DrawIndicatorGlyph(1, {0, 16, 11, 32});  // another row: nothing
     for (int x = 0; x < 11; ++x)
         for (int y = 16; y < 32; ++y) ASSERT_EQ(bitmap.Pixel(x, y), rtl::clWhite) << x << "," << y;
 }

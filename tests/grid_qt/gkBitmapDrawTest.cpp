@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "grid/gkBitmap.h"
+#include "gkshared/gkBitmap.h"
 #include "platform/ui/qt/QtUi.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "grid/DBGrid.h"
+#include "grid/DBGrid_p.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/qt/QtUi.h"
 #include "tests/grid/SampleQuery.h"
@@ -83,8 +84,8 @@ TEST(GridWindowTest, ShowsTheOrdersAndSavesAScreenshot)
     grid->SetDataSource(&source);
     query.Open();
     form.Show();
-    grid->ColumnByName("order_id").SetFooterValue(std::to_string(query.RecordCount()) + " orders");
-    grid->ColumnByName("status").SetFooterValue("all");
+    TgkDBGridPrivate(*grid).ColumnByName("order_id").SetFooterValue(std::to_string(query.RecordCount()) + " orders");
+    TgkDBGridPrivate(*grid).ColumnByName("status").SetFooterValue("all");
     QWidget* window = ui::qt::WidgetOf(form);
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(gwtest::ShownActive(window));

@@ -24,7 +24,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "grid/GridRoutines.h"
+#include "gkshared/GridRoutines.h"
 #include "platform/db/DataSet.h"
 
 namespace grid {

@@ -1,4 +1,4 @@
-#include "grid/CellControls.h"
+#include "gkshared/CellControls.h"
 
 #include "platform/classes/ClassRegistry.h"
 #include "platform/ui/Controls.h"

@@ -1,4 +1,4 @@
-#include "grid/Stacks.h"
+#include "gkshared/Stacks.h"
 
 namespace grid {
 

@@ -1,6 +1,6 @@
-#include "grid/Scanning.h"
+#include "gkshared/Scanning.h"
 
-#include "grid/StringRoutines.h"
+#include "gkshared/StringRoutines.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Formatting.h"
 #include "platform/rtl/SysUtils.h"

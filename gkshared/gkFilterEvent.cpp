@@ -1,8 +1,8 @@
-#include "grid/gkFilterEvent.h"
+#include "gkshared/gkFilterEvent.h"
 
 #include <utility>
 
-#include "grid/gkFilter.h"
+#include "gkshared/gkFilter.h"
 #include "platform/rtl/Log.h"
 #include "platform/rtl/Scope.h"
 #include "platform/ui/Dialogs.h"

@@ -40,7 +40,7 @@
 #include <memory>
 #include <string>
 
-#include "grid/gkDataSets.h"
+#include "gkshared/gkDataSets.h"
 #include "platform/db/AdoDataSet.h"
 #include "platform/db/QbeEngine.h"
 #include "platform/db/UpdateObject.h"

@@ -43,7 +43,7 @@
 #include <string>
 #include <vector>
 
-#include "grid/gkDataSets.h"
+#include "gkshared/gkDataSets.h"
 #include "platform/db/AdoDataSet.h"
 #include "platform/rtl/StringList.h"
 

@@ -1,4 +1,4 @@
-#include "grid/gkBitmap.h"
+#include "gkshared/gkBitmap.h"
 
 #include <algorithm>
 #include <cmath>

@@ -19,7 +19,7 @@
 
 #include <memory>
 
-#include "grid/gkBitmap.h"
+#include "gkshared/gkBitmap.h"
 #include "platform/classes/Persistent.h"
 #include "platform/classes/Sets.h"
 #include "platform/rtl/Colors.h"

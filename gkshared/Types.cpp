@@ -1,6 +1,6 @@
-#include "grid/Types.h"
+#include "gkshared/Types.h"
 
-#include "grid/Intl.h"
+#include "gkshared/Intl.h"
 
 namespace grid {
 

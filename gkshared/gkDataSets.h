@@ -25,9 +25,9 @@
 #include <memory>
 #include <string>
 
-#include "grid/GridRoutines.h"
-#include "grid/gkFilterEvent.h"
-#include "grid/gkLookups.h"
+#include "gkshared/GridRoutines.h"
+#include "gkshared/gkFilterEvent.h"
+#include "gkshared/gkLookups.h"
 #include "platform/db/AdoDataSet.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/StringList.h"

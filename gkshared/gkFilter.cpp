@@ -1,4 +1,4 @@
-#include "grid/gkFilter.h"
+#include "gkshared/gkFilter.h"
 
 #include <utility>
 #include <vector>

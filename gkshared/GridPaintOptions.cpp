@@ -1,4 +1,4 @@
-#include "grid/GridPaintOptions.h"
+#include "gkshared/GridPaintOptions.h"
 
 #include <algorithm>
 #include <cstdint>

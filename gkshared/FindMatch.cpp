@@ -1,11 +1,11 @@
-#include "grid/FindMatch.h"
+#include "gkshared/FindMatch.h"
 
 #include <memory>
 #include <optional>
 
-#include "grid/CellControls.h"
-#include "grid/GridRoutines.h"
-#include "grid/Intl.h"
+#include "gkshared/CellControls.h"
+#include "gkshared/GridRoutines.h"
+#include "gkshared/Intl.h"
 #include "platform/db/AdoDataSet.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The seam between a data grid and the expand buttons in its cells (the buttons live in the
-// edit-control library above the grid). A button opens a detail grid under the current row;
+// edit-control library, which does not know the grid control). A button opens a detail grid under the current row;
 // the grid asks it through this interface whether its detail shows, and has it expand or
 // collapse, without linking the button's library.
 

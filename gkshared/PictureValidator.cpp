@@ -1,4 +1,4 @@
-#include "grid/PictureValidator.h"
+#include "gkshared/PictureValidator.h"
 
 #include <cstdint>
 #include <limits>

@@ -1,7 +1,7 @@
-#include "grid/gkDataSets.h"
+#include "gkshared/gkDataSets.h"
 
-#include "grid/gkQBE.h"
-#include "grid/gkTable.h"
+#include "gkshared/gkQBE.h"
+#include "gkshared/gkTable.h"
 
 #include "platform/classes/ClassRegistry.h"
 #include "platform/db/DbClasses.h"

@@ -1,4 +1,4 @@
-#include "grid/Intl.h"
+#include "gkshared/Intl.h"
 
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/Errors.h"

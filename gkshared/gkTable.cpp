@@ -1,11 +1,11 @@
-#include "grid/gkTable.h"
+#include "gkshared/gkTable.h"
 
 #include <map>
 
-#include "grid/GridRoutines.h"
-#include "grid/gkFilter.h"
-#include "grid/gkLookups.h"
-#include "grid/gkQBE.h"
+#include "gkshared/GridRoutines.h"
+#include "gkshared/gkFilter.h"
+#include "gkshared/gkLookups.h"
+#include "gkshared/gkQBE.h"
 #include "platform/db/DataLinks.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Formatting.h"

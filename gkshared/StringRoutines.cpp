@@ -1,4 +1,4 @@
-#include "grid/StringRoutines.h"
+#include "gkshared/StringRoutines.h"
 
 #include "platform/rtl/Files.h"
 #include "platform/rtl/StringList.h"

@@ -1,9 +1,9 @@
-#include "grid/gkQBE.h"
+#include "gkshared/gkQBE.h"
 
 #include <cctype>
 #include <vector>
 
-#include "grid/GridRoutines.h"
+#include "gkshared/GridRoutines.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/SysUtils.h"

@@ -1,8 +1,8 @@
-#include "grid/GridRoutines.h"
+#include "gkshared/GridRoutines.h"
 
-#include "grid/FindMatch.h"
-#include "grid/Intl.h"
-#include "grid/PictureValidator.h"
+#include "gkshared/FindMatch.h"
+#include "gkshared/Intl.h"
+#include "gkshared/PictureValidator.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/db/DataLinks.h"
 #include "platform/db/DbErrors.h"
@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "grid/StringRoutines.h"
-#include "grid/gkLookups.h"
+#include "gkshared/StringRoutines.h"
+#include "gkshared/gkLookups.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Files.h"
