@@ -164,5 +164,29 @@ class ReadingTest(unittest.TestCase):
         self.assertIn("platform/ui/qt/Lost.cpp: has function bodies pmccabe does not read", result.stdout)
 
 
+class FoldersTest(unittest.TestCase):
+    # Without folders named, every folder of the system's code is read: a library added beside the
+    # others is measured from its first commit, and tests, benchmarks and build trees are not.
+    def test_every_folder_with_a_library_is_read_unnamed(self):
+        with tempfile.TemporaryDirectory() as root:
+            tangled = "int Tangled(int x)\n{\n" + branches(30) + "    return -1;\n}\n"
+            for folder, has_cmake in [("newlib", True), ("platform/rtl", True), ("tests", True),
+                                      ("build-asan", True), ("notes", False)]:
+                os.makedirs(os.path.join(root, folder))
+                if has_cmake:
+                    open(os.path.join(root, folder, "CMakeLists.txt"), "w").close()
+                with open(os.path.join(root, folder, "Code.cpp"), "w", encoding="utf-8") as f:
+                    f.write(tangled)
+            result = subprocess.run(
+                [sys.executable, SCRIPT, "--root", root, "--baseline", os.path.join(root, "baseline.txt")],
+                capture_output=True, text=True, check=False)
+            self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+            self.assertIn("newlib/Code.cpp:1: Tangled has a complexity of 31", result.stdout)
+            self.assertIn("platform/rtl/Code.cpp:1: Tangled has a complexity of 31", result.stdout)
+            for skipped in ("tests/", "build-asan/", "notes/"):
+                self.assertNotIn(skipped, result.stdout)
+            self.assertIn("Read 2 files", result.stdout)
+
+
 if __name__ == "__main__":
     unittest.main()
