@@ -30,7 +30,8 @@ TPagesWritten WriteDesignPages(db::TADOConnection& connection, const std::string
     const std::unique_ptr<db::TForwardQuery> reading = designer::OpenForwardReading(query);
     if (!reading) throw EDatabaseError("The rows cannot be read forward");
     TPagesWritten written;
-    written.connections = reading->Connection() == &connection ? 1 : 2;
+    // Split pages count their rows first, on one more connection while the reading goes on.
+    written.connections = (reading->Connection() == &connection ? 1 : 2) + (split ? 1 : 0);
     const designer::THtmlExport e{settings, columns, *reading, {}, "", [&] { return reading->CountRecords(); }};
     written.records = designer::ExportHtmlPages(e, file).records;
     return written;

@@ -4,7 +4,8 @@
 // benchmarks so that each times the same work.
 //
 // Promises: answers the records written and how many connections the writing used (1 when the
-// reading shares the query's, else 2); raises what the query or the writer raises.
+// reading shares the query's, else 2, and one more for split pages, whose rows are counted on a
+// connection of their own); raises what the query or the writer raises.
 #pragma once
 
 #include <string>

@@ -10,7 +10,7 @@
 // opening the connection to the last page written (pthread_create calls, counted by
 // tests/support/ThreadStarts.h), the most it had at once (/proc/self/task, sampled every
 // millisecond, the sampler itself not counted), the connections it opened (the browsing
-// query's, and the reading's own), and the export's wall and processor time (from opening the
+// query's, the reading's own and the one the rows are counted on), and the export's wall and processor time (from opening the
 // connection to the last page). Goal: one thread started per connection.
 
 #include <sys/resource.h>
