@@ -177,4 +177,16 @@ std::string MedianAndSpread(const std::vector<double>& v, double scale, int deci
     return text;
 }
 
+std::string PgTestServerPort()
+{
+    const char* port = std::getenv("GW_PG_PORT");
+    return port != nullptr && *port != '\0' ? port : "55432";
+}
+
+std::string PgTestServerOdbcString()
+{
+    return "DRIVER={PostgreSQL Unicode};Server=127.0.0.1;Port=" + PgTestServerPort() +
+           ";Database=gridweaver_test;UID=gridweaver;PWD=gridweaver";
+}
+
 }  // namespace bench

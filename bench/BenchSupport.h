@@ -1,7 +1,7 @@
 // What the benchmarks share: running a reader or a program as a fresh child process (its
 // standard output, exit status and peak memory), and the figures taken over the rounds
 // (median, lowest and highest, quartiles, medians of per-round ratios), and the plain text
-// the editor benchmarks load.
+// the editor benchmarks load, and where the PostgreSQL test server is.
 //
 // Promises: RunChild starts args[0] directly (no shell) with this process's environment plus
 // extraEnv, captures the child's standard output whole, waits for it and answers its peak
@@ -98,5 +98,10 @@ long long ProcessCpuNs();
 
 // "median (lowest - highest)" of `v` times `scale`, each with `decimals` places.
 std::string MedianAndSpread(const std::vector<double>& v, double scale = 1.0, int decimals = 3);
+
+// The PostgreSQL test server scripts/pg-test-server starts: its port (GW_PG_PORT, default 55432)
+// and the ODBC string of its test database.
+std::string PgTestServerPort();
+std::string PgTestServerOdbcString();
 
 }  // namespace bench

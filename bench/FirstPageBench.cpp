@@ -74,18 +74,6 @@ void WaitForPaint(const TPaintSpy& spy)
 
 double Ms(long long ns) { return static_cast<double>(ns) / 1e6; }
 
-std::string PgPort()
-{
-    const char* port = std::getenv("GW_PG_PORT");
-    return port != nullptr && *port != '\0' ? port : "55432";
-}
-
-std::string PgOdbcString()
-{
-    return "DRIVER={PostgreSQL Unicode};Server=127.0.0.1;Port=" + PgPort() +
-           ";Database=gridweaver_test;UID=gridweaver;PWD=gridweaver";
-}
-
 // The statement of one side: the SQLite tables are files of their own, the server's are named
 // by their row count.
 std::string Select(const std::string& table)
@@ -105,7 +93,7 @@ int RunGrid(const std::string& where)
     const long long t0 = bench::NowNs();
     db::TADOConnection conn(nullptr);
     conn.SetLoginPrompt(false);
-    conn.SetConnectionString(db::MakeOdbcInitString(OnServer(where) ? PgOdbcString()
+    conn.SetConnectionString(db::MakeOdbcInitString(OnServer(where) ? bench::PgTestServerOdbcString()
                                                                    : "DRIVER=SQLite3;Database=" + where));
     conn.Open();
     db::TADOQuery query(nullptr);
@@ -139,7 +127,7 @@ int RunTable(const std::string& where)
     QSqlDatabase db = QSqlDatabase::addDatabase(server ? "QPSQL" : "QSQLITE");
     if (server) {
         db.setHostName("127.0.0.1");
-        db.setPort(std::atoi(PgPort().c_str()));
+        db.setPort(std::atoi(bench::PgTestServerPort().c_str()));
         db.setUserName("gridweaver");
         db.setPassword("gridweaver");
         db.setDatabaseName("gridweaver_test");
@@ -192,7 +180,7 @@ std::string BuildTable(const std::string& folder, long long rows, bool server)
     db::TADOConnection conn(nullptr);
     conn.SetLoginPrompt(false);
     conn.SetCommandTimeout(0);
-    conn.SetConnectionString(db::MakeOdbcInitString(PgOdbcString()));
+    conn.SetConnectionString(db::MakeOdbcInitString(bench::PgTestServerOdbcString()));
     conn.Open();
     conn.Execute("DROP TABLE IF EXISTS " + table);
     conn.Execute("CREATE TABLE " + table +
@@ -253,7 +241,7 @@ int main(int argc, char** argv)
         }
         db::TADOConnection conn(nullptr);
         conn.SetLoginPrompt(false);
-        conn.SetConnectionString(db::MakeOdbcInitString(PgOdbcString()));
+        conn.SetConnectionString(db::MakeOdbcInitString(bench::PgTestServerOdbcString()));
         conn.Open();
         conn.Execute("DROP TABLE IF EXISTS " + t.substr(3));
     }

@@ -55,18 +55,6 @@ const char* const kSelect = "SELECT o.id, o.customer, o.placed, i.product, i.amo
     std::exit(1);
 }
 
-std::string Port()
-{
-    const char* port = std::getenv("GW_PG_PORT");
-    return port != nullptr && *port != '\0' ? port : "55432";
-}
-
-std::string OdbcString()
-{
-    return "DRIVER={PostgreSQL Unicode};Server=127.0.0.1;Port=" + Port() +
-           ";Database=gridweaver_test;UID=gridweaver;PWD=gridweaver";
-}
-
 std::unique_ptr<db::TADOConnection> Connect(const std::string& odbc)
 {
     auto conn = std::make_unique<db::TADOConnection>(nullptr);
@@ -129,11 +117,13 @@ Result Run(const Writer& w, const fs::path& folder, long long rows)
     std::vector<std::string> args;
     std::vector<std::string> env;
     if (w.mode == "psql") {
-        args = {"/usr/bin/psql", "-X", "-q", "-H", "-v", "FETCH_COUNT=1000", "-h", "127.0.0.1", "-p", Port(), "-U",
-                "gridweaver", "-d", "gridweaver_test", "-c", kSelect, "-o", (out / "rows.html").string()};
+        args = {"/usr/bin/psql", "-X", "-q", "-H", "-v", "FETCH_COUNT=1000", "-h", "127.0.0.1", "-p",
+                bench::PgTestServerPort(), "-U", "gridweaver", "-d", "gridweaver_test", "-c", kSelect, "-o",
+                (out / "rows.html").string()};
         env = {"PGPASSWORD=gridweaver"};
     } else {
-        args = {"/proc/self/exe", "--child", w.mode, OdbcString() + (w.whole ? ";UseDeclareFetch=0" : ""), out.string()};
+        args = {"/proc/self/exe", "--child", w.mode,
+                bench::PgTestServerOdbcString() + (w.whole ? ";UseDeclareFetch=0" : ""), out.string()};
     }
     const bench::TChildRun run = bench::RunChild(args, env);
     const long long end = bench::NowNs();
@@ -179,11 +169,11 @@ int main(int argc, char** argv)
     const int rounds = std::max(3, argc > 2 ? std::atoi(argv[2]) : 5);
     std::unique_ptr<db::TADOConnection> conn;
     try {
-        conn = Connect(OdbcString());
+        conn = Connect(bench::PgTestServerOdbcString());
     } catch (const std::exception& e) {
         std::printf("bench_pg_pages: skipped, no PostgreSQL test server on 127.0.0.1:%s (scripts/pg-test-server "
                     "start): %s\n",
-                    Port().c_str(), e.what());
+                    bench::PgTestServerPort().c_str(), e.what());
         return 0;
     }
     if (access("/usr/bin/psql", X_OK) != 0) {

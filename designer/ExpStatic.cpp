@@ -274,20 +274,12 @@ namespace {
 db::TADOConnection* ReadingConnection(const db::TADOQuery& query, db::TForwardQuery& reading)
 {
     db::TADOConnection* shared = query.Connection();
-    if (shared == nullptr || query.AllRowsRead() || shared->OdbcConnectionString().empty()) return shared;
-    auto* own = new db::TADOConnection(&reading);
-    own->SetLoginPrompt(false);
-    own->SetConnectionTimeout(shared->ConnectionTimeout());
-    own->SetCommandTimeout(shared->CommandTimeout());
-    own->SetConnectionString(db::MakeOdbcInitString(shared->OdbcConnectionString()));
-    try {
-        own->Open();
-        return own;
-    } catch (const std::exception& e) {
-        rtl::LogLine("The page export reads on the browsing query's connection", e.what());
-        delete own;
-        return shared;
-    }
+    if (shared == nullptr || query.AllRowsRead()) return shared;
+    std::unique_ptr<db::TADOConnection> own =
+        db::OpenSecondConnection(*shared, "The page export reads on the browsing query's connection");
+    if (!own) return shared;
+    reading.InsertComponent(own.get());
+    return own.release();
 }
 
 }  // namespace

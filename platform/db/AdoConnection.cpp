@@ -670,4 +670,21 @@ std::unique_ptr<TRecordset> TADOConnection::SchemaLiterals()
     return rs;
 }
 
+std::unique_ptr<TADOConnection> OpenSecondConnection(const TADOConnection& connection, const std::string& purpose)
+{
+    if (connection.OdbcConnectionString().empty()) return nullptr;
+    auto second = std::make_unique<TADOConnection>(nullptr);
+    second->SetLoginPrompt(false);
+    second->SetConnectionTimeout(connection.ConnectionTimeout());
+    second->SetCommandTimeout(connection.CommandTimeout());
+    second->SetConnectionString(MakeOdbcInitString(connection.OdbcConnectionString()));
+    try {
+        second->Open();
+        return second;
+    } catch (const std::exception& e) {
+        rtl::LogLine(purpose, e.what());
+        return nullptr;
+    }
+}
+
 }  // namespace db

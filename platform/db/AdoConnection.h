@@ -173,4 +173,10 @@ private:
 // file cannot be read.
 std::string ResolveDataLink(const std::string& connectionString);
 
+// A second connection to what `connection` is open on, opened now with its timeouts and no login
+// prompt, for work beside it (a reading while it browses, a count while it reads). nullptr when
+// its ODBC string is not known yet or the second one does not open; the reason is logged with
+// `purpose`, which says what is done instead.
+std::unique_ptr<TADOConnection> OpenSecondConnection(const TADOConnection& connection, const std::string& purpose);
+
 }  // namespace db

@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/db/ConnectionString.h"
 #include "platform/db/CursorReading.h"
 #include "platform/db/OdbcHandles.h"
 #include "platform/db/Recordset.h"
@@ -54,25 +53,6 @@ std::string CountStatement(const std::string& sql)
     std::string inner = rtl::TrimRight(sql);
     while (!inner.empty() && inner.back() == ';') inner = rtl::TrimRight(inner.substr(0, inner.size() - 1));
     return "SELECT COUNT(*) FROM (\r\n" + inner + "\r\n) gw_counted";
-}
-
-// What the rows are counted on: a connection of their own, opened as the reading's was, so
-// that the first rows can be read meanwhile; none (the reading's own then) when it does not open.
-std::unique_ptr<TADOConnection> CountingConnection(const TADOConnection& reading)
-{
-    if (reading.OdbcConnectionString().empty()) return nullptr;
-    auto own = std::make_unique<TADOConnection>(nullptr);
-    own->SetLoginPrompt(false);
-    own->SetConnectionTimeout(reading.ConnectionTimeout());
-    own->SetCommandTimeout(reading.CommandTimeout());
-    own->SetConnectionString(MakeOdbcInitString(reading.OdbcConnectionString()));
-    try {
-        own->Open();
-        return own;
-    } catch (const std::exception& e) {
-        rtl::LogLine("TForwardQuery: the rows are counted on the reading's own connection", e.what());
-        return nullptr;
-    }
 }
 
 long long CountOn(TADOConnection& connection, const std::string& sql)
@@ -361,7 +341,8 @@ long long TForwardQuery::CountRecords()
         cursor->aheadMost = RowsWhileCounting;
         cursor->counting.store(true);
         const rtl::TScopeExit done([&] { cursor->counting.store(false); });
-        if (const std::unique_ptr<TADOConnection> counting = CountingConnection(*connection_)) {
+        if (const std::unique_ptr<TADOConnection> counting =
+                OpenSecondConnection(*connection_, "TForwardQuery: the rows are counted on the reading's own connection")) {
             try {
                 return CountOn(*counting, sql);
             } catch (const EADOError& e) {
