@@ -196,7 +196,8 @@ void TForwardQuery::StartAhead()
             // A step at a time, so that it stops soon after the count is in.
             do {
                 ReadStepRows(link, *cursor, *cursor->ahead, cursor->ahead->RowCount() + RowsPerRead);
-            } while (!cursor->atEnd && cursor->counting.load() && cursor->ahead->RowCount() < RowsWhileCounting);
+            } while (!cursor->atEnd && cursor->counting.load() && cursor->ahead->RowCount() < RowsWhileCounting &&
+                     cursor->ahead->AverageRowBytes() * cursor->ahead->RowCount() < BytesWhileCounting);
         } catch (...) {
             cursor->error = std::current_exception();
         }

@@ -6,14 +6,15 @@
 // the result: the step the program goes through, and the next one, which the connection's
 // worker reads meanwhile (ReadRows into a second row store, emptied before each step, at most
 // RowsPerRead rows; the step after the first, read on while CountRecords waits for the server,
-// at most RowsWhileCounting). Reading and going through the rows thus take place at the same time; the
-// step read ahead is taken, or its error raised, when the program wants its first row. The fields, their types and values are those an ADO query of the same statement
-// and EnableBCD shows (the same description and the same reading of the rows). It moves
-// forward only: Next reads on; First goes back to the first row, running the statement again
-// once rows have been dropped; Prior, Last and bookmarks are not served
-// ("Operation not allowed on a unidirectional dataset"). RecordCount is -1 (it cannot tell
-// before the end); CountRecords asks the server for the count of the statement's rows.
-// Read-only, like the ADO data sets.
+// at most RowsWhileCounting rows, and no part of it begun past BytesWhileCounting). Reading and
+// going through the rows thus take place at the same time; the step read ahead is taken, or its
+// error raised, when the program wants its first row. The fields, their types and values are
+// those an ADO query of the same statement and EnableBCD shows (the same description and the
+// same reading of the rows). It moves forward only: Next reads on; First goes back to the
+// first row, running the statement again once rows have been dropped; Prior, Last and
+// bookmarks are not served ("Operation not allowed on a unidirectional dataset"). RecordCount
+// is -1 (it cannot tell before the end); CountRecords asks the server for the count of the
+// statement's rows. Read-only, like the ADO data sets.
 
 #include <cstdint>
 #include <memory>
@@ -55,8 +56,11 @@ public:
     // step is a call through the connection's thread, whose hand-over costs more than the
     // fetches of a few rows on a busy machine.
     static constexpr std::size_t RowsPerRead = 8192;
-    // The most rows of the step after the first, read while a second connection counts.
+    // The most rows of the step after the first, read while a second connection counts, and
+    // the bytes past which no further part of it is read (wide rows must not take eight steps'
+    // memory; the step's first part is read whatever its size, as any step is).
     static constexpr std::size_t RowsWhileCounting = 8 * RowsPerRead;
+    static constexpr std::size_t BytesWhileCounting = std::size_t{16} << 20;
     std::size_t RowsHeld() const noexcept;
 
     void Notification(classes::TComponent* component, classes::TOperation operation) override;
