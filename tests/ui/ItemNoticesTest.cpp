@@ -15,8 +15,8 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/ItemStrings.h"
 #include "platform/ui/Menus.h"
-#include "platform/ui/MessageQueue.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/testing/BlankWindowSystem.h"
 
 namespace {
 
@@ -131,7 +131,7 @@ private:
     int& count_;
 };
 
-class TCountingWindowSystem : public IWindowSystem {
+class TCountingWindowSystem : public TBlankWindowSystem {
 public:
     std::map<const TControl*, int> changes;
 
@@ -139,15 +139,6 @@ public:
     {
         return std::make_unique<TCountingPeer>(changes[&control]);
     }
-    void HandleMessage() override {}
-    void ProcessMessages() override {}
-    void Wake() override {}
-    void Popup(TPopupMenu&, int, int) override {}
-    void UpdateTimer(TTimer&) override {}
-    void SetCursor(TCursor) override {}
-    std::vector<std::string> FontNames() override { return {}; }
-    TRect WorkArea() override { return {0, 0, 1024, 768}; }
-    IMessageQueue& MessageQueue() override { return HeadlessPostQueue(); }
 };
 
 class UnchangedSetters : public ::testing::Test {
