@@ -337,25 +337,21 @@ long long TForwardQuery::CountRecords()
     // The server counts on a second connection while this one reads the first rows: whoever
     // waits for the count (pages that name their number first) then starts on rows in hand.
     // (Only with the step after the first being read: else a second connection gains nothing.)
-    if (ReadingFirstSteps()) {
-        const std::shared_ptr<TCursor> cursor = cursor_;
+    const std::shared_ptr<TCursor> cursor = ReadingFirstSteps() ? cursor_ : nullptr;
+    if (cursor) {
         cursor->aheadMost = RowsWhileCounting;
         cursor->counting.store(true);
-        const rtl::TScopeExit done([&] { cursor->counting.store(false); });
-        if (const std::unique_ptr<TADOConnection> counting =
-                OpenSecondConnection(*connection_, "TForwardQuery: the rows are counted on the reading's own connection")) {
-            try {
-                return CountOn(*counting, sql);
-            } catch (const EADOError& e) {
-                if (e.ConnectionLost()) throw;
-                rtl::LogLine("TForwardQuery: the server does not count the statement's rows; they are counted here",
-                             e.what());
-                return CountHere();
-            }
-        }
     }
+    const rtl::TScopeExit done([&] {
+        if (cursor) cursor->counting.store(false);
+    });
+    const std::unique_ptr<TADOConnection> counting =
+        cursor ? OpenSecondConnection(*connection_, "TForwardQuery: the rows are counted on the reading's own connection")
+               : nullptr;
+    // Counted on the reading's own connection, the rows read ahead wait: none are read meanwhile.
+    if (cursor && !counting) cursor->counting.store(false);
     try {
-        return CountOn(*connection_, sql);
+        return CountOn(counting ? *counting : *connection_, sql);
     } catch (const EADOError& e) {
         if (e.ConnectionLost()) throw;
         rtl::LogLine("TForwardQuery: the server does not count the statement's rows; they are counted here", e.what());
