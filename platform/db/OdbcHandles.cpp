@@ -168,54 +168,66 @@ void TOdbcLink::RaiseNoAnswer(int seconds)
 
 TOdbcLink::TCall::TCall(TOdbcLink& link, SQLHSTMT cancel, int timeoutSeconds) noexcept : link_(link)
 {
-    std::lock_guard lock(link_.callMutex_);
-    link_.callActive_ = true;
-    ++link_.callSerial_;
-    link_.callTimeout_ = timeoutSeconds;
-    link_.callStatement_ = cancel;
+    // Only this thread writes these: plain stores in order (release) publish the call whole to
+    // a watcher that reads `callActive_` and `callSerial_` first.
+    link_.callTimeout_.store(timeoutSeconds, std::memory_order_relaxed);
+    link_.callStatement_.store(cancel, std::memory_order_relaxed);
+    link_.callSerial_.store(link_.callSerial_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    link_.callActive_.store(true, std::memory_order_release);
 }
 
 TOdbcLink::TCall::~TCall()
 {
-    // Waits for a cancel in progress: its statement must outlive it.
-    std::lock_guard lock(link_.callMutex_);
-    link_.callActive_ = false;
-    link_.callStatement_ = SQL_NULL_HSTMT;
+    link_.callActive_.store(false);
+    // A cancel that saw this call still active may be using its statement: wait for it. One
+    // that starts later sees the call ended and leaves the statement alone (see Cancel).
+    if (link_.cancelling_.load()) std::lock_guard wait(link_.cancelMutex_);
+    link_.callStatement_.store(SQL_NULL_HSTMT, std::memory_order_relaxed);
 }
 
 bool TOdbcLink::Overdue(TWatch& watch)
 {
     const auto now = std::chrono::steady_clock::now();
-    // Held only by a call starting or ending, or by a cancel, which may itself hang.
-    std::unique_lock lock(callMutex_, std::try_to_lock);
-    if (lock.owns_lock()) {
-        // The cancelled call has returned: the work goes on, and so does the watch.
-        if (watch.cancelled && (!callActive_ || callSerial_ != watch.serial)) watch.cancelled = false;
-        if (callActive_ && callSerial_ != watch.seen) {
-            watch.seen = callSerial_;
-            watch.seenSince = now;
-        }
-        if (!watch.cancelled && callActive_ && callTimeout_ > 0 &&
-            now >= watch.seenSince + std::chrono::seconds(callTimeout_) + kCancelAfterTimeout) {
-            watch.cancelled = true;
-            watch.serial = callSerial_;
-            watch.since = now;
-            watch.timeout = callTimeout_;
-            if (callStatement_ != SQL_NULL_HSTMT)
-                std::thread([self = shared_from_this(), serial = callSerial_] { self->Cancel(serial); }).detach();
-        }
+    // Never blocks: a cancel may itself hang, and the waiting thread must still give up.
+    const bool active = callActive_.load(std::memory_order_acquire);
+    const std::uint64_t serial = callSerial_.load(std::memory_order_acquire);
+    const int timeout = callTimeout_.load(std::memory_order_relaxed);
+    // The cancelled call has returned: the work goes on, and so does the watch.
+    if (watch.cancelled && (!active || serial != watch.serial)) watch.cancelled = false;
+    if (active && serial != watch.seen) {
+        watch.seen = serial;
+        watch.seenSince = now;
+    }
+    if (!watch.cancelled && active && timeout > 0 &&
+        now >= watch.seenSince + std::chrono::seconds(timeout) + kCancelAfterTimeout) {
+        watch.cancelled = true;
+        watch.serial = serial;
+        watch.since = now;
+        watch.timeout = timeout;
+        if (callStatement_.load() != SQL_NULL_HSTMT)
+            std::thread([self = shared_from_this(), serial] { self->Cancel(serial); }).detach();
     }
     return watch.cancelled && now >= watch.since + kGraceAfterCancel;
 }
 
 void TOdbcLink::Cancel(std::uint64_t serial) noexcept
 {
-    std::lock_guard lock(callMutex_);
-    if (!callActive_ || callSerial_ != serial || callStatement_ == SQL_NULL_HSTMT) return;
-    if (embeddedDriver_)
-        embedded_.Interrupt();  // the library's lock no longer makes the driver's cancel safe
-    else
-        SQLCancel(callStatement_);
+    std::lock_guard lock(cancelMutex_);
+    // Said before looking at the call, and the call says it ended before looking at this (both
+    // in the one order of sequentially consistent operations): so either the ending call waits
+    // for this cancel, or this cancel sees the call ended. A call seen active with this serial
+    // therefore cannot end, nor another start, until this is done.
+    cancelling_.store(true);
+    if (callActive_.load() && callSerial_.load() == serial) {
+        const SQLHSTMT statement = callStatement_.load();
+        if (statement == SQL_NULL_HSTMT)
+            ;  // a call that cannot be cancelled
+        else if (embeddedDriver_)
+            embedded_.Interrupt();  // the library's lock no longer makes the driver's cancel safe
+        else
+            SQLCancel(statement);
+    }
+    cancelling_.store(false);
 }
 
 std::string TOdbcLink::InfoText(SQLUSMALLINT infoType) const

@@ -157,11 +157,16 @@ private:
     std::atomic<bool> abandoned_{false};
     std::atomic<bool> lost_{false};
 
-    std::mutex callMutex_;
-    bool callActive_ = false;
-    std::uint64_t callSerial_ = 0;
-    int callTimeout_ = 0;
-    SQLHSTMT callStatement_ = SQL_NULL_HSTMT;
+    // The call in progress, written by the thread making calls and read by the waiting thread.
+    // A fetch is a call, so starting and ending one takes no lock: the only thing a call must
+    // wait for is a cancel of it in progress (its statement must outlive the cancel), and the
+    // two sides learn of each other through `callActive_` and `cancelling_` (see Cancel).
+    std::atomic<bool> callActive_{false};
+    std::atomic<std::uint64_t> callSerial_{0};
+    std::atomic<int> callTimeout_{0};
+    std::atomic<SQLHSTMT> callStatement_{SQL_NULL_HSTMT};
+    std::atomic<bool> cancelling_{false};
+    std::mutex cancelMutex_;  // held by a cancel for as long as it runs
     // A connection of the embedded database is cancelled through its library (see
     // EmbeddedDatabase.h); set by Connect, before any call can be cancelled.
     bool embeddedDriver_ = false;
