@@ -39,22 +39,18 @@
 
 #include <sqlite3.h>
 
-#include <sql.h>
-#include <sqlext.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <unistd.h>
 
+#include "BareOdbc.h"
 #include "BenchSupport.h"
 #include "platform/db/AdoDataSet.h"
 #include "platform/db/ConnectionString.h"
@@ -207,149 +203,7 @@ ChildResult ReadFirstRow(const std::string& path)
     return r;
 }
 
-struct BareOdbc {
-    SQLHENV env = SQL_NULL_HENV;
-    SQLHDBC dbc = SQL_NULL_HDBC;
-    SQLHSTMT stmt = SQL_NULL_HSTMT;
-    explicit BareOdbc(const std::string& path)
-    {
-        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-        SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-        std::string cs = OdbcString(path);
-        if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()), SQL_NTS, nullptr, 0,
-                                            nullptr, SQL_DRIVER_NOPROMPT)))
-            Fail("ODBC connect");
-        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-    }
-    ~BareOdbc()
-    {
-        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-        SQLDisconnect(dbc);
-        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-        SQLFreeHandle(SQL_HANDLE_ENV, env);
-    }
-    void Run()
-    {
-        std::string sql = kSelect;
-        if (!SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS))) Fail("ODBC select");
-    }
-};
-
-ChildResult ReadWithOdbc(const std::string& path)
-{
-    BareOdbc odbc(path);
-    const auto start = Clock::now();
-    const long long cpuStart = bench::ProcessCpuNs();
-    odbc.Run();
-    SQLSMALLINT columns = 0;
-    SQLNumResultCols(odbc.stmt, &columns);
-    std::vector<char> buffer(4096);
-    ChildResult r;
-    std::size_t bytes = 0;
-    while (SQL_SUCCEEDED(SQLFetch(odbc.stmt))) {
-        for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(columns); ++c) {
-            SQLLEN indicator = 0;
-            SQLGetData(odbc.stmt, c, SQL_C_CHAR, buffer.data(), static_cast<SQLLEN>(buffer.size()), &indicator);
-            if (indicator > 0) bytes += static_cast<std::size_t>(indicator);
-        }
-        ++r.rows;
-    }
-    r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    r.cpuSeconds = static_cast<double>(bench::ProcessCpuNs() - cpuStart) / 1e9;
-    if (bytes == 0) r.rows = 0;
-    return r;
-}
-
-// Every column bound as text (room enough for this table's values), 1,024 rows per fetch.
-ChildResult ReadWithOdbcBlocks(const std::string& path)
-{
-    constexpr SQLULEN kRows = 1024;
-    constexpr SQLLEN kWidth = 128;
-    BareOdbc odbc(path);
-    const auto start = Clock::now();
-    const long long cpuStart = bench::ProcessCpuNs();
-    SQLULEN fetched = 0;
-    SQLSetStmtAttr(odbc.stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kRows), 0);
-    SQLSetStmtAttr(odbc.stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
-    odbc.Run();
-    SQLSMALLINT columns = 0;
-    SQLNumResultCols(odbc.stmt, &columns);
-    std::vector<std::vector<char>> data(static_cast<std::size_t>(columns), std::vector<char>(kRows * kWidth));
-    std::vector<std::vector<SQLLEN>> indicators(static_cast<std::size_t>(columns), std::vector<SQLLEN>(kRows));
-    for (SQLSMALLINT c = 0; c < columns; ++c)
-        if (!SQL_SUCCEEDED(SQLBindCol(odbc.stmt, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR,
-                                      data[static_cast<std::size_t>(c)].data(), kWidth,
-                                      indicators[static_cast<std::size_t>(c)].data())))
-            Fail("ODBC bind");
-    ChildResult r;
-    std::size_t bytes = 0;
-    while (SQL_SUCCEEDED(SQLFetch(odbc.stmt))) {
-        for (SQLULEN row = 0; row < fetched; ++row)
-            for (SQLSMALLINT c = 0; c < columns; ++c) {
-                const SQLLEN indicator = indicators[static_cast<std::size_t>(c)][row];
-                if (indicator > 0) bytes += static_cast<std::size_t>(indicator);
-            }
-        r.rows += static_cast<long long>(fetched);
-    }
-    r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    r.cpuSeconds = static_cast<double>(bench::ProcessCpuNs() - cpuStart) / 1e9;
-    if (bytes == 0) r.rows = 0;
-    return r;
-}
-
-// A row per fetch: every short column bound as text, long ones read whole with SQLGetData.
-ChildResult ReadWithOdbcRows(const std::string& path)
-{
-    constexpr SQLLEN kWidth = 256;
-    BareOdbc odbc(path);
-    const auto start = Clock::now();
-    const long long cpuStart = bench::ProcessCpuNs();
-    odbc.Run();
-    SQLSMALLINT columns = 0;
-    SQLNumResultCols(odbc.stmt, &columns);
-    std::vector<std::vector<char>> data(static_cast<std::size_t>(columns), std::vector<char>(kWidth));
-    std::vector<SQLLEN> indicators(static_cast<std::size_t>(columns));
-    std::vector<SQLUSMALLINT> longColumns;
-    for (SQLSMALLINT c = 0; c < columns; ++c) {
-        SQLLEN type = 0;
-        SQLColAttribute(odbc.stmt, static_cast<SQLUSMALLINT>(c + 1), SQL_DESC_CONCISE_TYPE, nullptr, 0, nullptr,
-                        &type);
-        if (type == SQL_LONGVARCHAR || type == SQL_WLONGVARCHAR || type == SQL_LONGVARBINARY) {
-            longColumns.push_back(static_cast<SQLUSMALLINT>(c + 1));
-            continue;
-        }
-        if (!SQL_SUCCEEDED(SQLBindCol(odbc.stmt, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR,
-                                      data[static_cast<std::size_t>(c)].data(), kWidth,
-                                      &indicators[static_cast<std::size_t>(c)])))
-            Fail("ODBC bind");
-    }
-    std::vector<char> buffer(4096);
-    ChildResult r;
-    std::size_t bytes = 0;
-    while (SQL_SUCCEEDED(SQLFetch(odbc.stmt))) {
-        for (SQLUSMALLINT c : longColumns)
-            SQLGetData(odbc.stmt, c, SQL_C_CHAR, buffer.data(), static_cast<SQLLEN>(buffer.size()),
-                       &indicators[c - 1u]);
-        for (SQLLEN indicator : indicators)
-            if (indicator > 0) bytes += static_cast<std::size_t>(indicator);
-        ++r.rows;
-    }
-    r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    r.cpuSeconds = static_cast<double>(bench::ProcessCpuNs() - cpuStart) / 1e9;
-    if (bytes == 0) r.rows = 0;
-    return r;
-}
-
-bool DriverKeepsGetDataInBlocks(const std::string& path)
-{
-    BareOdbc odbc(path);
-    SQLUINTEGER extensions = 0;
-    SQLGetInfo(odbc.dbc, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr);
-    return (extensions & SQL_GD_BLOCK) != 0;
-}
-
-ChildResult ReadWithSqlite(const std::string& path)
+bench::TBareRead ReadWithSqlite(const std::string& path)
 {
     sqlite3* db = nullptr;
     Check(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), db, "open");
@@ -358,12 +212,11 @@ ChildResult ReadWithSqlite(const std::string& path)
     sqlite3_stmt* stmt = nullptr;
     Check(sqlite3_prepare_v2(db, kSelect, -1, &stmt, nullptr), db, "prepare");
     const int columns = sqlite3_column_count(stmt);
-    ChildResult r;
-    std::size_t bytes = 0;
+    bench::TBareRead r;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         for (int c = 0; c < columns; ++c) {
             sqlite3_column_text(stmt, c);
-            bytes += static_cast<std::size_t>(sqlite3_column_bytes(stmt, c));
+            r.bytes += static_cast<std::size_t>(sqlite3_column_bytes(stmt, c));
         }
         ++r.rows;
     }
@@ -371,26 +224,17 @@ ChildResult ReadWithSqlite(const std::string& path)
     r.cpuSeconds = static_cast<double>(bench::ProcessCpuNs() - cpuStart) / 1e9;
     sqlite3_finalize(stmt);
     sqlite3_close(db);
-    if (bytes == 0) r.rows = 0;
+    if (r.bytes == 0) r.rows = 0;
     return r;
 }
 
-// A bare reader as the query reads: the library set up as the program sets it before its first
-// connection, and the driver called on a second thread while this one waits.
-ChildResult AsTheProgramReads(const std::function<ChildResult()>& read)
+// A bare reader's figures as a child's.
+ChildResult OfBareRead(const bench::TBareRead& read)
 {
-    db::PrepareEmbeddedDatabase();
     ChildResult r;
-    std::exception_ptr error;
-    std::thread worker([&] {
-        try {
-            r = read();
-        } catch (...) {
-            error = std::current_exception();
-        }
-    });
-    worker.join();
-    if (error) std::rethrow_exception(error);
+    r.rows = read.rows;
+    r.seconds = read.seconds;
+    r.cpuSeconds = read.cpuSeconds;
     return r;
 }
 
@@ -413,13 +257,13 @@ int RunChild(const std::string& mode, const std::string& path)
         else if (mode == "idle")
             delete OpenConnection(path);  // the query's process without its query
         else if (mode == "odbc")
-            r = AsTheProgramReads([&] { return ReadWithOdbc(path); });
+            r = OfBareRead(bench::AsTheProgramReads([&] { return bench::ReadPerValue(OdbcString(path), kSelect); }));
         else if (mode == "blocks")
-            r = AsTheProgramReads([&] { return ReadWithOdbcBlocks(path); });
+            r = OfBareRead(bench::AsTheProgramReads([&] { return bench::ReadBoundBlocks(OdbcString(path), kSelect); }));
         else if (mode == "rows")
-            r = AsTheProgramReads([&] { return ReadWithOdbcRows(path); });
+            r = OfBareRead(bench::AsTheProgramReads([&] { return bench::ReadBoundRows(OdbcString(path), kSelect); }));
         else
-            r = AsTheProgramReads([&] { return ReadWithSqlite(path); });
+            r = OfBareRead(bench::AsTheProgramReads([&] { return ReadWithSqlite(path); }));
     } catch (const std::exception& e) {
         Fail(mode + ": " + e.what());
     }
@@ -567,7 +411,7 @@ int main(int argc, char** argv)
     const int fetchPath = values.runs.front().fetchPath;
     std::printf("\nthe query read its rows as %s (the driver keeps %sSQL_GD_BLOCK)\n",
                 fetchPath >= 0 && fetchPath < 3 ? kPaths[fetchPath] : "?",
-                DriverKeepsGetDataInBlocks(path) ? "" : "no ");
+                bench::DriverKeepsGetDataInBlocks(OdbcString(path)) ? "" : "no ");
     std::printf("bare loop of a bound row per fetch (long column by SQLGetData) / per-value bare loop: %.2f\n",
                 floorRatio);
     std::printf("query peak memory net of an idle process (%.1f MiB): %.1f MiB = %.2f x the table's text "

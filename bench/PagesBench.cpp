@@ -1,8 +1,9 @@
 // Writing a 1,000,000-row result as static pages: the design's page generator over the
 // ADO query (the rows read through ODBC from an SQLite file), as split pages of 100 rows and
-// as one single page, beside `sqlite3 -html` writing the same rows to a file and, when
-// python3 is there, a short Python script with its sqlite3 module writing the same split
-// table.
+// as one single page, beside `sqlite3 -html` writing the same rows to a file, when python3
+// is there a short Python script with its sqlite3 module writing the same split table, and
+// the ODBC driver alone reading the rows as the generator reads them and writing nothing (the
+// share of the generator's time that is the driver's).
 //
 //   bench_pages [rows] [rounds] [cpus]
 //                                 builds a table shaped like orders and their items (texts
@@ -42,6 +43,7 @@
 #include <utility>
 #include <vector>
 
+#include "BareOdbc.h"
 #include "BenchSupport.h"
 #include "DesignPages.h"
 #include "designer/ColumnModel.h"
@@ -150,11 +152,22 @@ long long FolderBytes(const fs::path& folder)
 }
 
 // The generator in this process: open the query, build the columns, write the pages. "idle"
-// only starts and ends, for the memory an idle process takes.
+// only starts and ends, for the memory an idle process takes; "driver" only reads the rows
+// through the ODBC driver, as the generator's reading does (a bound row per fetch, on a second
+// thread, the library set up as the program sets it), which is the part of the generator's
+// time no change of its own can take away.
 int RunWriter(const std::string& mode, const std::string& db, const std::string& out)
 {
     if (mode == "idle") {
         usleep(200000);  // long enough for its memory to be sampled once started
+        return 0;
+    }
+    if (mode == "driver") {
+        const bench::TBareRead read = bench::AsTheProgramReads([&] {
+            return bench::ReadBoundRows(db::OleDbToOdbc(db::MakeOdbcInitString("DRIVER=SQLite3;Database=" + db)),
+                                        kSelect);
+        });
+        std::printf("%lld\n", read.rows);
         return 0;
     }
     db::TADOConnection conn(nullptr);
@@ -177,7 +190,7 @@ struct Result {
 };
 
 struct Writer {
-    std::string mode;  // "split", "single", "sqlite3", "python", "idle"
+    std::string mode;  // "split", "single", "sqlite3", "driver", "python", "idle"
     std::string name;
 };
 
@@ -326,6 +339,7 @@ int main(int argc, char** argv)
     std::vector<Writer> writers{{"split", "pages, split by 100"},
                                 {"sqlite3", "sqlite3 -html"},
                                 {"single", "pages, one single page"},
+                                {"driver", "the ODBC driver alone, writing nothing"},
                                 {"idle", "idle process"}};
     const std::string python = FindPython();
     if (!python.empty()) writers.insert(writers.begin() + 3, Writer{"python", "python3 sqlite3 module, split by 100"});
