@@ -54,7 +54,6 @@
 #include "BenchSupport.h"
 #include "platform/db/AdoDataSet.h"
 #include "platform/db/ConnectionString.h"
-#include "platform/db/EmbeddedDatabase.h"
 #include "platform/db/ForwardQuery.h"
 
 namespace {

@@ -162,17 +162,16 @@ int RunWriter(const std::string& mode, const std::string& db, const std::string&
         usleep(200000);  // long enough for its memory to be sampled once started
         return 0;
     }
+    const std::string init = db::MakeOdbcInitString("DRIVER=SQLite3;Database=" + db);
     if (mode == "driver") {
-        const bench::TBareRead read = bench::AsTheProgramReads([&] {
-            return bench::ReadBoundRows(db::OleDbToOdbc(db::MakeOdbcInitString("DRIVER=SQLite3;Database=" + db)),
-                                        kSelect);
-        });
+        const bench::TBareRead read =
+            bench::AsTheProgramReads([&] { return bench::ReadBoundRows(db::OleDbToOdbc(init), kSelect); });
         std::printf("%lld\n", read.rows);
         return 0;
     }
     db::TADOConnection conn(nullptr);
     conn.SetLoginPrompt(false);
-    conn.SetConnectionString(db::MakeOdbcInitString("DRIVER=SQLite3;Database=" + db));
+    conn.SetConnectionString(init);
     conn.Open();
     // As the design window writes them: the query it browses shows its first rows, and the
     // pages come from a forward-only reading of the same statement.
