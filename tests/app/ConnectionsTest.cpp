@@ -21,6 +21,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
+#include "tests/support/Requires.h"
 
 namespace {
 
@@ -445,8 +446,8 @@ std::optional<std::string> PostgresPort()
 TEST_F(LoginLoopTest, PostgresThroughADsnLinkWithoutPasswordAsksTheLogin)
 {
     const auto port = PostgresPort();
-    if (!port) GTEST_SKIP() << "GW_PG_PORT is not set: no PostgreSQL test server";
-    if (!rtl::FileExists("/etc/odbcinst.ini")) GTEST_SKIP() << "no ODBC driver configuration";
+    if (!port) GW_MISSING(gwtest::kPostgres, "GW_PG_PORT is not set");
+    if (!rtl::FileExists("/etc/odbcinst.ini")) GW_MISSING(gwtest::kTestPackage, "/etc/odbcinst.ini names no ODBC driver");
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -505,7 +506,7 @@ TEST_F(LoginLoopTest, PostgresThroughADsnLinkWithoutPasswordAsksTheLogin)
 
 TEST_F(ConnectionsTest, NoDataSourcesOrAnUnreadableConfigurationDeleteNothing)
 {
-    if (!rtl::FileExists("/etc/odbcinst.ini")) GTEST_SKIP() << "no ODBC driver configuration";
+    if (!rtl::FileExists("/etc/odbcinst.ini")) GW_MISSING(gwtest::kTestPackage, "/etc/odbcinst.ini names no ODBC driver");
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const bool unreadable : {false, true}) {
         EXPECT_EXIT(

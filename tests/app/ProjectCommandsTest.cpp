@@ -30,6 +30,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "tests/support/Requires.h"
 #include "vquery/VQuery.h"
 
 namespace {
@@ -150,7 +151,7 @@ TEST_F(ProjectCommandsTest, SavedOpenedAndSavedAgainByteForByte)
 TEST_F(ProjectCommandsTest, SavedOpenedAndSavedAgainOnPostgres)
 {
     const char* port = std::getenv("GW_PG_PORT");
-    if (port == nullptr || *port == '\0') GTEST_SKIP() << "GW_PG_PORT is not set: no PostgreSQL test server";
+    if (port == nullptr || *port == '\0') GW_MISSING(gwtest::kPostgres, "GW_PG_PORT is not set");
     const std::string init = db::FormatInitString(
         {{"Provider", "MSDASQL.1"},
          {"User ID", "gridweaver"},
@@ -164,7 +165,7 @@ TEST_F(ProjectCommandsTest, SavedOpenedAndSavedAgainOnPostgres)
     try {
         setup.Open();
     } catch (const rtl::Exception& e) {
-        GTEST_SKIP() << "PostgreSQL does not answer: " << e.Message();
+        GW_MISSING(gwtest::kPostgres, "PostgreSQL does not answer: " << e.Message());
     }
     setup.Execute("DROP TABLE IF EXISTS " + table);
     setup.Execute("CREATE TABLE " + table + " (id INTEGER PRIMARY KEY, customer VARCHAR(40), placed DATE, total NUMERIC(10,2))");

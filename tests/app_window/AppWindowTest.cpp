@@ -50,6 +50,7 @@
 #include "platform/ui/ActnList.h"
 #include "platform/rtl/Files.h"
 #include "platform/db/ConnectionString.h"
+#include "tests/support/Requires.h"
 #include "vquery/VQuery.h"
 #include "app/Tips.h"
 #include "platform/ui/ComCtrls.h"
@@ -259,18 +260,17 @@ void HelpFromTheModalColumnProperties(designer::TFrmDesign& design)
 
 // The design window on the first sample through the data module's connection, a picture of
 // each tab; a field and a column left out by clicks on their check boxes; the preview's Back
-// and Forward after two pages; the main window, maximised under a window manager when one
-// can be started, stays so when the preview shows its first page.
+// and Forward after two pages; the main window, maximised under the window manager, stays
+// so when the preview shows its first page.
 void DesignWindowScreenshots()
 {
     // Nothing of the earlier windows in front of the pictures.
     if (app::FrmHelpViewer != nullptr) app::FrmHelpViewer->Hide();
     gwtest::TWindowManager manager;
+    if (!manager.Present()) GW_MISSING(gwtest::kWindowManager, manager.Why());
     app::FrmMain->SetWindowState(ui::wsMaximized);
     QWidget* mainWindow = ui::qt::WidgetOf(*app::FrmMain);
-    if (manager.Running()) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return mainWindow->isMaximized(); }, 3000));
-    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mainWindow->isMaximized(); }, 3000));
     app::CreateSampleDataLinks();
     app::dmMain->ConnectDatabase("FILE NAME=" + app::DataLinkFileName("GridweaverSample1"));
     designer::TFrmDesign* design = app::OpenDesignWindow("GridweaverSample1");
@@ -390,6 +390,7 @@ std::map<std::string, std::string> FilesIn(const std::string& folder)
 void ALargeSavePagesStoppedByEscape(const std::string& home)
 {
     gwtest::TWindowManager manager;
+    if (!manager.Present()) GW_MISSING(gwtest::kWindowManager, manager.Why());
     ui::TScriptedDialogs answers;
     ui::TDialogServiceScope answering(answers);
     const std::string database = home + "/Million.db";
@@ -473,6 +474,7 @@ void ClickTab(const ui::TPageControl& pages, int index)
 void APreviewShowsItsFirstPageWhileTheRestIsWritten(const std::string& home)
 {
     gwtest::TWindowManager manager;
+    if (!manager.Present()) GW_MISSING(gwtest::kWindowManager, manager.Why());
     ui::TScriptedDialogs answers;
     ui::TDialogServiceScope answering(answers);
     app::FrmMain->ConnectionString.clear();
@@ -584,7 +586,7 @@ void APreviewShowsItsFirstPageWhileTheRestIsWritten(const std::string& home)
 TEST(AppWindowTest, MainWindowTipAndHelpViewerScreenshots)
 {
     const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') GTEST_SKIP() << "no X server (DISPLAY is not set)";
+    if (display == nullptr || *display == '\0') GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
     const auto home = std::filesystem::temp_directory_path() / ("gw-appwindow-" + std::to_string(::getpid()));
     std::filesystem::remove_all(home);
     setenv("GRIDWEAVER_HOME", home.string().c_str(), 1);

@@ -24,6 +24,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/qt/QtUi.h"
 #include "platform/ui/qt/web/QtWeb.h"
+#include "tests/support/Requires.h"
 #include "tests/support/WindowManager.h"
 #include "tests/support/WindowShot.h"
 
@@ -45,15 +46,16 @@ void Type(QWindow* window, const std::string& keys)
 TEST(LoginWindowTest, TheTypedPasswordAndEnterConnect)
 {
     const char* port = std::getenv("GW_PG_PORT");
-    if (port == nullptr || *port == '\0') GTEST_SKIP() << "GW_PG_PORT is not set: no PostgreSQL test server";
+    if (port == nullptr || *port == '\0') GW_MISSING(gwtest::kPostgres, "GW_PG_PORT is not set");
     const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') GTEST_SKIP() << "no X server (DISPLAY is not set)";
+    if (display == nullptr || *display == '\0') GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
     const auto home = std::filesystem::temp_directory_path() / ("gw-login-" + std::to_string(::getpid()));
     std::filesystem::remove_all(home);
     setenv("GRIDWEAVER_HOME", home.string().c_str(), 1);
     ui::qt::PrepareWebBrowser();
     ASSERT_TRUE(gwtest::UseXServer());
     gwtest::TWindowManager windowManager;
+    if (!windowManager.Present()) GW_MISSING(gwtest::kWindowManager, windowManager.Why());
     app::CreateProgramWindows();
     ASSERT_NE(app::dmMain, nullptr);
 

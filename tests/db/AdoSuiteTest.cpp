@@ -27,6 +27,7 @@
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/db/FrozenServer.h"
+#include "tests/support/Requires.h"
 
 using namespace db;
 
@@ -148,7 +149,7 @@ protected:
     void SetUp() override
     {
         SetBoundFetchAllowed(Backend::kBoundFetch);
-        if (const auto reason = backend_.Available()) GTEST_SKIP() << Backend::kName << " tests skipped: " << *reason;
+        if (const auto reason = backend_.Available()) GW_MISSING(gwtest::kPostgres, Backend::kName << " tests skipped: " << *reason);
         conn_ = std::make_unique<TADOConnection>(nullptr);
         conn_->SetName("conn");
         conn_->SetLoginPrompt(false);
@@ -1207,7 +1208,7 @@ class AdoPostgresLost : public ::testing::TestWithParam<LostPath> {};
 TEST_P(AdoPostgresLost, SaysSoAndTheNextUseReconnects)
 {
     Postgres pg;
-    if (const auto reason = pg.Available()) GTEST_SKIP() << "PostgreSQL tests skipped: " << *reason;
+    if (const auto reason = pg.Available()) GW_MISSING(gwtest::kPostgres, *reason);
     TADOConnection conn(nullptr);
     conn.SetLoginPrompt(false);
     conn.SetConnectionString(pg.InitString());
@@ -1233,7 +1234,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, AdoPostgresLost, ::testing::ValuesIn(kLostPaths)
 TEST(AdoPostgres, ALostConnectionReopensWithTheLoginsCredentials)
 {
     Postgres pg;
-    if (const auto reason = pg.Available()) GTEST_SKIP() << "PostgreSQL tests skipped: " << *reason;
+    if (const auto reason = pg.Available()) GW_MISSING(gwtest::kPostgres, *reason);
     int asked = 0;
     TADOConnection::SetLoginDialogProc([&asked](const std::string&, std::string& user, std::string& password) {
         user = "gridweaver";

@@ -15,6 +15,7 @@
 #include "platform/db/AdoDataSet.h"
 #include "platform/db/DbErrors.h"
 #include "tests/db/FrozenServer.h"
+#include "tests/support/Requires.h"
 
 using namespace db;
 using namespace std::chrono_literals;
@@ -29,7 +30,7 @@ protected:
     void SetUp() override
     {
         const auto init = dbtest::PgInitString();
-        if (!init) GTEST_SKIP() << "GW_PG_PORT is not set: the PostgreSQL test server is not running";
+        if (!init) GW_MISSING(gwtest::kPostgres, "GW_PG_PORT is not set");
         conn.SetLoginPrompt(false);
         conn.SetConnectionString(*init);
         conn.SetConnectionTimeout(kTimeout);
@@ -37,7 +38,7 @@ protected:
         try {
             conn.Open();
         } catch (const rtl::Exception& e) {
-            GTEST_SKIP() << "the PostgreSQL test server does not answer: " << e.Message();
+            GW_MISSING(gwtest::kPostgres, "the PostgreSQL test server does not answer: " << e.Message());
         }
     }
 

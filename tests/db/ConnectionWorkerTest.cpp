@@ -24,6 +24,7 @@
 #include "platform/db/ForwardQuery.h"
 #include "platform/rtl/Files.h"
 #include "tests/db/FrozenServer.h"
+#include "tests/support/Requires.h"
 #include "tests/support/ThreadStarts.h"
 
 using namespace db;
@@ -149,7 +150,7 @@ TEST_F(ConnectionWorker, AConnectThatFailsLeavesNoThread)
 TEST(ConnectionWorkerOnAStoppedBackend, TheLinkGivenUpTakesItsThreadAndTheReopenStartsOne)
 {
     const auto init = dbtest::PgInitString();
-    if (!init) GTEST_SKIP() << "GW_PG_PORT is not set: the PostgreSQL test server is not running";
+    if (!init) GW_MISSING(gwtest::kPostgres, "GW_PG_PORT is not set");
     TADOConnection conn(nullptr);
     conn.SetLoginPrompt(false);
     conn.SetConnectionString(*init);
@@ -158,7 +159,7 @@ TEST(ConnectionWorkerOnAStoppedBackend, TheLinkGivenUpTakesItsThreadAndTheReopen
     try {
         conn.Open();
     } catch (const rtl::Exception& e) {
-        GTEST_SKIP() << "the PostgreSQL test server does not answer: " << e.Message();
+        GW_MISSING(gwtest::kPostgres, "the PostgreSQL test server does not answer: " << e.Message());
     }
     const int pid = dbtest::BackendPid(conn);
     const int live = LiveThreads();

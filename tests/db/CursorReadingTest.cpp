@@ -14,6 +14,7 @@
 #include "platform/db/ConnectionString.h"
 #include "platform/db/DbErrors.h"
 #include "platform/db/Fields.h"
+#include "tests/support/Requires.h"
 
 namespace {
 
@@ -24,13 +25,13 @@ protected:
     void SetUp() override
     {
         const char* port = std::getenv("GW_PG_PORT");
-        if (port == nullptr || *port == '\0') GTEST_SKIP() << "GW_PG_PORT is not set: no PostgreSQL test server";
+        if (port == nullptr || *port == '\0') GW_MISSING(gwtest::kPostgres, "GW_PG_PORT is not set");
         odbc_ = "DRIVER={PostgreSQL Unicode};Server=127.0.0.1;Port=" + std::string(port) +
                 ";Database=gridweaver_test;UID=gridweaver;PWD=gridweaver";
         try {
             conn_ = Open(odbc_);
         } catch (const EDatabaseError& e) {
-            GTEST_SKIP() << "the PostgreSQL test server does not answer: " << e.what();
+            GW_MISSING(gwtest::kPostgres, "the PostgreSQL test server does not answer: " << e.what());
         }
         conn_->Execute("DROP TABLE IF EXISTS " + table_);
         conn_->Execute("CREATE TABLE " + table_ + " (id INTEGER PRIMARY KEY, name VARCHAR(20))");

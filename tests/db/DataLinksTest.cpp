@@ -13,6 +13,7 @@
 #include "platform/db/DbErrors.h"
 #include "platform/rtl/Files.h"
 #include "tests/rtl/FailingSaves.h"
+#include "tests/support/Requires.h"
 
 using namespace db;
 
@@ -164,7 +165,7 @@ TEST_F(DataLinkFiles, LinkThatDoesNotFitFailsAndKeepsTheFile)
         gwtest::FillFileSystem(folder);
         return change(inside) + " " + gwtest::Contents(inside);
     });
-    if (report == gwtest::kNoFileSystem) GTEST_SKIP() << "cannot mount a small file system here";
+    if (report == gwtest::kNoFileSystem) GW_MISSING(gwtest::kMountNamespace, "cannot mount a small file system here");
     EXPECT_EQ(report, "failed " + before);
 }
 

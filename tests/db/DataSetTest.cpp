@@ -490,9 +490,10 @@ TEST(DataSet, DescendantsHearOfOpeningSettledRecordsAndTheStepBeforeAPost)
     THookedDataSet ds;
     ds.columns = {{"ID", ftInteger}};
     for (int i = 1; i <= 5; ++i) ds.AddRow({TVariant(i)});
+    // Declared before the source: the source tells of its last state change as it is destroyed.
+    std::vector<TDataSetState> seen;
     TDataSource source(nullptr);
     source.SetDataSet(&ds);
-    std::vector<TDataSetState> seen;
     source.OnStateChange = [&](TDataSource* s) { seen.push_back(s->State()); };
     ds.AfterOpen = [&](TDataSet*) { ds.log.push_back("AfterOpen"); };
     ds.BeforePost = [&](TDataSet*) { ds.log.push_back("BeforePost"); };

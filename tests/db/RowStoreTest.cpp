@@ -96,7 +96,7 @@ TEST(RowStore, ValuesReadIntoTheSameVariantsMatchFreshOnes)
         add([&] { rows.AddFloat(45000.5 + row); });
         add([&] { rows.AddText(row % 2 == 0 ? "-12345678901234567890.125" : "0.5"); });
         add([&] { rows.AddText(row % 4 == 0 ? std::string(40, 'x') + "<&>" : row % 4 == 2 ? "" : "ab"); });
-        add([&] { rows.AddText(row % 2 == 0 ? std::string("\0\1\2 long enough to leave the string's own room", 48) : "b"); });
+        add([&] { rows.AddText(row % 2 == 0 ? std::string("\0\1\2 long enough to leave the string's own room", 46) : "b"); });
         rows.EndRow();
     }
     std::vector<TVariant> reused(storages.size());

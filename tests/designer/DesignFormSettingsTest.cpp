@@ -35,6 +35,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/testing/TestDialogs.h"
+#include "tests/support/Requires.h"
 #include "vquery/VQuery.h"
 
 using namespace designer;
@@ -204,14 +205,14 @@ protected:
     {
         DesignFormSettings::SetUp();
         be_ = MakeBackend(GetParam(), root_);
-        if (!be_.skip.empty()) GTEST_SKIP() << be_.skip;
+        if (!be_.skip.empty()) GW_MISSING(gwtest::kPostgres, be_.skip);
         conn_ = std::make_unique<db::TADOConnection>(nullptr);
         conn_->SetLoginPrompt(false);
         conn_->SetConnectionString(be_.init);
         try {
             conn_->Open();
         } catch (const rtl::Exception& e) {
-            GTEST_SKIP() << GetParam() << " does not answer: " << e.Message();
+            GW_MISSING(gwtest::kPostgres, GetParam() << " does not answer: " << e.Message());
         }
         Drop();
         Exec("CREATE TABLE " + Name("dept") + " (id INTEGER PRIMARY KEY, dname VARCHAR(20))");

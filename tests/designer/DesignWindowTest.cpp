@@ -41,6 +41,7 @@
 #include "tests/db/FrozenServer.h"
 #include "tests/designer/HostileNames.h"
 #include "tests/designer/PagesInBrowser.h"
+#include "tests/support/Requires.h"
 #include "vquery/VQuery.h"
 
 using namespace designer;
@@ -307,7 +308,7 @@ TEST_F(DesignWindow, PreviewAndSaveBuildsThePreviewAndAFailedOpenStaysOnGetData)
 // link and picture points at the value.
 TEST_F(DesignWindow, PreviewOfHostileColumnNamesRunsNoScript)
 {
-    if (!designertest::PageCheckAvailable()) GTEST_SKIP() << "no web engine";
+    if (!designertest::PageCheckAvailable()) GW_MISSING(gwtest::kTestPackage, "the page checker was not built: no Qt WebEngine");
     std::string sql = "SELECT ";
     for (const std::string& name : designertest::HostileColumnNames()) {
         std::string quoted;
@@ -1032,7 +1033,7 @@ class DesignWindowOnAFrozenServer : public DesignWindow, public ::testing::WithP
 TEST_P(DesignWindowOnAFrozenServer, GivesTheMessageAndTheWindowBackAndReconnectsAfterwards)
 {
     const auto init = dbtest::PgInitString();
-    if (!init) GTEST_SKIP() << "GW_PG_PORT is not set: the PostgreSQL test server is not running";
+    if (!init) GW_MISSING(gwtest::kPostgres, "GW_PG_PORT is not set");
     conn_.Close();
     conn_.SetConnectionString(*init);
     conn_.SetConnectionTimeout(2);
@@ -1040,7 +1041,7 @@ TEST_P(DesignWindowOnAFrozenServer, GivesTheMessageAndTheWindowBackAndReconnects
     try {
         conn_.Open();
     } catch (const rtl::Exception& e) {
-        GTEST_SKIP() << "the PostgreSQL test server does not answer: " << e.Message();
+        GW_MISSING(gwtest::kPostgres, "the PostgreSQL test server does not answer: " << e.Message());
     }
     Open();
     SetSql("SELECT 1 AS one");
@@ -1090,13 +1091,13 @@ class DesignWindowAfterARestart : public DesignWindow,
 TEST_P(DesignWindowAfterARestart, WritesThePagesWithoutTheDroppedConnection)
 {
     const auto init = dbtest::PgInitString();
-    if (!init) GTEST_SKIP() << "GW_PG_PORT is not set: the PostgreSQL test server is not running";
+    if (!init) GW_MISSING(gwtest::kPostgres, "GW_PG_PORT is not set");
     conn_.Close();
     conn_.SetConnectionString(*init);
     try {
         conn_.Open();
     } catch (const rtl::Exception& e) {
-        GTEST_SKIP() << "the PostgreSQL test server does not answer: " << e.Message();
+        GW_MISSING(gwtest::kPostgres, "the PostgreSQL test server does not answer: " << e.Message());
     }
     const auto& [how, rows] = GetParam();
     Open();

@@ -3,6 +3,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/StringList.h"
 #include "tests/rtl/FailingSaves.h"
+#include "tests/support/Requires.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -154,7 +155,7 @@ TEST_F(ExpHtmlFiles, SchemeThatDoesNotFitRaisesAndKeepsTheFile)
         gwtest::FillFileSystem(folder);
         return save(inside) + " " + gwtest::Contents(inside);
     });
-    if (report == gwtest::kNoFileSystem) GTEST_SKIP() << "cannot mount a small file system here";
+    if (report == gwtest::kNoFileSystem) GW_MISSING(gwtest::kMountNamespace, "cannot mount a small file system here");
     EXPECT_EQ(report, "raised " + before);
 }
 

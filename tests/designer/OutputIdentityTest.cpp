@@ -47,6 +47,8 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/testing/BlankWindowSystem.h"
 #include "tests/designer/DesignWindowFixture.h"
+#include "tests/support/Requires.h"
+#include "tests/support/Sanitizers.h"
 
 using namespace designer;
 namespace fs = std::filesystem;
@@ -197,7 +199,7 @@ protected:
             init = db::MakeOdbcInitString("DRIVER=SQLite3;Database=" + root_ + "/rows.db");
         } else {
             const char* port = std::getenv("GW_PG_PORT");
-            if (port == nullptr || *port == '\0') GTEST_SKIP() << "GW_PG_PORT is not set: no PostgreSQL test server";
+            if (port == nullptr || *port == '\0') GW_MISSING(gwtest::kPostgres, "GW_PG_PORT is not set");
             init = db::FormatInitString({{"Provider", "MSDASQL.1"},
                                          {"User ID", "gridweaver"},
                                          {"Password", "gridweaver"},
@@ -209,7 +211,7 @@ protected:
         try {
             conn_.Open();
         } catch (const rtl::Exception& e) {
-            GTEST_SKIP() << GetParam()->name << " does not answer: " << e.Message();
+            GW_MISSING(gwtest::kPostgres, GetParam()->name << " does not answer: " << e.Message());
         }
         // Other test programs may use the same server at the same time: the tables are this
         // process's own. Their names appear in no output.
@@ -349,8 +351,14 @@ TEST_P(OutputIdentity, NoRowsOneRowAndAHundred)
     for (const int rows : {0, 1, 100}) ExpectSameOutputs(rows);
 }
 
-// Large: a ctest entry of its own, which takes some seconds.
-TEST_P(OutputIdentity, AMillionAndOneRows) { ExpectSameOutputs(1000001); }
+// Large: a ctest entry of its own, which takes some seconds. Its bytes are compared with the
+// main build's; the instrumented builds, which take minutes for it, check the same code on the
+// small cases above.
+TEST_P(OutputIdentity, AMillionAndOneRows)
+{
+    if (gwtest::kInstrumented) GTEST_SKIP() << "a million rows are compared in the main build";
+    ExpectSameOutputs(1000001);
+}
 
 INSTANTIATE_TEST_SUITE_P(Databases, OutputIdentity, ::testing::Values(&kSQLite, &kPostgres),
                          [](const ::testing::TestParamInfo<const Database*>& p) { return std::string(p.param->name); });

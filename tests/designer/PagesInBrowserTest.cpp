@@ -22,6 +22,7 @@
 #include "tests/db/MemDataSet.h"
 #include "tests/designer/HostileNames.h"
 #include "tests/designer/PagesInBrowser.h"
+#include "tests/support/Requires.h"
 
 using namespace designer;
 using namespace designertest;
@@ -39,7 +40,7 @@ class PagesInBrowser : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!PageCheckAvailable()) GTEST_SKIP() << "no web engine";
+        if (!PageCheckAvailable()) GW_MISSING(gwtest::kTestPackage, "the page checker was not built: no Qt WebEngine");
         for (const std::string& name : HostileColumnNames()) query.columns.push_back({name, db::ftString, 80});
         query.columns.push_back({"T", db::ftString, 80});
         for (const std::string& v : kValues) {

@@ -31,6 +31,7 @@
 #include "platform/rtl/Files.h"
 #include "tests/db/MemDataSet.h"
 #include "tests/designer/GoldenFiles.h"
+#include "tests/support/Requires.h"
 
 using namespace designer;
 namespace fs = std::filesystem;
@@ -214,7 +215,7 @@ protected:
             table = "\"gw pages\"";
         } else {
             const char* port = std::getenv("GW_PG_PORT");
-            if (port == nullptr || *port == '\0') GTEST_SKIP() << "GW_PG_PORT is not set";
+            if (port == nullptr || *port == '\0') GW_MISSING(gwtest::kPostgres, "GW_PG_PORT is not set");
             init = db::FormatInitString({{"Provider", "MSDASQL.1"},
                                          {"User ID", "gridweaver"},
                                          {"Password", "gridweaver"},
@@ -228,7 +229,7 @@ protected:
         try {
             conn->Open();
         } catch (const rtl::Exception& e) {
-            GTEST_SKIP() << GetParam() << " does not answer: " << e.Message();
+            GW_MISSING(gwtest::kPostgres, GetParam() << " does not answer: " << e.Message());
         }
         conn->Execute("DROP TABLE IF EXISTS " + table);
         conn->Execute("CREATE TABLE " + table + " (\"ID\" INTEGER PRIMARY KEY, \"NAME\" VARCHAR(40), \"SITE\" VARCHAR(60))");

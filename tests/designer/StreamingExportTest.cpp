@@ -27,6 +27,8 @@
 #include "platform/db/Fields.h"
 #include "platform/db/ForwardQuery.h"
 #include "platform/rtl/Files.h"
+#include "tests/support/Requires.h"
+#include "tests/support/Sanitizers.h"
 
 using namespace designer;
 namespace fs = std::filesystem;
@@ -69,7 +71,7 @@ protected:
             init = db::MakeOdbcInitString("DRIVER=SQLite3;Database=" + file);
         } else {
             const char* port = std::getenv("GW_PG_PORT");
-            if (port == nullptr || *port == '\0') GTEST_SKIP() << "GW_PG_PORT is not set";
+            if (port == nullptr || *port == '\0') GW_MISSING(gwtest::kPostgres, "GW_PG_PORT is not set");
             init = db::FormatInitString({{"Provider", "MSDASQL.1"},
                                          {"User ID", "gridweaver"},
                                          {"Password", "gridweaver"},
@@ -82,7 +84,7 @@ protected:
         try {
             conn->Open();
         } catch (const rtl::Exception& e) {
-            GTEST_SKIP() << GetParam()->name << " does not answer: " << e.Message();
+            GW_MISSING(gwtest::kPostgres, GetParam()->name << " does not answer: " << e.Message());
         }
         table = "gw_stream_" + std::to_string(::getpid());
         conn->Execute("DROP TABLE IF EXISTS " + table);
@@ -216,8 +218,15 @@ TEST_P(StreamingExport, PagesAreThoseOfTheScrollableQuery)
         ExpectSamePages(c);
 }
 
-// The large case on its own, so that it runs beside the others.
-TEST_P(StreamingExport, AMillionRowsArePagedAlike) { ExpectSamePages({1000001, true, 50000, {{0, ""}}}); }
+// The large case on its own, so that it runs beside the others. The instrumented builds, whose
+// code runs several times slower, page a tenth of it the same way: 21 pages, the last of one row.
+TEST_P(StreamingExport, AMillionRowsArePagedAlike)
+{
+    if (gwtest::kInstrumented)
+        ExpectSamePages({100001, true, 5000, {{0, ""}}});
+    else
+        ExpectSamePages({1000001, true, 50000, {{0, ""}}});
+}
 
 // Rows that change between the count and the reading would leave pages that disagree with the
 // page count and the index: the set is not written, and what was there stays.

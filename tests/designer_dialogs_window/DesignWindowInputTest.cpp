@@ -34,6 +34,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/qt/QtUi.h"
 #include "platform/ui/testing/TestDialogs.h"
+#include "tests/support/Requires.h"
 #include "tests/support/WindowShot.h"
 #include "vquery/VQuery.h"
 
@@ -46,7 +47,7 @@ class DesignWindowInput : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!gwtest::UseXServer()) GTEST_SKIP() << "no X server (DISPLAY is not set)";
+        if (!gwtest::UseXServer()) GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
         // After the window system's start, which installs its own dialogs.
         scope_.emplace(dialogs_);
         ASSERT_TRUE(dir_.isValid());

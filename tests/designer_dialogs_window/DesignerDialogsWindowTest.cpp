@@ -29,6 +29,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/qt/QtUi.h"
+#include "tests/support/Requires.h"
 #include "tests/support/WindowShot.h"
 
 namespace {
@@ -37,7 +38,7 @@ class DesignerDialogsWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!gwtest::UseXServer()) GTEST_SKIP() << "no X server (DISPLAY is not set)";
+        if (!gwtest::UseXServer()) GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
     }
     // Shows `form` (not modally, so the test goes on) and saves its picture as `name`.png;
     // the form stays shown for the test to read.

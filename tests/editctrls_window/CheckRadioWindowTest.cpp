@@ -21,6 +21,7 @@
 #include "platform/ui/qt/Peers.h"
 #include "platform/ui/qt/QtUi.h"
 #include "tests/db/MemDataSet.h"
+#include "tests/support/Requires.h"
 #include "tests/support/WindowInput.h"
 #include "tests/support/WindowShot.h"
 
@@ -33,7 +34,7 @@ class CheckRadioWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!gwtest::UseXServer()) GTEST_SKIP() << "no X server (DISPLAY is not set)";
+        if (!gwtest::UseXServer()) GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
         RegisterCheckBoxClasses();
         ui::Application().OnException = [](classes::TObject*, const std::exception& e) {
             ADD_FAILURE() << "unexpected error: " << e.what();

@@ -19,6 +19,7 @@
 #include "platform/ui/PopupWindow.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/qt/QtUi.h"
+#include "tests/support/Requires.h"
 #include "tests/support/WindowInput.h"
 #include "tests/support/WindowShot.h"
 
@@ -34,7 +35,7 @@ QColor QColorOf(rtl::TColor color)
 
 TEST(ComboWindow, EditsAndCombosWithAnOpenHistoryList)
 {
-    if (!gwtest::UseXServer()) GTEST_SKIP() << "no X server (DISPLAY is not set)";
+    if (!gwtest::UseXServer()) GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
     RegisterComboClasses();
     ui::TForm form(nullptr);
     form.SetCaption("Masked edits and combo boxes");

@@ -22,6 +22,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/PopupWindow.h"
 #include "platform/ui/qt/QtUi.h"
+#include "tests/support/Requires.h"
 #include "tests/support/WindowInput.h"
 #include "tests/support/WindowShot.h"
 
@@ -51,7 +52,7 @@ std::pair<int, int> ColumnsOf(const QImage& picture, const QColor& color)
 
 TEST(PickerWindow, TypedThroughTheWindowSystemAndShownWithItsCalendar)
 {
-    if (!gwtest::UseXServer()) GTEST_SKIP() << "no X server (DISPLAY is not set)";
+    if (!gwtest::UseXServer()) GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
     RegisterDateTimePickerClasses();
     ui::TForm form(nullptr);
     form.SetCaption("Date-time pickers");

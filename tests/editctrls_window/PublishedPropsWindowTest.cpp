@@ -27,6 +27,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/qt/Peers.h"
 #include "platform/ui/qt/QtUi.h"
+#include "tests/support/Requires.h"
 #include "tests/support/WindowInput.h"
 #include "tests/support/WindowShot.h"
 
@@ -127,7 +128,7 @@ class PublishedPropsWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!gwtest::UseXServer()) GTEST_SKIP() << "no X server (DISPLAY is not set)";
+        if (!gwtest::UseXServer()) GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
         ui::RegisterUiClasses();
         RegisterCheckBoxClasses();
         RegisterComboClasses();

@@ -10,6 +10,7 @@
 #include "editctrls/gkRichEditForm.h"
 #include "editctrls/gkRichParagraphDlg.h"
 #include "platform/ui/qt/QtUi.h"
+#include "tests/support/Requires.h"
 #include "tests/support/WindowShot.h"
 
 namespace {
@@ -18,7 +19,7 @@ using namespace editctrls;
 
 TEST(RichEditFormWindow, ShowsEveryBarTheRulerAndTheStatusBar)
 {
-    if (!gwtest::UseXServer()) GTEST_SKIP() << "no X server (DISPLAY is not set)";
+    if (!gwtest::UseXServer()) GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
     RegisterRichEditClasses();
     ui::TForm host(nullptr);
     auto* source = new TgkDBRichEdit(&host);
@@ -57,7 +58,7 @@ TEST(RichEditFormWindow, ShowsEveryBarTheRulerAndTheStatusBar)
 
 TEST(RichEditFormWindow, ShowsTheParagraphAndTabDialogs)
 {
-    if (!gwtest::UseXServer()) GTEST_SKIP() << "no X server (DISPLAY is not set)";
+    if (!gwtest::UseXServer()) GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
     RegisterRichEditClasses();
     ui::TForm host(nullptr);
     auto* edit = new TgkDBRichEdit(&host);

@@ -26,6 +26,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/ui/qt/QtUi.h"
 #include "tests/db/MemDataSet.h"
+#include "tests/support/Requires.h"
 #include "tests/support/WindowInput.h"
 #include "tests/support/WindowShot.h"
 
@@ -55,7 +56,7 @@ TgkDBRichEdit* RichEditOnForm(ui::TForm& form, int width, int height, int editHe
 
 TEST(RichEditWindow, ShowsFormattedTextLinksAndObjectsAndTakesRealInput)
 {
-    if (!gwtest::UseXServer()) GTEST_SKIP() << "no X server (DISPLAY is not set)";
+    if (!gwtest::UseXServer()) GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
     RegisterRichEditClasses();
     std::vector<std::string> opened;
     const TgkCustomRichEdit::TOpener previous =
@@ -118,7 +119,7 @@ TEST(RichEditWindow, ShowsFormattedTextLinksAndObjectsAndTakesRealInput)
 
 TEST(RichEditWindow, TextTypedAtAParagraphsStartTakesItsFirstCharactersFormat)
 {
-    if (!gwtest::UseXServer()) GTEST_SKIP() << "no X server (DISPLAY is not set)";
+    if (!gwtest::UseXServer()) GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
     RegisterRichEditClasses();
     ui::TForm form(nullptr);
     auto* edit = RichEditOnForm(form, 420, 220, 160);
@@ -175,7 +176,7 @@ TEST(RichEditWindow, TextTypedAtAParagraphsStartTakesItsFirstCharactersFormat)
 
 TEST(RichEditWindow, TheReplaceDialogTakesTypedTextAndReplacesInTheShownText)
 {
-    if (!gwtest::UseXServer()) GTEST_SKIP() << "no X server (DISPLAY is not set)";
+    if (!gwtest::UseXServer()) GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
     RegisterRichEditClasses();
     // The search ends with the no-more-matches message: answered here, not on screen.
     struct TAnswerOK : ui::TStandardDialogs {
@@ -216,7 +217,7 @@ TEST(RichEditWindow, TheReplaceDialogTakesTypedTextAndReplacesInTheShownText)
 
 TEST(RichEditWindow, TheSelectionHidesWithoutTheFocusButShowsWhileSearching)
 {
-    if (!gwtest::UseXServer()) GTEST_SKIP() << "no X server (DISPLAY is not set)";
+    if (!gwtest::UseXServer()) GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
     RegisterRichEditClasses();
     ui::TForm form(nullptr);
     auto* edit = RichEditOnForm(form, 420, 220, 120);
@@ -284,7 +285,7 @@ TEST(RichEditWindow, TheSelectionHidesWithoutTheFocusButShowsWhileSearching)
 // to (and the field's text after a memo's, bound anew) without putting the record into edit.
 TEST(RichEditWindow, AFocusedEditFollowsTheRecordsOfAStringField)
 {
-    if (!gwtest::UseXServer()) GTEST_SKIP() << "no X server (DISPLAY is not set)";
+    if (!gwtest::UseXServer()) GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
     RegisterRichEditClasses();
     dbtest::TMemDataSet data;
     data.columns = {{"Notes", db::ftBlob}, {"Title", db::ftString, 40}};
@@ -329,7 +330,7 @@ TEST(RichEditWindow, AFocusedEditFollowsTheRecordsOfAStringField)
 
 TEST(RichEditWindow, AnotherVersionRemakesTheWindowKeepingTextAndState)
 {
-    if (!gwtest::UseXServer()) GTEST_SKIP() << "no X server (DISPLAY is not set)";
+    if (!gwtest::UseXServer()) GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
     RegisterRichEditClasses();
     ui::TForm form(nullptr);
     auto* edit = RichEditOnForm(form, 420, 200, 140);
@@ -374,7 +375,7 @@ TEST(RichEditWindow, AnotherVersionRemakesTheWindowKeepingTextAndState)
 // changes, the window shows the new frame without a resize.
 TEST(RichEditWindow, DrawsItsFrameFocusedAndUnfocused)
 {
-    if (!gwtest::UseXServer()) GTEST_SKIP() << "no X server (DISPLAY is not set)";
+    if (!gwtest::UseXServer()) GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
     RegisterRichEditClasses();
     ui::TForm form(nullptr);
     form.SetCaption("Framed rich text");
@@ -446,7 +447,7 @@ TEST(RichEditWindow, DrawsItsFrameFocusedAndUnfocused)
 // The real pointer over an unfocused control shows the focused frame while the frame asks so.
 TEST(RichEditWindow, TheMouseOverShowsTheFocusedFrame)
 {
-    if (!gwtest::UseXServer()) GTEST_SKIP() << "no X server (DISPLAY is not set)";
+    if (!gwtest::UseXServer()) GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
     RegisterRichEditClasses();
     QCursor::setPos(0, 0);
     ui::TForm form(nullptr);
@@ -520,7 +521,7 @@ struct TMemoOnForm {
 
 TEST(RichEditWindow, TabMovesTheFocusOnAndNoScrollBarShowsUnlessAsked)
 {
-    if (!gwtest::UseXServer()) GTEST_SKIP() << "no X server (DISPLAY is not set)";
+    if (!gwtest::UseXServer()) GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
     TMemoOnForm f(40);
     ASSERT_NE(f.text, nullptr);
     ASSERT_TRUE(gwtest::ShownActive(ui::qt::WidgetOf(f.form)));
@@ -569,7 +570,7 @@ TEST(RichEditWindow, TabMovesTheFocusOnAndNoScrollBarShowsUnlessAsked)
 
 TEST(RichEditWindow, ScrollBarsKeptShownAreDisabledWithNothingToScroll)
 {
-    if (!gwtest::UseXServer()) GTEST_SKIP() << "no X server (DISPLAY is not set)";
+    if (!gwtest::UseXServer()) GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
     TMemoOnForm f(2);
     ASSERT_NE(f.text, nullptr);
     ASSERT_TRUE(gwtest::ShownActive(ui::qt::WidgetOf(f.form)));
@@ -590,7 +591,7 @@ TEST(RichEditWindow, ScrollBarsKeptShownAreDisabledWithNothingToScroll)
 
 TEST(RichEditWindow, MaxLengthStopsTypedKeysAndAutoSelectSelectsAllOnTab)
 {
-    if (!gwtest::UseXServer()) GTEST_SKIP() << "no X server (DISPLAY is not set)";
+    if (!gwtest::UseXServer()) GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
     RegisterRichEditClasses();
     int beeps = 0;
     const std::function<void()> previousBeep = ui::SetBeepHandler([&] { ++beeps; });
@@ -649,7 +650,7 @@ TEST(RichEditWindow, MaxLengthStopsTypedKeysAndAutoSelectSelectsAllOnTab)
 
 TEST(RichEditWindow, AClickIsTheControlsClickAndTheTextAsksForItsHeight)
 {
-    if (!gwtest::UseXServer()) GTEST_SKIP() << "no X server (DISPLAY is not set)";
+    if (!gwtest::UseXServer()) GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
     RegisterRichEditClasses();
     ui::TForm form(nullptr);
     auto* edit = RichEditOnForm(form, 360, 200, 100);

@@ -19,6 +19,7 @@
 #include "editctrls/gkRichPrint.h"
 #include "platform/ui/Printer.h"
 #include "platform/ui/qt/QtUi.h"
+#include "tests/support/Requires.h"
 #include "tests/support/WindowInput.h"
 #include "tests/support/WindowShot.h"
 
@@ -28,7 +29,7 @@ using namespace editctrls;
 
 TEST(RichPrintWindow, ThePageSetupFormTakesTypedMarginsAndRefusesBadOnes)
 {
-    if (!gwtest::UseXServer()) GTEST_SKIP() << "no X server (DISPLAY is not set)";
+    if (!gwtest::UseXServer()) GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
     RegisterRichEditClasses();
     TgkPageSetupDlg form(nullptr);
     TgkPageSetupValues values;
@@ -75,7 +76,7 @@ TEST(RichPrintWindow, ThePageSetupFormTakesTypedMarginsAndRefusesBadOnes)
 
 TEST(RichPrintWindow, APrintedPageRendersWithItsTextInsideTheMargins)
 {
-    if (!gwtest::UseXServer()) GTEST_SKIP() << "no X server (DISPLAY is not set)";
+    if (!gwtest::UseXServer()) GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
     RegisterRichEditClasses();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

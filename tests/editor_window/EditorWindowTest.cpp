@@ -21,6 +21,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/qt/QtUi.h"
+#include "tests/support/Requires.h"
 #include "tests/support/WindowInput.h"
 #include "tests/support/WindowShot.h"
 
@@ -51,7 +52,7 @@ std::pair<int, int> CountColour(const QImage& screen, editor::TTextMemo& memo, i
 TEST(EditorWindowTest, WrappedSqlWithASelectionAndBothScrollBars)
 {
     const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') GTEST_SKIP() << "no X server (DISPLAY is not set)";
+    if (display == nullptr || *display == '\0') GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
     qputenv("QT_QPA_PLATFORM", "xcb");
     ui::qt::Install();
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
@@ -107,7 +108,7 @@ TEST(EditorWindowTest, WrappedSqlWithASelectionAndBothScrollBars)
 
 TEST(EditorWindowTest, AHighlightedKeywordShowsTheHighlightColours)
 {
-    if (!gwtest::UseXServer()) GTEST_SKIP() << "no X server (DISPLAY is not set)";
+    if (!gwtest::UseXServer()) GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
 
     ui::TForm form(nullptr);
     form.SetCaption("Highlight");

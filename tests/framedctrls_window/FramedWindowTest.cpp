@@ -26,6 +26,7 @@
 #include "framedctrls/FcEdit.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/qt/QtUi.h"
+#include "tests/support/Requires.h"
 #include "tests/support/WindowInput.h"
 #include "tests/support/WindowShot.h"
 
@@ -36,7 +37,7 @@ using namespace framedctrls;
 TEST(FramedWindowTest, ShowsFramedControlsAndSavesAScreenshot)
 {
     const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') GTEST_SKIP() << "no X server (DISPLAY is not set)";
+    if (display == nullptr || *display == '\0') GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
     qputenv("QT_QPA_PLATFORM", "xcb");
     ui::qt::Install();
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");

@@ -18,6 +18,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/ui/testing/TestDialogs.h"
 #include "tests/grid/PgTestServer.h"
+#include "tests/support/Requires.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ TEST(FilterOracle, PostgreSQLDecimals)
 {
     const std::optional<std::string> init = gridtest::PgTestInitString();
     if (!init)
-        GTEST_SKIP() << "GW_PG_PORT is not set: the PostgreSQL test server is not running (scripts/gw test starts it)";
+        GW_MISSING(gwtest::kPostgres, "GW_PG_PORT is not set");
     db::TADOConnection conn(nullptr);
     conn.SetLoginPrompt(false);
     conn.SetConnectionString(*init);

@@ -22,6 +22,7 @@
 #include "platform/ui/Clipbrd.h"
 #include "tests/grid/ExportReaderSupport.h"
 #include "tests/grid/GridTestSupport.h"
+#include "tests/support/Requires.h"
 
 namespace {
 
@@ -197,7 +198,7 @@ TEST_F(ExportReaders, PythonReadsEveryValueOfEveryFormat)
 // its own way: 12.50 as 12.5, dates year first), the texts whole and none as a formula.
 TEST_F(ExportReaders, ASheetProgramReadsTheValues)
 {
-    if (!HaveSheetProgram()) GTEST_SKIP() << "ssconvert (gnumeric) is a test package of scripts/gw";
+    if (!HaveSheetProgram()) GW_MISSING(gwtest::kTestPackage, "ssconvert (gnumeric) is a test package of scripts/gw");
     const TTable delimited{
         {"ID", "NAME", "PRICE", "AMOUNT", "WHEN", "DAY", "OK", "NOTE"},
         {"1", "a,b", "12.5", "-5.5", "2026/03/14 09:26:53", "2026/03/14", "TRUE", "say \"hi\""},

@@ -24,6 +24,7 @@
 #include "platform/ui/testing/TestDialogs.h"
 #include "tests/grid/GridTestSupport.h"
 #include "tests/grid/PgTestServer.h"
+#include "tests/support/Requires.h"
 
 namespace gkdatasetstest {
 
@@ -441,7 +442,7 @@ TEST_F(GkDataSets, ATableOrProcedureNameThatIsNoIdentifierPathIsRefusedBeforeAny
 TEST(GkStoredProcPg, ASetReturningFunctionGivesRowsAndFiltersWithoutEnabled)
 {
     const std::optional<std::string> init = gridtest::PgTestInitString();
-    if (!init) GTEST_SKIP() << "GW_PG_PORT is not set: no PostgreSQL test server";
+    if (!init) GW_MISSING(gwtest::kPostgres, "GW_PG_PORT is not set");
     ui::Application().Reset();
     db::TADOConnection conn(nullptr);
     conn.SetLoginPrompt(false);
@@ -449,7 +450,7 @@ TEST(GkStoredProcPg, ASetReturningFunctionGivesRowsAndFiltersWithoutEnabled)
     try {
         conn.Open();
     } catch (const rtl::Exception& e) {
-        GTEST_SKIP() << "PostgreSQL does not answer: " << e.Message();
+        GW_MISSING(gwtest::kPostgres, "PostgreSQL does not answer: " << e.Message());
     }
     const std::string fn = "gw_gk_numbers_" + std::to_string(::getpid());
     conn.Execute("CREATE OR REPLACE FUNCTION " + fn +

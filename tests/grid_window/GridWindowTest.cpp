@@ -22,6 +22,7 @@
 #include "tests/support/WindowShot.h"
 
 #include "platform/rtl/Colors.h"
+#include "tests/support/Requires.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ int DarkPixelsInBox(const QImage& shot, QPoint origin, TgkCustomDBGrid& grid, in
 TEST(GridWindowTest, ShowsTheOrdersAndSavesAScreenshot)
 {
     const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') GTEST_SKIP() << "no X server (DISPLAY is not set)";
+    if (display == nullptr || *display == '\0') GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
     qputenv("QT_QPA_PLATFORM", "xcb");
     ui::qt::Install();
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
@@ -124,7 +125,7 @@ namespace {
 // modal loop and saved as a screenshot.
 TEST(GridWindowTest, MemoDialogScreenshot)
 {
-    if (!gwtest::UseXServer()) GTEST_SKIP() << "no X server (DISPLAY is not set)";
+    if (!gwtest::UseXServer()) GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
     grid::TgkMemoDlg form(nullptr);
     form.SetCaption("NOTES");
     form.Memo()->SetText("Deliver to the back door.\r\nCall before noon: the office closes at 1 pm.\r\n\r\n"
@@ -148,7 +149,7 @@ namespace {
 // program fills it: name, width, name) over the sample's orders, saved as a screenshot.
 TEST(GridWindowTest, TheProgramsGridOverTheOrders)
 {
-    if (!gwtest::UseXServer()) GTEST_SKIP() << "no X server (DISPLAY is not set)";
+    if (!gwtest::UseXServer()) GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
     gridtest::TSampleQuery sample("SELECT * FROM orders");
     db::TADOQuery& query = sample.query;
     db::TDataSource& source = sample.source;
@@ -206,7 +207,7 @@ TEST(GridWindowTest, TheProgramsGridOverTheOrders)
 // A check-box column: "Shipped" orders show a checked box, open ones an empty box.
 TEST(GridWindowTest, CheckBoxCellsShowTheirValue)
 {
-    if (!gwtest::UseXServer()) GTEST_SKIP() << "no X server (DISPLAY is not set)";
+    if (!gwtest::UseXServer()) GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
     gridtest::TSampleQuery sample("SELECT order_id, status FROM orders ORDER BY order_id");
     ui::TForm form(nullptr);
     form.SetCaption("Shipped orders");
@@ -248,7 +249,7 @@ namespace {
 // brings the last record of the whole result into view.
 TEST(GridWindowTest, ScrollBarOfAResultStillBeingRead)
 {
-    if (!gwtest::UseXServer()) GTEST_SKIP() << "no X server (DISPLAY is not set)";
+    if (!gwtest::UseXServer()) GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
     constexpr int kRows = 5000;
     gridtest::TManyRowsQuery many(kRows);
     db::TADOQuery& query = many.query;
@@ -319,7 +320,7 @@ namespace {
 // click on the current check-box cell toggles it.
 TEST(GridWindowTest, CheckBoxColumnAndPlacedEdit)
 {
-    if (!gwtest::UseXServer()) GTEST_SKIP() << "no X server (DISPLAY is not set)";
+    if (!gwtest::UseXServer()) GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
     dbtest::TMemDataSet orders;
     orders.columns = {{"ORDER_ID", db::ftInteger}, {"CUSTOMER", db::ftString, 16}, {"STATUS", db::ftString, 8}};
     for (int i = 1; i <= 12; ++i)
@@ -387,7 +388,7 @@ namespace {
 // grid moves to the next column; the next record posts it.
 TEST(GridWindowTest, ABoundEditWritesWhatWasTypedWhenTheGridMovesOn)
 {
-    if (!gwtest::UseXServer()) GTEST_SKIP() << "no X server (DISPLAY is not set)";
+    if (!gwtest::UseXServer()) GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
     dbtest::TMemDataSet orders;
     orders.columns = {{"ORDER_ID", db::ftInteger}, {"CUSTOMER", db::ftString, 24}, {"STATUS", db::ftString, 8}};
     for (int i = 1; i <= 8; ++i)

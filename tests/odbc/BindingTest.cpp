@@ -6,6 +6,7 @@
 #include "odbc/OdbcApi.h"
 #include "odbc/Session.h"
 #include "platform/rtl/Exceptions.h"
+#include "tests/support/Requires.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ TEST_F(BindingTest, AMissingLibraryRaisesTheSystemText)
 TEST_F(BindingTest, AMissingEntryPointLeavesTheBindingUnusable)
 {
     const std::string library = LibraryWithoutSqlDrivers();
-    if (library.empty()) GTEST_SKIP() << "the PostgreSQL ODBC driver is not installed";
+    if (library.empty()) GW_MISSING(gwtest::kTestPackage, "the PostgreSQL ODBC driver (odbc-postgresql) is not installed");
 
     const std::string expected = "Error Getting adress for SQLDrivers\r" + library + ": undefined symbol: SQLDrivers";
     EXPECT_EQ(MessageOf([&] { LoadODBCLibrary({library}); }), expected);

@@ -13,6 +13,7 @@
 #include "platform/db/AdoConnection.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/db/DbErrors.h"
+#include "tests/support/Requires.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ TEST(DiagnosticsAgree, SqliteMessagesReadTheSameInBothStacks)
 TEST(DiagnosticsAgree, PostgresMessagesReadTheSameInBothStacks)
 {
     const auto port = odbctest::PostgresPort();
-    if (!port) GTEST_SKIP() << "no PostgreSQL test server (GW_PG_PORT unset or not listening)";
+    if (!port) GW_MISSING(gwtest::kPostgres, "GW_PG_PORT is unset or nothing listens on it");
     ExpectSameText({"PostgreSQL",
                     "DRIVER={PostgreSQL Unicode};Server=127.0.0.1;Port=" + std::to_string(*port) +
                         ";Database=gridweaver_test;UID=gridweaver;PWD=gridweaver",

@@ -9,6 +9,7 @@
 #include "OdbcTestSupport.h"
 #include "odbc/Database.h"
 #include "odbc/SqlError.h"
+#include "tests/support/Requires.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ protected:
     void SetUp() override
     {
         const auto port = odbctest::PostgresPort();
-        if (!port) GTEST_SKIP() << "no PostgreSQL test server (GW_PG_PORT unset or not listening)";
+        if (!port) GW_MISSING(gwtest::kPostgres, "GW_PG_PORT is unset or nothing listens on it");
         port_ = *port;
     }
     int port_ = 0;

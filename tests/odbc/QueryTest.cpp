@@ -19,6 +19,7 @@
 #include "platform/db/Fields.h"
 #include "platform/rtl/StringList.h"
 #include "platform/ui/Bitmap.h"
+#include "tests/support/Requires.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ protected:
     {
         if (Pg()) {
             const auto port = odbctest::PostgresPort();
-            if (!port) GTEST_SKIP() << "no PostgreSQL test server (GW_PG_PORT unset or not listening)";
+            if (!port) GW_MISSING(gwtest::kPostgres, "GW_PG_PORT is unset or nothing listens on it");
             odbctest::UsePostgres(database_, *port);
             // Booleans as booleans, not as "1"/"0" texts.
             database_.Params()->Add("BoolsAsChar=0");

@@ -1,6 +1,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "tests/rtl/FailingSaves.h"
+#include "tests/support/Requires.h"
 
 #include <QTemporaryDir>
 
@@ -317,7 +318,7 @@ TEST_F(FilesTest, AtomicSaveOnAFullFileSystemRaisesAndKeepsOldFile)
         }
         return wrong;
     });
-    if (report == gwtest::kNoFileSystem) GTEST_SKIP() << "cannot mount a small file system here";
+    if (report == gwtest::kNoFileSystem) GW_MISSING(gwtest::kMountNamespace, "cannot mount a small file system here");
     EXPECT_EQ(report, "");
 }
 

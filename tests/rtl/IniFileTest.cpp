@@ -5,6 +5,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/StringList.h"
 #include "tests/rtl/FailingSaves.h"
+#include "tests/support/Requires.h"
 
 #include <QTemporaryDir>
 
@@ -248,7 +249,7 @@ TEST_F(IniFileTest, ChangeThatDoesNotFitRaisesAndKeepsTheFile)
         gwtest::FillFileSystem(folder);
         return change(inside) + " " + gwtest::Contents(inside);
     });
-    if (report == gwtest::kNoFileSystem) GTEST_SKIP() << "cannot mount a small file system here";
+    if (report == gwtest::kNoFileSystem) GW_MISSING(gwtest::kMountNamespace, "cannot mount a small file system here");
     EXPECT_EQ(report, "raised " + before);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/rtl/Registry.h"
 #include "platform/rtl/StringList.h"
 #include "tests/rtl/FailingSaves.h"
+#include "tests/support/Requires.h"
 
 #include <QTemporaryDir>
 
@@ -212,7 +213,7 @@ TEST_F(RegistryTest, ValueThatDoesNotFitRaisesAndKeepsTheFile)
         gwtest::FillFileSystem(folder);
         return change(inside) + " " + gwtest::Contents(inside);
     });
-    if (report == gwtest::kNoFileSystem) GTEST_SKIP() << "cannot mount a small file system here";
+    if (report == gwtest::kNoFileSystem) GW_MISSING(gwtest::kMountNamespace, "cannot mount a small file system here");
     EXPECT_EQ(report, "raised " + before);
 }
 

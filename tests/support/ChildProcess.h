@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/Sanitizers.h"
+
 namespace gwtest {
 
 // Runs `body` in a forked child and returns what it reported.
@@ -61,7 +63,7 @@ inline std::string InChild(const std::function<std::string()>& body)
 inline std::string WithMemoryLimit(std::size_t extraBytes, const std::function<std::string()>& body)
 {
     return InChild([&] {
-#if defined(__SANITIZE_ADDRESS__)
+#if GW_TEST_ASAN
         (void)extraBytes;
 #else
         unsigned long pages = 0;

@@ -1,11 +1,15 @@
 #pragma once
 // A window manager for window tests on the X server: openbox, started for as long as the
 // object lives, when it is installed and no other window manager runs (it then leaves at
-// once). Header-only; the window tests include it.
+// once, saying so, and the one that runs serves). A test that needs one asks Present() and
+// stops with GW_MISSING(gwtest::kWindowManager, Why()) without it. Header-only; the window
+// tests include it.
 
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <string>
 
 namespace gwtest {
 
@@ -14,11 +18,23 @@ public:
     TWindowManager()
     {
         const QString openbox = QStandardPaths::findExecutable("openbox");
-        if (openbox.isEmpty()) return;
+        if (openbox.isEmpty()) {
+            why_ = "openbox is not installed (a package of scripts/gw)";
+            return;
+        }
+        // Openbox says why it left on its standard output.
+        process_.setProcessChannelMode(QProcess::MergedChannels);
         process_.start(openbox, {"--sm-disable"});
-        if (!process_.waitForStarted(3000)) return;
+        if (!process_.waitForStarted(3000)) {
+            why_ = "openbox did not start: " + process_.errorString().toStdString();
+            return;
+        }
         QTest::qWait(500);
         running_ = process_.state() == QProcess::Running;
+        if (running_) return;
+        const QString said = QString::fromLocal8Bit(process_.readAll());
+        other_ = said.contains("already running", Qt::CaseInsensitive);
+        if (!other_) why_ = "openbox left at once: " + said.trimmed().toStdString();
     }
     ~TWindowManager()
     {
@@ -31,10 +47,17 @@ public:
     TWindowManager& operator=(const TWindowManager&) = delete;
     // True while the window manager this object started runs.
     bool Running() const { return running_ && process_.state() == QProcess::Running; }
+    // True when a window manager serves the X server: the one this object started, or one
+    // that ran before.
+    bool Present() const { return Running() || other_; }
+    // Why none is present.
+    const std::string& Why() const { return why_; }
 
 private:
     QProcess process_;
     bool running_ = false;
+    bool other_ = false;
+    std::string why_;
 };
 
 }  // namespace gwtest

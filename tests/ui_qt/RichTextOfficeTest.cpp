@@ -26,6 +26,7 @@
 #include "platform/ui/RichDocument.h"
 #include "platform/ui/RichText.h"
 #include "platform/ui/qt/QtUi.h"
+#include "tests/support/Requires.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ protected:
 TEST_F(RichTextOffice, LibreOfficeReadsWhatWeSavedOfAWordProcessorsRichTextAsItsOriginal)
 {
     if (QStandardPaths::findExecutable("soffice").isEmpty())
-        GTEST_SKIP() << "soffice (libreoffice-writer-nogui) is a test package of scripts/gw";
+        GW_MISSING(gwtest::kTestPackage, "soffice (libreoffice-writer-nogui) is a test package of scripts/gw");
     QTemporaryDir work;
     ASSERT_TRUE(work.isValid());
     const QString dir = work.path();

@@ -25,6 +25,7 @@
 #include "platform/ui/WebBrowser.h"
 #include "platform/ui/qt/QtUi.h"
 #include "platform/ui/qt/web/QtWeb.h"
+#include "tests/support/Requires.h"
 #include "tests/support/WindowManager.h"
 #include "tests/support/WindowShot.h"
 
@@ -41,7 +42,7 @@ protected:
     void SetUp() override
     {
         if (std::getenv("DISPLAY") == nullptr || *std::getenv("DISPLAY") == '\0')
-            GTEST_SKIP() << "no X server (DISPLAY is not set)";
+            GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
         qt::PrepareWebBrowser();
         ASSERT_TRUE(gwtest::UseXServer());
         dir_ = std::filesystem::temp_directory_path() / ("gw-browser-window-" + std::to_string(::getpid()));
@@ -139,6 +140,7 @@ TEST_F(BrowserWindowTest, WindowsShowWithoutTheGlDriverUntilAPageComes)
 TEST_F(BrowserWindowTest, TheFirstPageShownLeavesItsWindowAsItWas)
 {
     gwtest::TWindowManager manager;
+    if (!manager.Present()) GW_MISSING(gwtest::kWindowManager, manager.Why());
     for (const bool mdi : {false, true}) {
         SCOPED_TRACE(mdi ? "a page in a child form of a maximised MDI frame" : "a page on a panel shown later");
         auto window = std::make_unique<TForm>(nullptr);
@@ -165,7 +167,7 @@ TEST_F(BrowserWindowTest, TheFirstPageShownLeavesItsWindowAsItWas)
         ASSERT_NE(w, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w, kExposeWaitMs));
         QTest::qWait(500);
-        if (mdi && manager.Running()) {
+        if (mdi) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return w->isMaximized(); }, 3000));
         }
         const WId id = w->winId();

@@ -12,6 +12,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/qt/QtUi.h"
+#include "tests/support/Requires.h"
 #include "tests/support/WindowInput.h"
 #include "tests/support/WindowShot.h"
 
@@ -21,7 +22,7 @@ class WindowInputTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!gwtest::UseXServer()) GTEST_SKIP() << "no X server (DISPLAY is not set)";
+        if (!gwtest::UseXServer()) GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
         first.SetCaption("First");
         first.SetBounds(60, 60, 320, 120);
         edit = new ui::TEdit(&first);

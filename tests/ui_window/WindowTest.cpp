@@ -17,6 +17,7 @@
 #include <filesystem>
 
 #include "platform/ui/qt/QtUi.h"
+#include "tests/support/Requires.h"
 #include "tests/support/WindowShot.h"
 #include "tests/ui/SampleForm.h"
 
@@ -31,7 +32,7 @@ W* Peer(const uitest::TAllControlsForm& form, const char* name)
 TEST(WindowTest, ShowsTheSampleFormAndSavesAScreenshot)
 {
     const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') GTEST_SKIP() << "no X server (DISPLAY is not set)";
+    if (display == nullptr || *display == '\0') GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
     // This process talks to the X server whatever the test environment chose.
     qputenv("QT_QPA_PLATFORM", "xcb");
     ui::qt::Install();

@@ -20,6 +20,7 @@
 #include "platform/db/Fields.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
+#include "tests/support/Requires.h"
 
 using namespace vquery;
 using vqtest::QueryFixture;
@@ -87,14 +88,14 @@ protected:
     void SetUp() override
     {
         be = MakeBackend(GetParam());
-        if (!be.skip.empty()) GTEST_SKIP() << be.skip;
+        if (!be.skip.empty()) GW_MISSING(gwtest::kPostgres, be.skip);
         conn = std::make_unique<db::TADOConnection>(nullptr);
         conn->SetLoginPrompt(false);
         conn->SetConnectionString(be.init);
         try {
             conn->Open();
         } catch (const rtl::Exception& e) {
-            GTEST_SKIP() << be.name << " does not answer: " << e.Message();
+            GW_MISSING(gwtest::kPostgres, be.name << " does not answer: " << e.Message());
         }
         Drop();
         const std::string c = "\"" + be.customers + "\"", o = be.Q("\"order\""), u = be.Q("\"user\"");

@@ -15,6 +15,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Registry.h"
 #include "platform/rtl/SysUtils.h"
+#include "tests/support/Requires.h"
 
 using namespace vquery;
 using schema::TIdentifierCase;
@@ -208,7 +209,7 @@ TEST(KeywordFiles, SqliteListHoldsEveryKeywordTheLibraryReports)
 TEST(KeywordFiles, PostgresqlListHoldsEveryKeywordTheServerDoesNotMarkUnreserved)
 {
     const char* port = std::getenv("GW_PG_PORT");
-    if (port == nullptr || *port == '\0') GTEST_SKIP() << "GW_PG_PORT is not set";
+    if (port == nullptr || *port == '\0') GW_MISSING(gwtest::kPostgres, "GW_PG_PORT is not set");
     db::TADOConnection conn(nullptr);
     conn.SetLoginPrompt(false);
     conn.SetConnectionString(db::FormatInitString(
@@ -220,7 +221,7 @@ TEST(KeywordFiles, PostgresqlListHoldsEveryKeywordTheServerDoesNotMarkUnreserved
     try {
         conn.Open();
     } catch (const rtl::Exception& e) {
-        GTEST_SKIP() << "the PostgreSQL test server does not answer: " << e.Message();
+        GW_MISSING(gwtest::kPostgres, "the PostgreSQL test server does not answer: " << e.Message());
     }
     db::TADOQuery q(nullptr);
     q.SetConnection(&conn);

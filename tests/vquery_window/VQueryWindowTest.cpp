@@ -24,6 +24,7 @@
 
 #include "platform/ui/Forms.h"
 #include "platform/ui/qt/QtUi.h"
+#include "tests/support/Requires.h"
 #include "tests/support/WindowShot.h"
 #include "tests/vquery/VQueryTestSupport.h"
 #include "vquery/Dialogs.h"
@@ -43,7 +44,7 @@ QPoint FirstLegMiddle(const TmfVQuery& q, const TmfVQueryJoin& join)
 
 TEST(VQueryWindowTest, ThreeTablesTwoJoinsScreenshot)
 {
-    if (!gwtest::UseXServer()) GTEST_SKIP() << "no X server (DISPLAY is not set)";
+    if (!gwtest::UseXServer()) GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
 
     vqtest::QueryFixture f;
     f.Table("", "Customers", {{"id"}, {"name"}, {"city"}});
@@ -104,7 +105,7 @@ TEST(VQueryWindowTest, ThreeTablesTwoJoinsScreenshot)
 // back.
 TEST(VQueryWindowTest, AddTableAndSqlSettingsScreenshots)
 {
-    if (!gwtest::UseXServer()) GTEST_SKIP() << "no X server (DISPLAY is not set)";
+    if (!gwtest::UseXServer()) GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
     TfrmAddTable add(nullptr);
     for (const char* t : {"customers", "order_items", "orders", "products"}) add.List()->Items()->Add(t);
     add.List()->SetSelected(0, true);
