@@ -99,8 +99,8 @@ long long ProcessCpuNs();
 // "median (lowest - highest)" of `v` times `scale`, each with `decimals` places.
 std::string MedianAndSpread(const std::vector<double>& v, double scale = 1.0, int decimals = 3);
 
-// The PostgreSQL test server scripts/pg-test-server starts: its port (GW_PG_PORT, default 55432)
-// and the ODBC string of its test database.
+// The PostgreSQL test server `scripts/pg-test-server start <folder>` starts: its port (GW_PG_PORT,
+// which that command prints; 55432 when unset) and the ODBC string of its test database.
 std::string PgTestServerPort();
 std::string PgTestServerOdbcString();
 

@@ -171,8 +171,8 @@ int main(int argc, char** argv)
     try {
         conn = Connect(bench::PgTestServerOdbcString());
     } catch (const std::exception& e) {
-        std::printf("bench_pg_pages: skipped, no PostgreSQL test server on 127.0.0.1:%s (scripts/pg-test-server "
-                    "start): %s\n",
+        std::printf("bench_pg_pages: skipped, no PostgreSQL test server on 127.0.0.1:%s (GW_PG_PORT; "
+                    "scripts/pg-test-server start <folder> prints it): %s\n",
                     bench::PgTestServerPort().c_str(), e.what());
         return 0;
     }

@@ -103,7 +103,7 @@ function(gw_add_test target)
     return()
   endif()
   add_executable(${target} ${srcs})
-  target_compile_options(${target} PRIVATE ${GW_WARNINGS})
+  target_compile_options(${target} PRIVATE ${GW_WARNINGS} ${GW_TEST_CXX_FLAGS})
   target_compile_definitions(${target} PRIVATE
     GW_SOURCE_DIR="${PROJECT_SOURCE_DIR}" GW_BINARY_DIR="${PROJECT_BINARY_DIR}")
   target_link_libraries(${target} PRIVATE ${GW_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -113,8 +113,9 @@ function(gw_add_test target)
   if(target MATCHES "_window$")
     set(lock RESOURCE_LOCK x_server)
   endif()
+  # Each test is labelled with its executable: `ctest -L '^test_db$'` runs one executable's tests.
   gtest_discover_tests(${target}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ${lock} ENVIRONMENT "QT_QPA_PLATFORM=offscreen\\;QTWEBENGINE_DISABLE_SANDBOX=1"
+    PROPERTIES ${lock} LABELS ${target} ENVIRONMENT "QT_QPA_PLATFORM=offscreen\\;QTWEBENGINE_DISABLE_SANDBOX=1"
     DISCOVERY_TIMEOUT 60)
 endfunction()

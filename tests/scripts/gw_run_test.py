@@ -38,7 +38,8 @@ class GwRunTest(unittest.TestCase):
                                     timeout=60)
             self.assertEqual(result.returncode, 0, result.stderr)
             with open(calls) as f:
-                lines = f.read().splitlines()
+                # A configure step may come first: the folder was not configured by gw.
+                lines = [line for line in f.read().splitlines() if not line.startswith("cmake -S ")]
             self.assertEqual(len(lines), 2, lines)
             build_args = lines[0].split()
             self.assertEqual(build_args[:3], ["cmake", "--build", build], lines[0])
