@@ -1,5 +1,7 @@
 #include "app/ProjectFile.h"
 
+#include <algorithm>
+
 #include "app/Component_Utils.h"
 #include "app/String_Utils.h"
 #include "platform/classes/Errors.h"
@@ -62,11 +64,29 @@ classes::TComponent& Find(const classes::TComponent& design, const std::string& 
     return *c;
 }
 
+// The line starting at `pos` (without its line break) and where the next one starts: lines
+// end with CR LF, LF or CR, as editors leave them.
+struct TLine {
+    std::string_view text;
+    std::size_t next;
+};
+TLine LineAt(std::string_view text, std::size_t pos)
+{
+    const std::size_t end = std::min(text.find_first_of("\r\n", pos), text.size());
+    std::size_t next = end;
+    if (next < text.size()) next += text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n' ? 2 : 1;
+    return {text.substr(pos, end - pos), next};
+}
+
+// The line breaks of `text`, counted as LineAt ends lines.
 int CountLines(std::string_view text)
 {
     int n = 0;
-    for (char ch : text)
-        if (ch == '\n') ++n;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const TLine line = LineAt(text, pos);
+        if (line.next > pos + line.text.size()) ++n;
+        pos = line.next;
+    }
     return n;
 }
 
@@ -104,19 +124,17 @@ bool IsDesignProperty(const TProjectComponent& part, std::string_view name)
 
 std::string TakeProjectChunk(std::string_view& remaining, int& firstLine)
 {
-    std::size_t pos = 0;
-    while (pos < remaining.size()) {
-        std::size_t eol = remaining.find('\n', pos);
-        const std::size_t next = eol == std::string_view::npos ? remaining.size() : eol + 1;
-        std::string_view line = remaining.substr(pos, (eol == std::string_view::npos ? remaining.size() : eol) - pos);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line == "end") {
-            std::string chunk(remaining.substr(0, next));
-            remaining.remove_prefix(next);
+    for (std::size_t pos = 0; pos < remaining.size();) {
+        const TLine line = LineAt(remaining, pos);
+        // Blanks an editor left after "end" do not hide it.
+        const std::size_t last = line.text.find_last_not_of(" \t");
+        if (line.text.substr(0, last == std::string_view::npos ? 0 : last + 1) == "end") {
+            std::string chunk(remaining.substr(0, line.next));
+            remaining.remove_prefix(line.next);
             firstLine += CountLines(chunk);
             return chunk;
         }
-        pos = next;
+        pos = line.next;
     }
     throw classes::EReadError("Unexpected end of file", firstLine + CountLines(remaining));
 }
@@ -132,7 +150,8 @@ std::string ProjectText(const classes::TComponent& design)
 
 void LoadProjectText(classes::TComponent& design, std::string_view text)
 {
-    std::string_view remaining = text;
+    // A file as an editor may leave it: its byte-order mark is no part of the first component.
+    std::string_view remaining = rtl::SkipUtf8ByteOrderMark(text);
     int line = 1;
     for (const TProjectComponent& part : ProjectComponents()) {
         classes::TComponent& component = Find(design, part.name);

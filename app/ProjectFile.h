@@ -9,6 +9,9 @@
 // its own last line, the one that is exactly "end" in column 0: nested items' "end" lines
 // are indented, and quoted texts never stand alone on a line.
 //
+// A file is read as text editors leave it: its lines may end with CR LF, LF or CR, an "end"
+// line may have blanks after it, and a UTF-8 byte-order mark may open the file.
+//
 // Loading reads the components one by one into the existing window, each only its design
 // content: the other lines the writer stores (bounds, tags, event bindings, ...) are the
 // form's own and skipped, since a project may come from someone else. A text that is cut
@@ -41,8 +44,9 @@ const std::vector<TProjectComponent>& ProjectComponents();
 // component reader does.
 bool IsDesignProperty(const TProjectComponent& part, std::string_view name);
 
-// The text up to and including the first line that is exactly "end" (with its CR LF, or
-// at the very end of the text); `remaining` continues after it. `firstLine` (1-based) is the
+// The text up to and including the first line that is "end" in column 0, blanks and tabs
+// after it aside (with its line break, CR LF, LF or CR, or at the very end of the text);
+// `remaining` continues after it. `firstLine` (1-based) is the
 // line `remaining` starts on and moves past the chunk. EReadError when no such line is left.
 std::string TakeProjectChunk(std::string_view& remaining, int& firstLine);
 

@@ -708,7 +708,8 @@ bool DecodeSingleUtf8(std::string_view text, char32_t& codePoint)
 
 TTextObject ParseObjectText(std::string_view text)
 {
-    Parser parser(text);
+    // A text as an editor may leave it: its byte-order mark is no part of the form.
+    Parser parser(rtl::SkipUtf8ByteOrderMark(text));
     return parser.ParseRoot();
 }
 

@@ -24,8 +24,8 @@
 //     end
 //   end
 //
-// Every line the formatter writes ends with CR LF. The parser accepts CR LF, LF or CR, and
-// any blanks between tokens. Texts are UTF-8, written as they are (control characters as
+// Every line the formatter writes ends with CR LF. The parser accepts CR LF, LF or CR, any
+// blanks between tokens, and a UTF-8 byte-order mark before the text. Texts are UTF-8, written as they are (control characters as
 // "#" codes); "#" codes above 127 are read as Unicode code points.
 
 #include <cstdint>

@@ -145,17 +145,18 @@ HRESULT LoadStringFromStorage(const std::string& fileName, std::string& initStri
     std::string text;
     if (!DecodeText(bytes, text)) return STG_E_INVALIDHEADER;
 
+    // Read as editors leave the file: lines end with CR LF, LF or CR, and blanks after the
+    // header do not hide it.
     std::size_t pos = 0;
     bool header = false;
     while (pos <= text.size()) {
-        std::size_t end = text.find('\n', pos);
+        std::size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string::npos) end = text.size();
         std::string line = text.substr(pos, end - pos);
-        pos = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        pos = end + (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
         if (!header) {
-            if (line.empty()) continue;
-            if (!rtl::SameText(line, kHeader)) return STG_E_INVALIDHEADER;
+            if (rtl::Trim(line).empty()) continue;
+            if (!rtl::SameText(rtl::TrimRight(line), kHeader)) return STG_E_INVALIDHEADER;
             header = true;
             continue;
         }

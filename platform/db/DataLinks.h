@@ -5,8 +5,9 @@
 // A file is written as UTF-16LE with a byte-order mark: the line "[oledb]", the line
 // "; Everything after this line is an OLE DB initstring", then the initialisation string, each
 // line ending in CR LF. Writes replace the file atomically. Reading accepts that form and
-// UTF-8 (with or without a byte-order mark, lines ending in CR LF or LF): after the "[oledb]"
-// line, comment lines start with ";" and the first other line is the string.
+// UTF-8 (with or without a byte-order mark), as editors leave it: lines ending in CR LF, LF
+// or CR, blanks after "[oledb]"; after that line, comment lines start with ";" and the first
+// other line is the string.
 
 #include <cstdint>
 #include <string>

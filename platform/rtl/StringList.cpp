@@ -226,9 +226,7 @@ void TStrings::SetCommaText(std::string_view text) { SplitDelimited(*this, text,
 void TStrings::LoadFromFile(const std::string& path)
 {
     std::string data = ReadFileToString(path);
-    std::string_view text(data);
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    SetText(text);
+    SetText(SkipUtf8ByteOrderMark(data));
 }
 
 void TStrings::SaveToFile(const std::string& path) const { SaveFileAtomically(path, Text()); }

@@ -696,6 +696,23 @@ bool IsValidUtf8(std::string_view s) noexcept
     return true;
 }
 
+std::string_view SkipUtf8ByteOrderMark(std::string_view text) noexcept
+{
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    return text;
+}
+
+std::size_t Utf8WhiteSpaceLength(std::string_view s, std::size_t pos) noexcept
+{
+    std::size_t len = 0;
+    const char32_t c = DecodeAt(s, pos, len);
+    if (len == 0) return 0;
+    const bool white = (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+                       (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+                       c == 0x3000;
+    return white ? len : 0;
+}
+
 std::string SysErrorMessage(int errorCode)
 {
     return std::generic_category().message(errorCode);

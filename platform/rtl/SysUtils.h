@@ -230,5 +230,11 @@ std::size_t Utf8CharCount(std::string_view s) noexcept;
 std::size_t Utf16Length(std::string_view s) noexcept;
 // True when `s` is entirely valid UTF-8.
 bool IsValidUtf8(std::string_view s) noexcept;
+// `text` without the UTF-8 byte-order mark an editor may leave at its start.
+std::string_view SkipUtf8ByteOrderMark(std::string_view text) noexcept;
+// Byte length of the Unicode White_Space character starting at s[pos] (TAB, LF, VT, FF, CR,
+// blank, U+0085, U+00A0, U+1680, U+2000 to U+200A, U+2028, U+2029, U+202F, U+205F, U+3000);
+// 0 when none starts there.
+std::size_t Utf8WhiteSpaceLength(std::string_view s, std::size_t pos) noexcept;
 
 }  // namespace rtl

@@ -92,6 +92,17 @@ protected:
         d->C<ui::TCheckBox>("cb_frame")->SetChecked(true);
         return *d;
     }
+    // The connection dialog answered with `link` chosen and OK.
+    void ChooseLink(const std::string& link)
+    {
+        dialogs_.AnswerModal([link](ui::TCustomForm& form) {
+            auto* view = form.Get<ui::TListView>("lv_Database");
+            for (int i = 0; i < view->Items()->Count(); ++i)
+                if (view->Items()->Item(i)->Caption() == link) view->SelectByUser({i}, i);
+            form.Get<ui::TButton>("okbtn")->Click();
+            return ui::mrNone;
+        });
+    }
     std::vector<std::string> Warnings(std::size_t from = 0) const
     {
         std::vector<std::string> texts;
@@ -114,6 +125,82 @@ protected:
         return files;
     }
 };
+
+// `text` with every line break (CR LF) made `to`.
+std::string WithLineBreaks(const std::string& text, const std::string& to)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            out += to;
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// A project and its data link as text editors leave them (a byte-order mark, blanks after an
+// "end" line or after "[oledb]", lines ending in CR or LF) open as saved; Save writes the
+// project as before.
+TEST_F(ProjectCommandsTest, ProjectsAndLinksAsEditorsLeaveThemOpen)
+{
+    std::string init;
+    ASSERT_TRUE(app::ReadUDLFile(app::DataLinkFileName("GridweaverSample1"), init));
+    designer::TFrmDesign& first = NewDesign();
+    first.C<ui::TListBox>("optionlist")->Items()->Put(0, "Edited");
+    ASSERT_TRUE(app::CreateUDLFile(app::DataLinkFileName("Edited"), init));
+    const std::string saved = Path("projects/Orders.gwp");
+    ASSERT_TRUE(app::SaveProject(first, saved));
+    // The project as the program writes it once opened on that link.
+    GiveUpOpenDesign();
+    ASSERT_TRUE(app::OpenProject(saved));
+    ASSERT_TRUE(app::SaveProject(*designer::FrmDesign, saved));
+    const std::string text = rtl::ReadFileToString(saved);
+    const auto blankAfterEnd = [](std::string t, const char* blank) {
+        for (std::size_t at = t.find("\r\nend\r\n"); at != std::string::npos; at = t.find("\r\nend\r\n", at + 1))
+            t.insert(at + 5, blank);
+        return t;
+    };
+    const struct {
+        const char* name;
+        std::string project;
+        std::string link;  // the link file's bytes (UTF-8)
+    } cases[] = {
+        {"byte-order marks", "\xEF\xBB\xBF" + text, "\xEF\xBB\xBF[oledb]\r\n; comment\r\n" + init + "\r\n"},
+        {"blanks after end and [oledb]", blankAfterEnd(text, " "), "[oledb] \r\n; comment\r\n" + init + "\r\n"},
+        {"a tab after end, lines ending in CR", blankAfterEnd(WithLineBreaks(text, "\r"), "\t"),
+         "[oledb]\t\r; comment\r" + init + "\r"},
+        {"lines ending in LF", WithLineBreaks(text, "\n"), "[oledb]\n; comment\n" + init + "\n"},
+        {"all of them", "\xEF\xBB\xBF" + blankAfterEnd(WithLineBreaks(text, "\r"), "  "),
+         "\xEF\xBB\xBF[oledb]  \r; comment\r" + init},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GiveUpOpenDesign();
+        if (designer::FrmDesign != nullptr) designer::FrmDesign->Close();
+        ui::Application().DoPostedCalls();
+        rtl::WriteStringToFile(app::DataLinkFileName("Edited"), c.link);
+        std::string read;
+        ASSERT_TRUE(app::ReadUDLFile(app::DataLinkFileName("Edited"), read));
+        EXPECT_EQ(read, init);
+        const std::string edited = Path("projects/Edited.gwp");
+        rtl::WriteStringToFile(edited, c.project);
+        const std::size_t asked = dialogs_.Asked().size();
+        ASSERT_TRUE(app::OpenProject(edited));
+        EXPECT_EQ(Warnings(asked), std::vector<std::string>{});
+        ASSERT_NE(designer::FrmDesign, nullptr);
+        EXPECT_TRUE(designer::FrmDesign->Query()->Active());
+        EXPECT_EQ(app::FrmMain->ConnectionString, init);
+        const std::string again = Path("projects/Again.gwp");
+        ASSERT_TRUE(app::SaveProject(*designer::FrmDesign, again));
+        const std::string written = rtl::ReadFileToString(again);
+        const auto differ = std::mismatch(written.begin(), written.end(), text.begin(), text.end());
+        EXPECT_TRUE(written == text) << "written as saved up to byte " << (differ.first - written.begin()) << ": "
+                                     << written.substr(static_cast<std::size_t>(differ.first - written.begin()), 60);
+    }
+}
 
 TEST_F(ProjectCommandsTest, SavedOpenedAndSavedAgainByteForByte)
 {
@@ -717,17 +804,6 @@ void PrintTo(const TCase& c, std::ostream* os) { *os << c.name; }
 class UnsavedChangesTest : public ProjectCommandsTest, public ::testing::WithParamInterface<TCase> {
 protected:
     ui::TAction* Action(const char* name) const { return app::FrmMain->Get<ui::TAction>(name); }
-    // The connection dialog answered with `link` chosen and OK.
-    void ChooseLink(const std::string& link)
-    {
-        dialogs_.AnswerModal([link](ui::TCustomForm& form) {
-            auto* view = form.Get<ui::TListView>("lv_Database");
-            for (int i = 0; i < view->Items()->Count(); ++i)
-                if (view->Items()->Item(i)->Caption() == link) view->SelectByUser({i}, i);
-            form.Get<ui::TButton>("okbtn")->Click();
-            return ui::mrNone;
-        });
-    }
 };
 
 TEST_P(UnsavedChangesTest, CommandsAskBeforeTheChangedDesignGoes)

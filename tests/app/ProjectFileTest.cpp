@@ -107,6 +107,11 @@ TEST(ProjectFile, ChunksEndAtTheirOwnEndLine)
         {"object a: T\r\n  Items.Strings = (\r\n    'end'\r\n    'x end')\r\nend", 
          "object a: T\r\n  Items.Strings = (\r\n    'end'\r\n    'x end')\r\nend", 5},
         {"object a: T\nend\n", "object a: T\nend\n", 3},
+        // As editors leave it: lines ending in CR alone, blanks after "end".
+        {"object a: T\rend\robject b: T\rend\r", "object a: T\rend\r", 3},
+        {"object a: T\r\nend \t\r\nrest", "object a: T\r\nend \t\r\n", 3},
+        {"object a: T\r  X = 1\rend  ", "object a: T\r  X = 1\rend  ", 3},
+        {"object a: T\r\n  end\r\n  Y = 2\r\n endless\r\n", "!5", 0},
         {"object a: T\r\n  Tag = 1\r\nendless\r\n", "!4", 0},
         {"", "!1", 0},
     };

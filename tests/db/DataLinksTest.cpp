@@ -79,6 +79,9 @@ TEST_F(DataLinkFiles, FilesOfOtherProgramsAreRead)
         {"utf8.udl", "[oledb]\r\n; comment\r\nProvider=MSDASQL;Data Source=Plain\r\n", "Provider=MSDASQL;Data Source=Plain"},
         // Big-endian UTF-16.
         {"be.udl", std::string("\xFE\xFF\0[\0o\0l\0e\0d\0b\0]\0\r\0\n\0P\0=\0M", 26), "P=M"},
+        // As editors leave it: lines ending in CR alone, blanks after the header.
+        {"cr.udl", "[oledb] \r; comment\rProvider=MSDASQL;DSN=cr\r", "Provider=MSDASQL;DSN=cr"},
+        {"tab.udl", Utf16Le(u"\r\n[oledb]\t \r\nProvider=MSDASQL;DSN=tab"), "Provider=MSDASQL;DSN=tab"},
         // Header and comment only: an empty string.
         {"empty.udl", Utf16Le(u"[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n"), ""},
     };
