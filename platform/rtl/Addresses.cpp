@@ -11,10 +11,15 @@ namespace rtl {
 
 void AppendHtmlEscaped(std::string& out, std::string_view text)
 {
+    // A page may not hold these control characters: what a reader is shown in their place.
+    static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
     // The reference of each character that needs one, by its byte; the runs between them are
     // copied whole.
     static constexpr auto kReference = [] {
         std::array<std::string_view, 256> r{};
+        for (std::size_t c = 0; c < 0x20; ++c)
+            if (c != '\t' && c != '\n' && c != '\r') r[c] = kReplacement;
+        r[0x7F] = kReplacement;
         r['&'] = "&amp;";
         r['<'] = "&lt;";
         r['>'] = "&gt;";
@@ -22,17 +27,30 @@ void AppendHtmlEscaped(std::string& out, std::string_view text)
         r['\''] = "&#39;";
         return r;
     }();
-    // Which bytes have one, in a table small enough to stay in the cache beside the text.
+    // Which bytes have one, in a table small enough to stay in the cache beside the text; the
+    // lead byte 0xC2 starts the C1 controls (U+0080 to U+009F) too.
     static constexpr auto kSpecial = [] {
         std::array<bool, 256> s{};
         for (std::size_t c = 0; c < s.size(); ++c) s[c] = !kReference[c].empty();
+        s[0xC2] = true;
         return s;
     }();
     std::size_t done = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!kSpecial[static_cast<unsigned char>(text[i])]) continue;
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (!kSpecial[byte]) continue;
+        if (byte == 0xC2) {
+            const bool c1 = i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                            static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+            if (!c1) continue;
+            out.append(text.data() + done, i - done);
+            out += kReplacement;
+            done = i + 2;
+            ++i;
+            continue;
+        }
         out.append(text.data() + done, i - done);
-        out += kReference[static_cast<unsigned char>(text[i])];
+        out += kReference[byte];
         done = i + 1;
     }
     out.append(text.data() + done, text.size() - done);
@@ -213,6 +231,18 @@ bool IsSafeLinkAddress(std::string_view attribute)
         return end == std::string::npos || address[end] != ':';
     }
     return scheme == "http" || scheme == "https" || scheme == "ftp" || scheme == "mailto";
+}
+
+bool IsEmptyAddress(std::string_view attribute)
+{
+    const std::string address = DecodeAttributeValue(attribute);
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
+    std::size_t from = 0;
+    std::size_t to = address.size();
+    while (from < to && blank(address[from])) ++from;
+    while (to > from && blank(address[to - 1])) --to;
+    const std::string_view text = std::string_view(address).substr(from, to - from);
+    return text.empty() || text == "?" || SameText(text, "mailto:");
 }
 
 }  // namespace rtl

@@ -8,8 +8,10 @@
 
 namespace rtl {
 
-// `text` with &, <, >, " and ' written as character references; everything else as it is,
-// so data put into a page's text or a quoted attribute can never change its markup.
+// `text` with &, <, >, " and ' written as character references, and every control character
+// HTML forbids in a page (C0 controls other than TAB, LF and CR; DEL; C1 controls) written as
+// U+FFFD, so data put into a page's text or a quoted attribute can never change its markup nor
+// make the page invalid; everything else as it is.
 std::string HtmlEscape(std::string_view text);
 // The same, added to `out`.
 void AppendHtmlEscaped(std::string& out, std::string_view text);
@@ -30,5 +32,10 @@ std::string AddressScheme(std::string_view attribute);
 // True for a relative address and for the schemes http, https, ftp and mailto, read as
 // AddressScheme reads them.
 bool IsSafeLinkAddress(std::string_view attribute);
+// True for an address written into an attribute that a browser takes for the page it stands
+// in (so a link reloads it, a picture asks for it): nothing once character references are
+// resolved and blanks and control characters at either end dropped, "mailto:" with nothing
+// after it, or "?" alone.
+bool IsEmptyAddress(std::string_view attribute);
 
 }  // namespace rtl

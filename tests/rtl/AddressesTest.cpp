@@ -80,4 +80,36 @@ TEST(Addresses, LinkAddresses)
     }
 }
 
+// Text for a page: markup characters as references, the control characters HTML forbids as
+// U+FFFD (TAB, LF and CR stay), everything else as it is.
+TEST(Addresses, HtmlEscapeWritesForbiddenControlsAsReplacementCharacters)
+{
+    const struct {
+        std::string text;
+        std::string escaped;
+    } cases[] = {
+        {"a<b & \"c\" 'd'>", "a&lt;b &amp; &quot;c&quot; &#39;d&#39;&gt;"},
+        {"bell\x07" "end", "bell\uFFFD" "end"},
+        {std::string("nul\0x", 5), "nul\uFFFDx"},
+        {"\x01\x08\x0b\x0c\x0e\x1b\x1f\x7f", "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"tab\tlf\ncr\r", "tab\tlf\ncr\r"},
+        {"c1 \xC2\x80 \xC2\x85 \xC2\x9F", "c1 \uFFFD \uFFFD \uFFFD"},
+        {"no-break \xC2\xA0 \xC2\xA9 \xC3\xA9", "no-break \xC2\xA0 \xC2\xA9 \xC3\xA9"},
+        {"lone \xC2", "lone \xC2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(HtmlEscape(c.text), c.escaped);
+    }
+}
+
+// Addresses a browser reads as the page they stand in.
+TEST(Addresses, EmptyAddresses)
+{
+    for (const char* empty : {"", " ", "\t\r\n", "?", " ? ", "mailto:", "MailTo: ", "&#32;", "&Tab;?"})
+        EXPECT_TRUE(IsEmptyAddress(empty)) << empty;
+    for (const char* address : {"#", "??", "?a=1", "mailto:x@y", "mailto:?", "a", "%20", "&amp;"})
+        EXPECT_FALSE(IsEmptyAddress(address)) << address;
+}
+
 }  // namespace
