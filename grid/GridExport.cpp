@@ -103,26 +103,50 @@ std::string SylkText(std::string_view text)
 }
 
 // A title, group caption or footer (of `field`'s column; nil: text) as a sheet must read it:
-// with the leading apostrophe a text that looks like a formula gets ("~" breaks a title's line).
+// with the leading apostrophe each of its lines that looks like a formula gets ("~" breaks a
+// title's line).
 std::string GuardedTitle(const db::TField* field, const std::string& text)
 {
-    return gkNeedsFormulaGuard(field, ReplaceAll(text, "~", "\n")) ? "'" + text : text;
+    return gkGuardFormulas(field, text, "~");
 }
 
-// Whether the text a sheet reads out of `markup` (the tags dropped, leading blanks trimmed)
-// could start a formula; an entity could stand for any sign, so it counts as one.
-bool MarkupNeedsFormulaGuard(std::string_view markup)
+// The author's markup as a sheet reads it (tags dropped, each <BR> starting a line, white space
+// at a line's start trimmed): an apostrophe at the start of every line whose text could start
+// a formula; an entity could stand for any sign, so it counts as one.
+std::string GuardMarkup(std::string_view markup)
 {
-    for (std::size_t i = 0; i < markup.size(); ++i) {
+    std::string out;
+    std::size_t done = 0;
+    std::size_t lineStart = 0;
+    bool deciding = true;  // no text of the line seen yet
+    for (std::size_t i = 0; i < markup.size();) {
         const char ch = markup[i];
         if (ch == '<') {
-            i = std::min(markup.find('>', i), markup.size());
+            const std::size_t end = std::min(markup.find('>', i), markup.size());
+            const std::string tag = rtl::LowerCase(markup.substr(i + 1, end - i - 1));
+            if (tag == "br" || tag.starts_with("br ") || tag.starts_with("br/")) {
+                deciding = true;
+                lineStart = std::min(end + 1, markup.size());
+            }
+            i = std::min(end + 1, markup.size());
             continue;
         }
-        if (ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n') continue;
-        return ch == '&' || gkNeedsFormulaGuard(nullptr, markup.substr(i));
+        if (!deciding) {
+            ++i;
+            continue;
+        }
+        if (const std::size_t blank = rtl::Utf8WhiteSpaceLength(markup, i); blank > 0) {
+            i += blank;
+            continue;
+        }
+        deciding = false;
+        if (ch == '&' || ch == '=' || ch == '+' || ch == '-' || ch == '@') {
+            out.append(markup.substr(done, lineStart - done)).append("'");
+            done = lineStart;
+        }
+        ++i;
     }
-    return false;
+    return out.append(markup.substr(done));
 }
 
 // `value` cut at whole characters so that it takes at most `width` characters once quoted
@@ -217,7 +241,7 @@ std::string gkFontStyleTags(const classes::TFont& font, const std::string& text)
 std::string gkFontStyleAttribute(const classes::TFont& font)
 {
     return "STYLE=\"font-family: " + rtl::HtmlEscape(font.Name()) + ";font-size: " + std::to_string(font.Size()) +
-           " pt;color:#" + gkColorToHex(font.Color()) + ";\"";
+           "pt;color:#" + gkColorToHex(font.Color()) + ";\"";
 }
 
 std::string gkReplaceLineBreaks(std::string_view text, std::string_view with)
@@ -237,23 +261,61 @@ std::string gkReplaceLineBreaks(std::string_view text, std::string_view with)
     return out;
 }
 
+namespace {
+
+// Calls `guard` with the start of every line of `text` that a sheet would read as a formula:
+// its first character that is not white space (Unicode White_Space) is "=", "+", "-" or "@".
+// Lines end at CR LF, CR, LF and at each character of `alsoEndsLine`. True when one does.
+template <class Guard>
+bool ForEachFormulaLine(std::string_view text, std::string_view alsoEndsLine, Guard&& guard)
+{
+    bool any = false;
+    std::size_t line = 0;
+    bool deciding = true;
+    for (std::size_t i = 0; i < text.size();) {
+        const char ch = text[i];
+        if (ch == '\r' || ch == '\n' || alsoEndsLine.find(ch) != std::string_view::npos) {
+            i += ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+            line = i;
+            deciding = true;
+            continue;
+        }
+        if (!deciding) {
+            ++i;
+            continue;
+        }
+        if (const std::size_t blank = rtl::Utf8WhiteSpaceLength(text, i); blank > 0) {
+            i += blank;
+            continue;
+        }
+        deciding = false;
+        if (ch == '=' || ch == '+' || ch == '-' || ch == '@') {
+            any = true;
+            guard(line);
+        }
+        ++i;
+    }
+    return any;
+}
+
+}  // namespace
+
 bool gkNeedsFormulaGuard(const db::TField* field, std::string_view text)
 {
     if (text.empty() || !IsTextField(field)) return false;
-    if (text.front() == '\t' || text.front() == '\r' || text.front() == '\n') return true;
-    // Sheets that trim a cell read a formula behind leading blanks too.
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return false;
-    switch (text[first]) {
-    case '=':
-    case '+':
-    case '-':
-    case '@':
-    case '\t':
-    case '\r':
-    case '\n': return true;
-    default: return false;
-    }
+    return ForEachFormulaLine(text, {}, [](std::size_t) {});
+}
+
+std::string gkGuardFormulas(const db::TField* field, std::string_view text, std::string_view alsoEndsLine)
+{
+    if (text.empty() || !IsTextField(field)) return std::string(text);
+    std::string out;
+    std::size_t done = 0;
+    ForEachFormulaLine(text, alsoEndsLine, [&](std::size_t line) {
+        out.append(text.substr(done, line - done)).append("'");
+        done = line;
+    });
+    return out.append(text.substr(done));
 }
 
 // ---- SYLK fonts ---------------------------------------------------------------------------------
@@ -370,8 +432,9 @@ std::string TgkGridExporter::TextTitle(const TgkExportColumn& c) const
 
 std::string TgkGridExporter::FixedField(const TgkExportColumn& c, const std::string& text) const
 {
-    std::string value = gkReplaceLineBreaks(text, " ");
-    if (gkNeedsFormulaGuard(c.field, text)) value.insert(0, 1, '\'');
+    // Every line guarded, then all on one line: a sheet that splits the line at its blanks
+    // meets each of them at the start of a cell.
+    std::string value = gkReplaceLineBreaks(gkGuardFormulas(c.field, text), " ");
     std::string field = options_.QuoteValue(value);
     if (!c.widthFixed || CharCount(field) <= c.fixedWidth) return field;
     const bool quoted = Has(esoDblQuoteFields);
@@ -438,8 +501,7 @@ void TgkGridExporter::AppendTextRow(std::string& line, int recordNo)
         // The guarded text is made only for the few values that need it.
         std::string_view value = text;
         if (gkNeedsFormulaGuard(c.field, text)) {
-            guarded_.assign(1, '\'');
-            guarded_ += text;
+            guarded_ = gkGuardFormulas(c.field, text);
             value = guarded_;
         }
         AppendQuoteText(line, value);
@@ -466,7 +528,7 @@ std::string TgkGridExporter::HtmlHead() const
         // The author's title goes in as typed, but a sheet reads its text as a cell.
         const std::string& title = options_.TitleName();
         out += "<TR " + titleStyle + " " + titleColor + ">\r\n<TH colspan=\"" + std::to_string(span) +
-               "\" scope=\"colgroup\">" + (MarkupNeedsFormulaGuard(title) ? "'" : "") + title + "</TH>\r\n</TR>\r\n";
+               "\" scope=\"colgroup\">" + GuardMarkup(title) + "</TH>\r\n</TR>\r\n";
     }
     if (Has(esoShowHeader)) {
         const bool two = HasGroups();
@@ -559,7 +621,12 @@ void TgkGridExporter::AppendHtmlCellText(std::string& out, const TgkExportColumn
         out += "&nbsp";
         return;
     }
-    const std::string_view guard = gkNeedsFormulaGuard(c.field, text) ? "'" : "";
+    // A sheet reads each line between <BR>s as a cell of its own: every line is guarded.
+    std::string_view shown = text;
+    if (gkNeedsFormulaGuard(c.field, text)) {
+        guarded_ = gkGuardFormulas(c.field, text);
+        shown = guarded_;
+    }
     if (c.controlType == "URL-Link" && Has(esoEmbedURL)) {
         std::string address = text;
         const std::size_t at = address.find('@');
@@ -568,14 +635,13 @@ void TgkGridExporter::AppendHtmlCellText(std::string& out, const TgkExportColumn
             address = "MailTo:" + address;
         const std::string attribute = rtl::HtmlEscape(address);
         if (rtl::IsSafeLinkAddress(attribute)) {
-            out.append("<A href=\"").append(attribute).append("\">").append(guard);
-            AppendHtmlLines(out, text);
+            out.append("<A href=\"").append(attribute).append("\">");
+            AppendHtmlLines(out, shown);
             out += "</A>";
             return;
         }
     }
-    out.append(guard);
-    AppendHtmlLines(out, text);
+    AppendHtmlLines(out, shown);
 }
 
 std::string TgkGridExporter::HtmlControl(const ui::TWinControl& control, const TgkExportColumn& c) const

@@ -10,9 +10,10 @@
 // - Delimited text quotes a value that needs it (delimiter, quote, CR, LF) even without
 //   quoting asked for, doubling inner quotes.
 // - Every cell a spreadsheet reads out of delimited, fixed-width or HTML text (the clipboard's
-//   included) that it would take for a formula gets a leading apostrophe: text values,
-//   titles, group captions, footers and the author's title; numbers, dates and Booleans
-//   never change.
+//   included) that it would take for a formula gets a leading apostrophe, on every line of it
+//   (a sheet makes each line of an HTML cell a cell of its own), whatever white space comes
+//   before the sign: text values, titles, group captions, footers and the author's title;
+//   numbers, dates and Booleans never change.
 // - SYLK text cells are always quoted (a sheet never takes them for a formula), hold no line
 //   break and at most 255 characters.
 // - Fixed-width text keeps the same column starts on every line; each title starts at its
@@ -153,12 +154,16 @@ std::string gkFontStyleTags(const classes::TFont& font, const std::string& text)
 // The opening and the closing part of those tags.
 std::string gkFontStyleOpenTags(const classes::TFont& font);
 std::string gkFontStyleCloseTags(const classes::TFont& font);
-// STYLE="font-family: name;font-size: N pt;color:#hex;" with the name escaped.
+// STYLE="font-family: name;font-size: Npt;color:#hex;" with the name escaped.
 std::string gkFontStyleAttribute(const classes::TFont& font);
-// Whether a text field's value (`field` nil: a title or caption) is one a spreadsheet would
-// read as a formula or a control, also behind leading blanks or a line break: it gets a
-// leading apostrophe; other values stay as they are.
+// Whether a text field's value (`field` nil: a title or caption) holds a line a spreadsheet
+// would read as a formula: its first character that is not white space (Unicode White_Space,
+// all of it) is "=", "+", "-" or "@". Lines end at CR LF, CR and LF.
 bool gkNeedsFormulaGuard(const db::TField* field, std::string_view text);
+// The value as a sheet must read it: an apostrophe at the start of every such line (lines
+// ending also at each character of `alsoEndsLine`), the rest as it is; other fields' values
+// unchanged.
+std::string gkGuardFormulas(const db::TField* field, std::string_view text, std::string_view alsoEndsLine = {});
 // Each CR LF, CR or LF as `with`.
 std::string gkReplaceLineBreaks(std::string_view text, std::string_view with);
 

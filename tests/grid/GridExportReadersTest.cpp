@@ -284,4 +284,132 @@ TEST_F(ExportReaders, WidthsTheColumnListFixesAreKept)
     EXPECT_EQ(text.substr(0, text.find("\r\n")), "\"ID\"          \"Name\"   \"Amount\" \"When\"      \"Note\"   ");
 }
 
+// ---- Values a sheet would take for formulas, read by the sheet programs themselves ------------
+
+// A value guarded on every line, behind any white space a sheet skips (VT, FF, no-break space,
+// ideographic space, em space), in the titles too: LibreOffice Calc and gnumeric read the
+// HTML (file and clipboard), TAB and fixed-width exports with no cell a formula, and the number
+// columns keep their numbers, whatever the rows beside them hold.
+class SheetPrograms : public gridtest::TGridFixture<TgkDBGrid> {
+public:
+    void SetUp() override
+    {
+        TGridFixture::SetUp();
+        saved = rtl::FormatSettings();
+        rtl::FormatSettings() = rtl::TFormatSettings::UsEnglish();
+        char folder[] = "/tmp/gw-sheets-XXXXXX";
+        ASSERT_NE(::mkdtemp(folder), nullptr);
+        dir = folder;
+        ds = std::make_unique<dbtest::TMemDataSet>(nullptr);
+        ds->columns = {{"NOTE", db::ftString, 20}, {"ID", db::ftInteger}, {"AMOUNT", db::ftFloat}};
+        for (std::size_t i = 0; i < kNotes.size(); ++i)
+            ds->AddRow({TVariant(kNotes[i]), TVariant(static_cast<int>(i) + 1), TVariant(12.5 + static_cast<double>(i))});
+        source->SetDataSet(ds.get());
+        ShowAndOpen();
+        // Titles that would start formulas too.
+        grid->Selected()->SetText("NOTE\t20\t\x0c=1+2\nID\t6\t\xC2\xA0+ID\nAMOUNT\t10\t@AMOUNT\n");
+        grid->ApplySelected();
+    }
+    void TearDown() override
+    {
+        TGridFixture::TearDown();
+        rtl::FormatSettings() = saved;
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    std::string Path(const std::string& name) const { return dir + "/" + name; }
+    void Export(const std::string& file, TgkGridExportType type, Options set, const std::string& delimiter,
+                bool clipboard = false)
+    {
+        TgkExportOptions& o = *grid->ExportOptions();
+        o.SetFileName(Path(file));
+        o.SetExportType(type);
+        o.SetOptions(clipboard ? set | Options{esoClipboard} : set);
+        o.SetDelimiter(delimiter);
+        o.Save();
+        if (clipboard) {
+            const auto html = ui::Clipboard().GetData(ui::RegisterClipboardFormat("HTML Format"));
+            ASSERT_TRUE(html.has_value());
+            rtl::SaveFileAtomically(Path(file), *html);
+        }
+    }
+    // LibreOffice Calc converting `file` into `out` (xlsx), as it opens it; `filter` names its
+    // import filter and options where its detection would read a TAB file as one column.
+    bool Calc(const std::string& file, const std::string& out, const std::string& filter = "")
+    {
+        const std::string outDir = Path("calc-" + out);
+        const std::string command = "cd '" + dir + "' && timeout 300 soffice '-env:UserInstallation=file://" + dir +
+                                    "/profile' --headless --calc" +
+                                    (filter.empty() ? std::string() : " '--infilter=" + filter + "'") +
+                                    " --convert-to xlsx --outdir '" + outDir + "' '" + file + "' >/dev/null 2>&1";
+        if (Shell(command) != 0) return false;
+        const std::string made = outDir + "/" + std::filesystem::path(file).stem().string() + ".xlsx";
+        std::error_code ec;
+        std::filesystem::rename(made, Path(out), ec);
+        return !ec;
+    }
+    // gnumeric's ssconvert converting `file` into `out` (xlsx); text files through its CSV/TSV
+    // reader (its guess refuses a text holding control characters).
+    bool Gnumeric(const std::string& file, const std::string& out, bool text)
+    {
+        return Shell(std::string("LC_ALL=C.UTF-8 ssconvert ") + (text ? "--import-type=Gnumeric_stf:stf_csvtab " : "") +
+                     "'" + Path(file) + "' '" + Path(out) + "' >/dev/null 2>&1") == 0;
+    }
+
+    static const std::vector<std::string> kNotes;
+    std::string dir;
+    rtl::TFormatSettings saved;
+};
+
+const std::vector<std::string> SheetPrograms::kNotes = {
+    "ok\n=3+3",
+    "\x0b=1+1",
+    "\x0c=1+1",
+    "\xC2\xA0=2+2",
+    "\xE3\x80\x80@SUM(1)",
+    "\xE2\x80\x83-4",
+    "two\r\n \x0c+5",
+    "plain",
+};
+
+TEST_F(SheetPrograms, NoCellIsAFormulaAndNumbersStayNumbers)
+{
+    if (!HaveSheetProgram()) GW_MISSING(gwtest::kTestPackage, "ssconvert (gnumeric) is a test package of scripts/gw");
+    if (Shell("command -v soffice >/dev/null 2>&1") != 0)
+        GW_MISSING(gwtest::kTestPackage, "soffice (libreoffice-calc-nogui) is a test package of scripts/gw");
+    const Options header{esoShowHeader};
+    Export("page.html", gkgetHTML, header, ",");
+    Export("clipboard.html", gkgetHTML, header, ",", true);
+    Export("tab.txt", gkgetTxt, header, "\t");
+    Export("fixed.txt", gkgetTxt, header, "");
+    Export("quoted.txt", gkgetTxt, kDefault, "");
+    const std::string numbers = R"(, "numbers": {"columns": [2, 3], "count": 8})";
+    const std::string tab = "Text - txt - csv (StarCalc):9,34,76,1";
+    struct Case {
+        const char* out;
+        bool made;
+        std::string members;  // what the reader checks besides formulas
+    };
+    const Case cases[] = {
+        {"page.calc.xlsx", Calc("page.html", "page.calc.xlsx"), numbers},
+        {"clipboard.calc.xlsx", Calc("clipboard.html", "clipboard.calc.xlsx"), numbers},
+        {"tab.calc.xlsx", Calc("tab.txt", "tab.calc.xlsx", tab), numbers},
+        // As detected: one cell a line.
+        {"tab-lines.calc.xlsx", Calc("tab.txt", "tab-lines.calc.xlsx"), ""},
+        {"fixed.calc.xlsx", Calc("fixed.txt", "fixed.calc.xlsx"), ""},
+        {"quoted.calc.xlsx", Calc("quoted.txt", "quoted.calc.xlsx"), ""},
+        {"page.gnumeric.xlsx", Gnumeric("page.html", "page.gnumeric.xlsx", false), numbers},
+        {"clipboard.gnumeric.xlsx", Gnumeric("clipboard.html", "clipboard.gnumeric.xlsx", false), numbers},
+        {"tab.gnumeric.xlsx", Gnumeric("tab.txt", "tab.gnumeric.xlsx", true), numbers},
+        {"fixed.gnumeric.xlsx", Gnumeric("fixed.txt", "fixed.gnumeric.xlsx", true), ""},
+        {"quoted.gnumeric.xlsx", Gnumeric("quoted.txt", "quoted.gnumeric.xlsx", true), ""},
+    };
+    std::vector<std::string> jobs;
+    for (const Case& c : cases) {
+        EXPECT_TRUE(c.made) << c.out;
+        if (c.made) jobs.push_back(Job("xlsx", Path(c.out), c.members, nullptr));
+    }
+    EXPECT_EQ(exportread::Read(dir, jobs), "");
+}
+
 }  // namespace

@@ -279,18 +279,42 @@ TEST_F(GridExport, FormulaGuardOnlyForTextValues)
     const db::TField* number = ds->FieldByName("AMOUNT");
     const Case cases[] = {
         {text, "=1+1", "'=1+1"}, {text, "+1", "'+1"},       {text, "-5", "'-5"},  {text, "@SUM(A1)", "'@SUM(A1)"},
-        {text, "\tx", "'\tx"},   {text, "\rx", "'\rx"},     {text, "a=1", "a=1"}, {text, "", ""},
-        {number, "-5.5", "-5.5"}, {number, "+1", "+1"},
-        // A line break or blanks before the formula: a sheet that trims the cell reads it.
-        {text, "\n=1", "'\n=1"}, {text, "  =1", "'  =1"}, {text, " \n@SUM(A1)", "' \n@SUM(A1)"},
-        {text, " -1+2", "' -1+2"}, {text, "  a", "  a"}, {text, " ", " "},
+        {text, "\tx", "\tx"},    {text, "\rx", "\rx"},      {text, "a=1", "a=1"}, {text, "", ""},
+        {number, "-5.5", "-5.5"}, {number, "+1", "+1"}, {number, "ok\n=1", "ok\n=1"},
+        // Blanks before the formula: a sheet that trims the cell reads it.
+        {text, "  =1", "'  =1"}, {text, " -1+2", "' -1+2"}, {text, "  a", "  a"}, {text, " ", " "},
+        // Any white space a sheet may skip (VT, FF, no-break, ideographic and em space); a
+        // zero-width space is none.
+        {text, "\x0b=1+1", "'\x0b=1+1"}, {text, "\x0c=1+1", "'\x0c=1+1"}, {text, "\xC2\xA0=2+2", "'\xC2\xA0=2+2"},
+        {text, "\xE3\x80\x80@x", "'\xE3\x80\x80@x"}, {text, "\xE2\x80\x83-4", "'\xE2\x80\x83-4"},
+        {text, "\xE2\x80\x8B=1", "\xE2\x80\x8B=1"},
+        // Every line: a sheet may make each line a cell of its own.
+        {text, "\n=1", "\n'=1"}, {text, " \n@SUM(A1)", " \n'@SUM(A1)"}, {text, "ok\n=3+3", "ok\n'=3+3"},
+        {text, "a\r\n-1\r+2\nb", "a\r\n'-1\r'+2\nb"},
         // Titles, group captions and footers have no field: they are text.
         {nullptr, "=1+1", "'=1+1"}, {nullptr, "-5", "'-5"}, {nullptr, "Name", "Name"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
         const std::string value = c.value;
-        EXPECT_EQ(gkNeedsFormulaGuard(c.field, value) ? "'" + value : value, c.expected) << c.value;
+        EXPECT_EQ(gkGuardFormulas(c.field, value), c.expected);
+        EXPECT_EQ(gkNeedsFormulaGuard(c.field, value), value != c.expected);
     }
+    // A title's "~" breaks its line too.
+    EXPECT_EQ(gkGuardFormulas(nullptr, "Sum~=total", "~"), "Sum~'=total");
+}
+
+// The HTML export writes the control characters a page may not hold as U+FFFD, as the page
+// writers do; the text exports keep them.
+TEST_F(GridExport, ControlCharactersInPages)
+{
+    ds->Edit();
+    ds->FieldByName("NAME")->SetAsString("bell\x07" "esc\x1b" "del\x7f" "c1\xC2\x85" "ok");
+    ds->Post();
+    const std::string page = Export(gkgetHTML, kDefault);
+    EXPECT_NE(page.find("bell\uFFFD" "esc\uFFFD" "del\uFFFD" "c1\uFFFD" "ok"), std::string::npos);
+    for (const char forbidden : {'\x07', '\x1b', '\x7f'}) EXPECT_EQ(page.find(forbidden), std::string::npos);
+    EXPECT_NE(Export(gkgetTxt, kDefault).find("bell\x07"), std::string::npos);
 }
 
 TEST_F(GridExport, SmallConversions)
@@ -310,7 +334,7 @@ TEST_F(GridExport, SmallConversions)
     font.SetName("A;B\"<x>");
     font.SetColor(rtl::clRed);
     EXPECT_EQ(TgkSylkFonts::Definition(font), "P;FA;;B\"<x>;M200;SBIS");
-    EXPECT_EQ(gkFontStyleAttribute(font), "STYLE=\"font-family: A;B&quot;&lt;x&gt;;font-size: 10 pt;color:#ff0000;\"");
+    EXPECT_EQ(gkFontStyleAttribute(font), "STYLE=\"font-family: A;B&quot;&lt;x&gt;;font-size: 10pt;color:#ff0000;\"");
     EXPECT_EQ(gkColorToHex(rtl::TColor(0x00336699)), "996633");
     EXPECT_EQ(gkReplaceLineBreaks("a\r\nb\nc\rd\r\n", "<BR>"), "a<BR>b<BR>c<BR>d<BR>");
 

@@ -5,13 +5,17 @@
 
 JOBS.json is a list of jobs, each an object:
 
-    {"format": "csv" | "fixed" | "sylk" | "html", "file": PATH,
+    {"format": "csv" | "fixed" | "sylk" | "html" | "xlsx", "file": PATH,
      "delimiter": ",",        (csv: the field delimiter)
      "quoted": true,          (fixed: every field is between quotes)
      "expect": [[...], ...],  (optional: the rows the file must read as; a null cell is not
                                checked; numbers and texts differ, "1" is not 1)
-     "write_csv": PATH}       (optional: the table read, written as CSV for a sheet program,
+     "write_csv": PATH,       (optional: the table read, written as CSV for a sheet program,
                                every field quoted)
+     "numbers": {"columns": [1, 3], "count": 7}}
+                              (optional: in each of these columns, counted from 1, every
+                               cell below the first row is a number or empty, and `count` of
+                               them are numbers)
 
 Every file is taken as UTF-8. The table read is a list of rows, each a list of cells:
 
@@ -27,6 +31,9 @@ Every file is taken as UTF-8. The table read is a list of rows, each a list of c
   taken off, ";;" read as ";"), another K value a number.
 - html: the cells (TD, TH) of the table rows, their text with character references
   resolved and each <BR> read as a line break.
+- xlsx: a sheet program's workbook (what LibreOffice or gnumeric made of an export): the
+  cells of its first sheet, a number cell a number (whole numbers as such), every other cell
+  its text; a cell that holds a formula breaks the rules, whatever it gives.
 
 Prints one line per difference or broken rule, each led by the file's name; exits 0 when
 every job reads right, else 1.
@@ -37,6 +44,8 @@ import html.parser
 import json
 import re
 import sys
+import xml.etree.ElementTree as ET
+import zipfile
 
 
 class FormatError(Exception):
@@ -205,6 +214,72 @@ def read_html(path):
     return reader.rows
 
 
+XLSX = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
+RELS = '{http://schemas.openxmlformats.org/officeDocument/2006/relationships}'
+
+
+def column_number(ref):
+    n = 0
+    for ch in re.match(r'[A-Z]+', ref).group(0):
+        n = n * 26 + ord(ch) - ord('A') + 1
+    return n
+
+
+def xlsx_text(element):
+    """The text of a shared or inline string: its runs joined."""
+    return ''.join(t.text or '' for t in element.iter(XLSX + 't'))
+
+
+def read_xlsx(path):
+    try:
+        book = zipfile.ZipFile(path)
+    except (OSError, zipfile.BadZipFile) as e:
+        raise FormatError(f'not a workbook: {e}')
+    names = book.namelist()
+    shared = []
+    if 'xl/sharedStrings.xml' in names:
+        shared = [xlsx_text(si) for si in ET.fromstring(book.read('xl/sharedStrings.xml')).iter(XLSX + 'si')]
+    # The first sheet of the workbook, through its relationship.
+    workbook = ET.fromstring(book.read('xl/workbook.xml'))
+    first = workbook.find(XLSX + 'sheets').find(XLSX + 'sheet').get(RELS + 'id')
+    rels = ET.fromstring(book.read('xl/_rels/workbook.xml.rels'))
+    target = next(r.get('Target') for r in rels if r.get('Id') == first)
+    target = target.lstrip('/')
+    sheet = ET.fromstring(book.read(target if target.startswith('xl/') else 'xl/' + target))
+    cells = {}
+    formulas = []
+    for c in sheet.iter(XLSX + 'c'):
+        ref = c.get('r')
+        y = int(re.search(r'\d+', ref).group(0))
+        x = column_number(ref)
+        kind = c.get('t', 'n')
+        f = c.find(XLSX + 'f')
+        v = c.find(XLSX + 'v')
+        if f is not None:
+            formulas.append(f'{ref} holds the formula ={f.text}')
+        if kind == 's':
+            value = shared[int(v.text)] if v is not None else ''
+        elif kind == 'inlineStr':
+            value = xlsx_text(c.find(XLSX + 'is'))
+        elif kind in ('str', 'e'):
+            value = v.text if v is not None and v.text is not None else ''
+        elif kind == 'b':
+            value = v is not None and v.text == '1'
+        else:
+            if v is None or v.text is None:
+                continue
+            number = float(v.text)
+            value = int(number) if number.is_integer() and 'E' not in v.text.upper() else number
+        cells[(y, x)] = value
+    if formulas:
+        raise FormatError('; '.join(formulas))
+    if not cells:
+        return []
+    rows = max(y for y, _ in cells)
+    cols = max(x for _, x in cells)
+    return [[cells.get((y, x), '') for x in range(1, cols + 1)] for y in range(1, rows + 1)]
+
+
 def differences(table, expected):
     out = []
     if len(table) != len(expected):
@@ -230,6 +305,8 @@ def run(job):
             table = read_sylk(path)
         elif kind == 'html':
             table = read_html(path)
+        elif kind == 'xlsx':
+            table = read_xlsx(path)
         else:
             return [f'unknown format {kind!r}']
     except FormatError as e:
@@ -238,9 +315,18 @@ def run(job):
         # Every field quoted: a sheet program that guesses the separator cannot take another.
         with open(job['write_csv'], 'w', newline='', encoding='utf-8') as f:
             csv.writer(f, quoting=csv.QUOTE_ALL).writerows(table)
-    if 'expect' not in job:
-        return []
-    found = differences(table, job['expect'])
+    found = []
+    if 'numbers' in job:
+        for column in job['numbers']['columns']:
+            cells = [row[column - 1] if column - 1 < len(row) else '' for row in table[1:]]
+            texts = [c for c in cells if c != '' and type(c) not in (int, float)]
+            if texts:
+                found.append(f'column {column}: cells that are no number: {texts!r}')
+            count = sum(1 for c in cells if type(c) in (int, float))
+            if count != job['numbers']['count']:
+                found.append(f'column {column}: {count} numbers, {job["numbers"]["count"]} expected')
+    if 'expect' in job:
+        found += differences(table, job['expect'])
     if found:
         found.append('read:')
         found += [json.dumps(row, ensure_ascii=False) for row in table]
