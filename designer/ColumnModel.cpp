@@ -205,6 +205,32 @@ void TColumnModel::RebuildColumnList(std::string_view mode, const std::vector<TC
     }
 }
 
+std::string TColumnModel::DifferenceFrom(const std::vector<TColumnField>& fields) const
+{
+    const int count = static_cast<int>(fields.size());
+    if (ColumnCount() != count)
+        return "the design has " + rtl::IntToStr(ColumnCount()) + " columns, the query " + rtl::IntToStr(count) + " fields";
+    for (int i = 0; i < count; ++i) {
+        const std::string key = ColumnKey(fields[static_cast<std::size_t>(i)].DisplayName);
+        if (Key(i) != key)
+            return "column " + rtl::IntToStr(i + 1) + " is " + Key(i) + ", the query's field " + rtl::IntToStr(i + 1) +
+                   " is " + key;
+    }
+    return {};
+}
+
+bool TColumnModel::HoldsKeysOf(const std::vector<TColumnField>& fields) const
+{
+    if (ColumnCount() != static_cast<int>(fields.size())) return false;
+    std::vector<std::string> keys;
+    std::vector<std::string> columns;
+    for (const TColumnField& f : fields) keys.push_back(ColumnKey(f.DisplayName));
+    for (int i = 0; i < ColumnCount(); ++i) columns.push_back(Key(i));
+    std::sort(keys.begin(), keys.end());
+    std::sort(columns.begin(), columns.end());
+    return keys == columns;
+}
+
 void TColumnModel::ExchangeColumns(int i, int j)
 {
     ForEachList([i, j](rtl::TStrings& list) { list.Exchange(i, j); });

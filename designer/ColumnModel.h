@@ -210,6 +210,12 @@ public:
     // The same from the fields of the open query.
     void RebuildColumnList(std::string_view mode, const db::TDataSet& query);
 
+    // Why the columns are not those of `fields` (one column a field, column i's key that of
+    // field i): a sentence naming the first difference; "" when they are.
+    std::string DifferenceFrom(const std::vector<TColumnField>& fields) const;
+    // Whether the columns hold the keys of `fields` and no other, in whatever order.
+    bool HoldsKeysOf(const std::vector<TColumnField>& fields) const;
+
     // Exchanges columns `i` and `j` (a drop of item i on item j) in every list, flags
     // included, and the two list view rows; row j becomes selected.
     void ExchangeColumns(int i, int j);

@@ -145,6 +145,7 @@ TPageSetReport ExportAspPages(const TAspPageSettings& s, const TColumnModel& col
 {
     // Pages of a query that did not open would run nobody's SQL: nothing is written.
     if (!query.Active()) throw EPageExport("Can not save pages");
+    CheckColumnsOfQuery(columns, query);
     std::vector<std::string> fieldNames;
     for (int i = 0; i < query.Fields().Count(); ++i) fieldNames.push_back(query.Fields().Fields(i)->FieldName());
     const TAspScriptBuilder script(columns, std::move(fieldNames));

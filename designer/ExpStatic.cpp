@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "designer/ColumnModel.h"
 #include "designer/HtmlRows.h"
 #include "designer/HtmlText.h"
 #include "designer/LayoutTemplate.h"
@@ -103,6 +104,14 @@ void WriteStyleSheet(rtl::TFileSetTransaction& set, const TPageSettings& s, cons
     page.Close();
 }
 
+void CheckColumnsOfQuery(const TColumnModel& columns, const db::TDataSet& query)
+{
+    const std::string difference = columns.DifferenceFrom(ColumnFields(query));
+    if (!difference.empty())
+        throw EPageExport("The columns of the design are not the query's (" + difference +
+                          "): no page is written. Open the query again and save the pages once more.");
+}
+
 int KnownRecordCount(const THtmlExport& e)
 {
     const int records = e.query.RecordCount();
@@ -116,6 +125,7 @@ int KnownRecordCount(const THtmlExport& e)
 TStaticPagesWriter::TStaticPagesWriter(const THtmlExport& e, const std::string& fileName)
     : e_(e), fileName_(fileName), base_(OutputBaseName(fileName)), rows_(e.columns, e.query)
 {
+    CheckColumnsOfQuery(e_.columns, e_.query);
     const TPageSettings& s = e_.settings;
     per_ = s.RecordsPerPage();
     if (s.borderColor) borderAttr_ = " BorderColor=\"" + rtl::ColorToHtml(*s.borderColor) + "\"";

@@ -56,6 +56,12 @@ struct THtmlExport {
 // query itself. A connection found lost when the statement runs is opened again, once.
 std::unique_ptr<db::TForwardQuery> OpenForwardReading(const db::TADOQuery& query);
 
+// Refuses pages whose columns are not the query's fields, one a field in their order (the
+// writers read column i's settings with field i's values): EPageExport naming the first
+// difference. Nothing is written then, since such pages would show headings over other
+// columns' values, or rows without cells.
+void CheckColumnsOfQuery(const TColumnModel& columns, const db::TDataSet& query);
+
 // The whole export to `fileName`: the records exported and the files not copied.
 TPageSetReport ExportHtmlPages(const THtmlExport& e, const std::string& fileName);
 

@@ -393,8 +393,21 @@ void TFrmDesign::ado_queryAfterOpen(db::TDataSet*)
     auto* exportDialog = C<ui::TSaveDialog>("sdExportFile");
     exportDialog->SetFilter("HTML files (*.html, *.htm)|*.html;*.htm");
     exportDialog->SetDefaultExt("html");
+    FollowQueryColumns();
     SetDataControlsDisabled(false);
     ShowRecordCount();
+}
+
+void TFrmDesign::FollowQueryColumns()
+{
+    db::TADOQuery* query = Query();
+    const std::vector<TColumnField> fields = ColumnFields(*query);
+    // The statement the columns were made for, opened again (a project just read, a lost
+    // connection opened anew): its fields take the order the user gave the columns.
+    if (!SqlChanged && columns_.HoldsKeysOf(fields) && !columns_.DifferenceFrom(fields).empty()) RebuildGridColumns();
+    // Whatever tab shows: every writer and the project read the columns of this query, each
+    // keeping its settings by its field's name.
+    columns_.RebuildColumnList("Update", *query);
 }
 
 // ---- Tabs ------------------------------------------------------------------------------------

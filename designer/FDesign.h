@@ -14,6 +14,9 @@
 //     failed open is a warning with the driver's message and the tab change is undone;
 //   - "Preview && Save" rebuilds the column list, loads the layout style, reloads the chosen
 //     colour scheme and writes the static pages into the program's Temp.html for the preview.
+// The column list follows the query each time it opens, whatever tab shows, so Save Pages,
+// Save Project and the preview always write the open query's columns; a query that does not
+// open leaves the columns as they were (a project's as loaded).
 //
 // The preview shows as soon as its frameset, index and first page are written; the rest is
 // written behind it, a part per tick of the export timer, each part's pages put in place
@@ -271,6 +274,9 @@ private:
     // A warning box with an OK button.
     static void Warn(const std::string& text);
     void TakeOverBuilderSql(const std::string& builderSql);
+    // The column model after the query's fields, each time the query opens (RebuildColumnList
+    // "Update"); the same statement opened again keeps the order the user gave the columns.
+    void FollowQueryColumns();
     // An export's frame: the query synchronised and opened ("Can not save pages" when it does
     // not open), the data controls disabled and the hourglass shown while `write` runs, its
     // record count into the status bar, a failure shown in a warning box, and the files it

@@ -515,6 +515,122 @@ TEST_F(ProjectCommandsTest, AnOpenWhoseQueryFailsSkipsTheGridList)
     EXPECT_EQ(rtl::ReadFileToString(again), rtl::ReadFileToString(path));
 }
 
+// The rows of the first table of a page, each the texts of its cells: tags dropped, the
+// references the pages write read back, a cell of "&nbsp;" empty.
+std::vector<std::vector<std::string>> TableRows(const std::string& page)
+{
+    std::string lower = page;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    const auto text = [](std::string_view html) {
+        std::string out;
+        for (std::size_t i = 0; i < html.size(); ++i) {
+            if (html[i] == '<') {
+                i = std::min(html.find('>', i), html.size());
+                continue;
+            }
+            out += html[i];
+        }
+        for (const auto& [ref, ch] : std::vector<std::pair<std::string, std::string>>{
+                 {"&nbsp;", ""}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&amp;", "&"}}) {
+            for (std::size_t at = out.find(ref); at != std::string::npos; at = out.find(ref, at + ch.size()))
+                out.replace(at, ref.size(), ch);
+        }
+        return out;
+    };
+    std::vector<std::vector<std::string>> rows;
+    const std::size_t table = lower.find("<table");
+    const std::size_t tableEnd = lower.find("</table>", table);
+    for (std::size_t tr = lower.find("<tr>", table); tr < tableEnd; tr = lower.find("<tr>", tr + 1)) {
+        const std::size_t trEnd = lower.find("</tr>", tr);
+        std::vector<std::string> cells;
+        for (std::size_t td = lower.find("<td", tr); td < trEnd; td = lower.find("<td", td + 1)) {
+            const std::size_t open = lower.find('>', td) + 1;
+            cells.push_back(text(std::string_view(page).substr(open, lower.find("</td>", open) - open)));
+        }
+        rows.push_back(std::move(cells));
+    }
+    return rows;
+}
+
+// The pages and the project hold the columns of the query the window has open, whichever tab
+// shows when Save Pages runs: a new project saved from View Data (the Preview tab never shown),
+// then that project opened, its SQL changed in View SQL and saved again. Settings stay with
+// their field's name; a query that does not open leaves the columns as they were.
+TEST_F(ProjectCommandsTest, SavePagesFromAnyTabWritesTheOpenQuerysColumns)
+{
+    GiveUpOpenDesign();
+    ChooseLink("GridweaverSample1");
+    app::FrmMain->Get<ui::TAction>("cmd_new")->Execute();
+    designer::TFrmDesign* d = designer::FrmDesign;
+    ASSERT_NE(d, nullptr);
+    auto* tables = d->C<ui::TListBox>("lb_tables");
+    tables->SetItemIndex(tables->Items()->IndexOf("CUSTOMERS"));
+    ASSERT_GE(tables->ItemIndex(), 0);
+    d->lb_tablesDblClick(tables);
+    d->C<ui::TPageControl>("pc_getdata")->SelectTabByUser(designer::TFrmDesign::pgViewData);
+    auto* status = app::FrmMain->Get<ui::TStatusBar>("sbar_main")->Panels()->Items(1);
+    ASSERT_EQ(status->Text(), "30 records");
+    const std::vector<std::string> headings{"customer_id", "company", "contact", "city",
+                                            "country",     "email",   "phone",   "since"};
+
+    fs::create_directories(Path("new"));
+    dialogs_.AnswerFile(Path("new/customers.html"), 1);
+    app::FrmMain->Get<ui::TAction>("cmd_savehtml")->Execute();
+    EXPECT_EQ(status->Text(), "30 records are exported!");
+    const auto rows = TableRows(rtl::ReadFileToString(Path("new/customers01.html")));
+    ASSERT_EQ(rows.size(), 21u);  // the headings and a page of twenty
+    EXPECT_EQ(rows[0], headings);
+    for (std::size_t r = 1; r < rows.size(); ++r) EXPECT_EQ(rows[r].size(), headings.size()) << "row " << r;
+    EXPECT_EQ(rows[1][0], "1");
+    EXPECT_EQ(rows[1][1], "Alfreds Futterkiste");
+    EXPECT_EQ(rows[1][3], "Berlin");
+    // The server pages the same: a heading and a cell for every field.
+    dialogs_.AnswerFile(Path("new/customers"), 2);
+    app::FrmMain->Get<ui::TAction>("cmd_savehtml")->Execute();
+    const std::string data = rtl::ReadFileToString(Path("new/customers_data.asp"));
+    for (const std::string& h : headings) {
+        EXPECT_NE(data.find("<td class=\"ThRows\">" + h + "</td>"), std::string::npos) << h;
+        EXPECT_NE(data.find("  if Rs(\"" + h + "\") <> \"\"  then"), std::string::npos) << h;
+    }
+    EXPECT_TRUE(Warnings().empty());
+
+    // The project holds the columns too; a heading the author typed travels with its field.
+    ASSERT_EQ(d->Columns().ColumnCount(), 8);
+    d->Columns().SetHeading(3, "Town");
+    d->Columns().RebuildListView();
+    dialogs_.AnswerFile(Path("projects/Customers.gwp"));
+    app::FrmMain->Get<ui::TAction>("cmd_saveas")->Execute();
+    EXPECT_NE(rtl::ReadFileToString(Path("projects/Customers.gwp")).find("'CITY=Town'"), std::string::npos);
+
+    GiveUpOpenDesign();
+    ASSERT_TRUE(app::OpenProject(Path("projects/Customers.gwp")));
+    d = designer::FrmDesign;
+    d->C<ui::TPageControl>("pc_getdata")->SelectTabByUser(designer::TFrmDesign::pgViewSql);
+    d->C<editor::TTextMemo>("mm_sql")->Lines()->SetText("SELECT customer_id, city, 'NEWCOL' AS extra_col FROM customers");
+    fs::create_directories(Path("changed"));
+    dialogs_.AnswerFile(Path("changed/customers.html"), 1);
+    app::FrmMain->Get<ui::TAction>("cmd_savehtml")->Execute();
+    EXPECT_EQ(status->Text(), "30 records are exported!");
+    const auto changed = TableRows(rtl::ReadFileToString(Path("changed/customers01.html")));
+    ASSERT_EQ(changed.size(), 21u);
+    EXPECT_EQ(changed[0], (std::vector<std::string>{"customer_id", "Town", "extra_col"}));
+    EXPECT_EQ(changed[1], (std::vector<std::string>{"1", "Berlin", "NEWCOL"}));
+    EXPECT_EQ(d->Columns().ColumnCount(), 3);
+
+    // SQL that does not open: no pages, and the project keeps the columns it had.
+    d->C<editor::TTextMemo>("mm_sql")->Lines()->SetText("SELECT * FROM nowhere");
+    dialogs_.AnswerFile(Path("changed/none.html"), 1);
+    dialogs_.AnswerMessage(ui::mrOk);
+    dialogs_.AnswerMessage(ui::mrOk);
+    app::FrmMain->Get<ui::TAction>("cmd_savehtml")->Execute();
+    EXPECT_FALSE(rtl::FileExists(Path("changed/none.html")));
+    ASSERT_TRUE(app::SaveProject(*d, Path("projects/Broken.gwp")));
+    const std::string project = rtl::ReadFileToString(Path("projects/Broken.gwp"));
+    for (const char* entry : {"'CUSTOMER_ID=customer_id'", "'CITY=Town'", "'EXTRA_COL=extra_col'"})
+        EXPECT_NE(project.find(entry), std::string::npos) << entry;
+    EXPECT_TRUE(dialogs_.Unexpected().empty());
+}
+
 // The split options of an opened project are enabled as its split and frame checks say, as
 // the checks themselves would set them.
 TEST_F(ProjectCommandsTest, AnOpenedProjectEnablesTheSplitOptionsByItsChecks)
