@@ -2,6 +2,7 @@
 
 #include "designer/ColumnModel.h"
 #include "designer/Formats_Utils.h"
+#include "designer/PageLinks.h"
 #include "platform/rtl/StringList.h"
 
 namespace designer {
@@ -71,8 +72,7 @@ std::string ScriptFormatExpression(std::string_view expression, std::string_view
 
 std::string BuildAspNavigationBar(int kind, bool atTop, std::string_view linkBase)
 {
-    const std::string base = QuoteForScript(linkBase);
-    const std::string page = "<A HREF=\"\"" + base + ".asp?Page=";
+    const std::string page = "<A HREF=\"\"" + QuoteForScript(FileAddress(std::string(linkBase) + ".asp")) + "?Page=";
     if (kind == 1) {
         const std::string anchor = atTop ? "<A HREF=#BOTTOM>Bottom</A> <br><br>" : "<A HREF=#TOP>Top</A> <br><br>";
         return Lines({"", "<%", "Response.Write \"" + page + "1\"\">First page</A> |\"", "if Current_Page > 1 then",
@@ -103,12 +103,17 @@ std::string BuildAspNavigationBar(int kind, bool atTop, std::string_view linkBas
 std::string AspDataPageFunctions()
 {
     return Lines({
-        "' A value shown in a cell, with its markup characters written as references.",
+        "' A value shown in a cell, with its markup characters written as references and the",
+        "' control characters a page may not hold (but TAB, LF and CR) as U+FFFD.",
         "Function GwHtml(v)",
+        "  Dim controls",
         "  If IsNull(v) Then",
         "    GwHtml = \"\"",
         "  Else",
-        "    GwHtml = Replace(Replace(Replace(Replace(Replace(CStr(v), \"&\", \"&amp;\"), \"<\", \"&lt;\"), \">\", \"&gt;\"), \"\"\"\", \"&quot;\"), \"'\", \"&#39;\")",
+        "    Set controls = New RegExp",
+        "    controls.Pattern = \"[\\x00-\\x08\\x0B\\x0C\\x0E-\\x1F\\x7F-\\x9F]\"",
+        "    controls.Global = True",
+        "    GwHtml = controls.Replace(Replace(Replace(Replace(Replace(Replace(CStr(v), \"&\", \"&amp;\"), \"<\", \"&lt;\"), \">\", \"&gt;\"), \"\"\"\", \"&quot;\"), \"'\", \"&#39;\"), ChrW(&HFFFD&))",
         "  End If",
         "End Function",
         "",
@@ -129,21 +134,31 @@ std::string AspDataPageFunctions()
         "  End If",
         "End Function",
         "",
+        "' Whether s is two hexadecimal digits.",
+        "Function GwHexPair(s)",
+        "  GwHexPair = False",
+        "  If Len(s) <> 2 Then Exit Function",
+        "  If InStr(1, \"0123456789ABCDEFabcdef\", Left(s, 1), 0) = 0 Then Exit Function",
+        "  If InStr(1, \"0123456789ABCDEFabcdef\", Right(s, 1), 0) = 0 Then Exit Function",
+        "  GwHexPair = True",
+        "End Function",
+        "",
         "' A value placed into an address: letters, digits and - . _ ~ stay, and in the path of",
-        "' an address (component False) also / : ? # @ ! $ & ( ) * + , ; = %; every other",
-        "' character is percent-encoded as UTF-8, and a remaining & is written for the attribute.",
+        "' an address (component False) also / : ? # @ ! $ & ( ) * + , ; = and a % that starts",
+        "' an escape; every other character is percent-encoded as UTF-8, and a remaining & is",
+        "' written for the attribute.",
         "Function GwUrl(v, component)",
         "  Dim s, i, c, n, keep, out",
         "  GwUrl = \"\"",
         "  If IsNull(v) Then Exit Function",
         "  s = CStr(v)",
         "  keep = \"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~\"",
-        "  If Not component Then keep = keep & \"/:?#@!$&()*+,;=%\"",
+        "  If Not component Then keep = keep & \"/:?#@!$&()*+,;=\"",
         "  out = \"\"",
         "  i = 1",
         "  Do While i <= Len(s)",
         "    c = Mid(s, i, 1)",
-        "    If InStr(1, keep, c, 0) > 0 Then",
+        "    If InStr(1, keep, c, 0) > 0 Or (c = \"%\" And Not component And GwHexPair(Mid(s, i + 1, 2))) Then",
         "      out = out & c",
         "    Else",
         "      n = AscW(c) And &HFFFF&",
@@ -205,6 +220,22 @@ std::string AspDataPageFunctions()
         "  Next",
         "End Function",
         "",
+        "' True for an address a browser takes for the page itself: nothing once blanks and",
+        "' control characters at either end are dropped, \"mailto:\" alone or \"?\" alone.",
+        "Function GwEmptyAddress(url)",
+        "  Dim t",
+        "  t = CStr(url)",
+        "  Do While Len(t) > 0",
+        "    If (AscW(Left(t, 1)) And &HFFFF&) > 32 Then Exit Do",
+        "    t = Mid(t, 2)",
+        "  Loop",
+        "  Do While Len(t) > 0",
+        "    If (AscW(Right(t, 1)) And &HFFFF&) > 32 Then Exit Do",
+        "    t = Left(t, Len(t) - 1)",
+        "  Loop",
+        "  GwEmptyAddress = (t = \"\" Or LCase(t) = \"mailto:\" Or t = \"?\")",
+        "End Function",
+        "",
         "' The requested page: a whole number of at most nine digits, else page 1.",
         "Function GwPageNumber(v)",
         "  Dim s, i",
@@ -234,14 +265,16 @@ std::string TAspScriptBuilder::FieldRef(int i) const
     return "Rs(\"" + QuoteForScript(name) + "\")";
 }
 
-std::string TAspScriptBuilder::ScriptFieldExpression(std::string_view text, TUrlPart part, bool* usedData) const
+std::string TAspScriptBuilder::ScriptFieldExpression(std::string_view text, TUrlPart part, bool* usedData,
+                                                     std::string* literalText) const
 {
     std::string result = "\"";
     std::string literal;  // what the author wrote so far: decides whether a value is a component
     std::string run;      // the literal text since the last field, written for the attribute
+    bool used = false;
     const auto addLiteral = [&](std::string_view piece) {
         // As the static pages write it: whatever the text holds, it cannot end the attribute.
-        AppendHtmlEscaped(run, piece);
+        AppendAddressText(run, piece);
         literal += piece;
     };
     ForEachFieldTag(
@@ -256,14 +289,16 @@ std::string TAspScriptBuilder::ScriptFieldExpression(std::string_view text, TUrl
             result += QuoteForScript(run) + "\"&GwUrl(Rs(\"" + QuoteForScript(columns_.Key(column)) + "\")," +
                       (component ? "True" : "False") + ")&\"";
             run.clear();
-            if (usedData != nullptr) *usedData = true;
+            used = true;
         });
+    if (usedData != nullptr) *usedData = *usedData || used;
+    if (literalText != nullptr) *literalText = used ? std::string() : run;
     return result + QuoteForScript(run) + "\"";
 }
 
-std::string TAspScriptBuilder::ScriptCellUrl(int i, bool* usedData) const
+std::string TAspScriptBuilder::ScriptCellUrl(int i, bool* usedData, std::string* literalText) const
 {
-    return ScriptFieldExpression(columns_.UrlList.Strings(i), TUrlPart::Path, usedData);
+    return ScriptFieldExpression(columns_.UrlList.Strings(i), TUrlPart::Path, usedData, literalText);
 }
 
 std::string TAspScriptBuilder::ScriptCellTargetAttr(int i) const
@@ -273,15 +308,18 @@ std::string TAspScriptBuilder::ScriptCellTargetAttr(int i) const
     return " target=\"\"" + QuoteForScript(target) + "\"\"";
 }
 
-std::string TAspScriptBuilder::ScriptCellParamQuery(int i) const
+std::string TAspScriptBuilder::ScriptCellParamQuery(int i, bool* usedData, std::string* literalText) const
 {
     rtl::TStringList params;
     params.SetCommaText(columns_.ParamList.Strings(i));
+    if (literalText != nullptr) literalText->clear();
     if (params.Count() == 0) return {};
     std::string s = "\"";
     for (int k = 0; k < params.Count(); ++k) {
-        s += "\"&" + ScriptFieldExpression(params.Strings(k), TUrlPart::Component);
+        std::string text;
+        s += "\"&" + ScriptFieldExpression(params.Strings(k), TUrlPart::Component, usedData, &text);
         if (k + 1 < params.Count()) s += "&\"&";
+        if (literalText != nullptr) *literalText += (k > 0 ? "&" : "") + text;
     }
     return s;
 }
@@ -293,7 +331,10 @@ std::string TAspScriptBuilder::ValueExpression(int i) const
         if (columns_.PrefixList.Checked(i)) w = " width=\"\"" + QuoteForScript(columns_.PrefixList.Strings(i)) + "\"\"";
         if (columns_.SuffixList.Checked(i)) h = " height=\"\"" + QuoteForScript(columns_.SuffixList.Strings(i)) + "\"\"";
         bool usedData = false;
-        const std::string src = ScriptFieldExpression(columns_.ShowDataList.Strings(i), TUrlPart::Path, &usedData);
+        std::string text;
+        const std::string src = ScriptFieldExpression(columns_.ShowDataList.Strings(i), TUrlPart::Path, &usedData, &text);
+        // An empty address would ask for the page itself: the cell shows no picture.
+        if (!usedData && IsEmptyAddress(text)) return "\"&nbsp;\"";
         // An address that takes data is in CellUrl, checked by TestBlock.
         return "\"<img src=\"\"\"&" + (usedData ? std::string("CellUrl") : src) + "&\"\"\"" + w + h + " border=\"\"0\"\">\"";
     }
@@ -310,10 +351,12 @@ std::string TAspScriptBuilder::TestBlock(int i, const std::string& value) const
     bool usedData = false;
     if (columns_.IsImage(i)) {
         const std::string src = ScriptFieldExpression(columns_.ShowDataList.Strings(i), TUrlPart::Path, &usedData);
-        // A picture address that takes data is read as a link address is: shown only when safe.
+        // A picture address that takes data is read as a link address is: shown only when safe,
+        // and not when it is empty.
         if (usedData)
-            assign = "    CellUrl = " + src + kCrLf + "    if GwSafeLink(CellUrl) then" + kCrLf + "  " + assign + kCrLf +
-                     "    else" + kCrLf + "      CellValue = \"&nbsp;\"" + kCrLf + "    end if";
+            assign = "    CellUrl = " + src + kCrLf + "    if GwSafeLink(CellUrl) And Not GwEmptyAddress(CellUrl) then" +
+                     kCrLf + "  " + assign + kCrLf + "    else" + kCrLf + "      CellValue = \"&nbsp;\"" + kCrLf +
+                     "    end if";
     }
     return std::string(kCrLf) + "  if " + FieldRef(i) + " <> \"\"  then" + kCrLf + assign + kCrLf + "  else" + kCrLf +
            "    CellValue = \"&nbsp;\"" + kCrLf + "  end if";
@@ -324,20 +367,39 @@ std::string TAspScriptBuilder::LinkStatements(int i, const std::string& tdOpen, 
 {
     const std::string type = columns_.HyperlinkTypeList.Strings(i);
     if (type != "1" && type != "2" && type != "3") return {};
-    bool usedData = false;
-    const std::string url = ScriptCellUrl(i, &usedData);
-    // An address that takes data is kept in CellUrl and linked only when it is safe to open.
-    const std::string address = usedData ? "CellUrl" : url;
+    bool urlData = false;
+    std::string urlText;
+    const std::string url = ScriptCellUrl(i, &urlData, &urlText);
+    bool paramData = false;
+    std::string paramText;
+    std::string params = type == "3" ? ScriptCellParamQuery(i, &paramData, &paramText) : std::string();
+    if (params.empty()) params = "\"\"";
+    // The address as written, before the page runs: an empty one is no link at all. An address
+    // of the author's before its "?" is never empty, whatever the parameters give.
+    const bool known = !urlData && (!paramData || !IsEmptyAddress(urlText + "?"));
+    if (known) {
+        const std::string href = (type == "2" ? "mailto:" : "") + urlText + (type == "3" ? "?" + paramText : "");
+        if (IsEmptyAddress(href)) return {};
+    }
+    // Otherwise the address is kept in CellUrl and linked only when it is safe to open (when it
+    // takes data) and not empty.
+    const std::string address = known ? url : "CellUrl";
     std::string href;
-    if (type == "1")
+    std::string whole;  // the whole address, for the test of an empty one
+    if (type == "1") {
         href = "<a href=\"\"\"&" + address;
-    else if (type == "2")
+        whole = address;
+    } else if (type == "2") {
         href = "<a href=\"\"mailto:\"&" + address;
-    else
-        href = "<a href=\"\"\"&" + address + "&\"?\"&" + ScriptCellParamQuery(i);
+        whole = "\"mailto:\"&" + address;
+    } else {
+        href = "<a href=\"\"\"&" + address + "&\"?\"&" + params;
+        whole = address + "&\"?\"&" + params;
+    }
     const std::string link = tdOpen + href + "&\"\"\"" + classAttr + ScriptCellTargetAttr(i) + ">\" &CellValue& \"</a>" + close;
-    if (!usedData) return std::string(kCrLf) + link;
-    return std::string(kCrLf) + "  CellUrl = " + url + kCrLf + "  if GwSafeLink(CellUrl) then" + kCrLf + link + kCrLf +
+    if (known) return std::string(kCrLf) + link;
+    const std::string test = (urlData ? "GwSafeLink(CellUrl) And " : "") + std::string("Not GwEmptyAddress(") + whole + ")";
+    return std::string(kCrLf) + "  CellUrl = " + url + kCrLf + "  if " + test + " then" + kCrLf + link + kCrLf +
            "  else" + kCrLf + tdOpen + "\" &CellValue& \"" + close + kCrLf + "  end if";
 }
 

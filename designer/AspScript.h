@@ -9,12 +9,14 @@
 // link address or parameter is HTML-escaped first, as the static pages write it, so that it
 // cannot end the attribute the page writes it into. Data read by the page at run
 // time is treated as the static pages treat it: a field value shown in a cell is HTML-encoded
-// (GwHtml), a value placed into an address or a parameter is percent-encoded by the static
-// pages' rules (GwUrl), and an address that takes data is linked, and a picture address that
-// takes data shown, only when a browser would read its scheme as http, https, ftp or mailto,
-// or as none (GwSafeLink). Those three
-// functions, and GwPageNumber which reads the requested page as a bounded whole number, are
-// written once into every data page (AspDataPageFunctions).
+// with the control characters a page may not hold replaced (GwHtml), a value placed into an
+// address or a parameter is percent-encoded by the static pages' rules (GwUrl), and an address
+// that takes data is linked, and a picture address that takes data shown, only when a browser
+// would read its scheme as http, https, ftp or mailto, or as none (GwSafeLink). A link or
+// picture whose address is empty (IsEmptyAddress; at run time GwEmptyAddress) is left out, the
+// cell then written as it is without it. Those functions, and GwPageNumber which reads the
+// requested page as a bounded whole number, are written once into every data page
+// (AspDataPageFunctions).
 
 #include <string>
 #include <string_view>
@@ -57,14 +59,16 @@ public:
     // (FieldTag, HtmlText.h) naming a column replaced by that field's value, percent-encoded
     // at run time by GwUrl as `part` says (a value after a "?" or "#" as a component); the
     // text around the tags, and a bracketed name that is no column's key (which stays as the
-    // name), HTML-escaped as the static pages write it. `usedData` is set when a field was
-    // used.
-    std::string ScriptFieldExpression(std::string_view text, TUrlPart part, bool* usedData = nullptr) const;
-    std::string ScriptCellUrl(int i, bool* usedData = nullptr) const;
+    // name), written as the static pages write it (AppendAddressText). `usedData` is set when
+    // a field was used; `literalText` gets the attribute's text when none was (else "").
+    std::string ScriptFieldExpression(std::string_view text, TUrlPart part, bool* usedData = nullptr,
+                                      std::string* literalText = nullptr) const;
+    std::string ScriptCellUrl(int i, bool* usedData = nullptr, std::string* literalText = nullptr) const;
     // ` target=""..""` or empty.
     std::string ScriptCellTargetAttr(int i) const;
-    // The link parameters joined by "&", each value a component.
-    std::string ScriptCellParamQuery(int i) const;
+    // The link parameters joined by "&", each value a component; empty for none. `usedData`
+    // and `literalText` as for ScriptFieldExpression.
+    std::string ScriptCellParamQuery(int i, bool* usedData = nullptr, std::string* literalText = nullptr) const;
 
     // The statements of column i's cell, its td element included; empty for a hidden column.
     std::string BuildAspCell(int i) const;

@@ -7,6 +7,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
 #include "designer/LayoutTemplate.h"
+#include "designer/PageLinks.h"
 #include "platform/rtl/Colors.h"
 
 namespace designer {
@@ -40,8 +41,8 @@ void WriteAspFrameset(rtl::TFileSetTransaction& set, const TAspPageSettings& s, 
          << kUtf8Meta << "<title>" + HtmlEscape(s.title) + "</title>" << "</head>"
          << std::string("<frameset cols=\"120,*\" frameborder=\"") + (s.frameBorder ? "YES" : "NO") +
                 "\" bordercolor=\"#000000\">"
-         << "<frame name=\"leftFrame\" src=\"" + base + "_index.asp\">"
-         << "<frame name=\"mainFrame\" src=\"" + base + "_data.asp\">" << "</frameset>"
+         << "<frame name=\"leftFrame\" src=\"" + FileAddress(base + "_index.asp") + "\">"
+         << "<frame name=\"mainFrame\" src=\"" + FileAddress(base + "_data.asp") + "\">" << "</frameset>"
          << "<noframes><body bgcolor=\"#FFFFFF\" text=\"#000000\">" << "</body></noframes>" << "</html>";
     page.Close();
 }
@@ -52,12 +53,12 @@ void WriteAspIndexPage(rtl::TFileSetTransaction& set, const TAspPageSettings& s,
     if (!s.split) return;
     const std::string path = s.frames ? OutputFolder(fileName) + base + "_index.asp" : fileName;
     const std::string target = s.frames ? " target=\"\"mainFrame\"\" " : "";
-    const std::string data = QuoteForScript(base) + "_data.asp";
+    const std::string data = QuoteForScript(FileAddress(base + "_data.asp"));
     TPageLines page(set, path);
     page << kScriptPageDirective << "<%Option Explicit%>" << "<%";
     WriteUtf8Response(page);
     page << "%>" << "<HTML>" << "<HEAD>" << kUtf8Meta
-         << "<link rel=\"stylesheet\" type=\"text/css\" href=\"" + base + ".css\">" << "</HEAD>\r\n<BODY>" << "<%";
+         << StyleSheetLink(base) << "</HEAD>\r\n<BODY>" << "<%";
     page << "Dim Connect_String" << "Dim Page_Size" << "Dim Page_Count" << "Dim MyConn, RS, SQL" << "Dim i";
     page << ConnectLine(s) << "Set MyConn=Server.CreateObject(\"ADODB.Connection\")"
          << "Set RS=Server.CreateObject(\"ADODB.RecordSet\")" << "MyConn.Open Connect_String" << "RS.CursorLocation = 3"
@@ -97,7 +98,7 @@ void WriteAspDataPage(rtl::TFileSetTransaction& set, const TAspPageSettings& s, 
     page << kScriptPageDirective << "<%" << "Option Explicit" << "Response.Buffer = True";
     WriteUtf8Response(page);
     page << "%>" << "<HTML>" << "<HEAD>" << kUtf8Meta << "<Title>" + HtmlEscape(s.title) + "</Title>"
-         << "<link rel=\"stylesheet\" type=\"text/css\" href=\"" + base + ".css\">" << "</HEAD>" << "" << "<%";
+         << StyleSheetLink(base) << "</HEAD>" << "" << "<%";
     page << "Dim MyConn          ' Database connection object" << "Dim RS              ' Recordset object"
          << "Dim Connect_String  ' ADO Connection String" << "Dim SQL             ' SQL Statement"
          << "Dim Page_Size       ' Number of records per page"
@@ -138,7 +139,7 @@ void WriteAspDataPage(rtl::TFileSetTransaction& set, const TAspPageSettings& s, 
 
 }  // namespace
 
-std::string AspSqlLine(const std::string& line) { return "SQL = SQL + \" " + QuoteForScript(line) + "\""; }
+std::string AspSqlLine(const std::string& line) { return "SQL = SQL + \"" + QuoteForScript(line) + "\" + vbCrLf"; }
 
 TPageSetReport ExportAspPages(const TAspPageSettings& s, const TColumnModel& columns, db::TDataSet& query,
                               const std::string& fileName, const std::string& layoutStylesDir)

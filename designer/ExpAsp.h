@@ -30,7 +30,8 @@ struct TAspPageSettings : TPageSettings {
     std::vector<std::string> sqlLines;
 };
 
-// The one line of the SQL script that appends `line`.
+// The one line of the SQL script that appends `line` and its line break: the statement runs
+// with its lines as the SQL editor holds them, so that a "--" comment ends where its line does.
 std::string AspSqlLine(const std::string& line);
 
 // The whole export behind "Save Pages" with the ASP filter: the pages, the style sheet of the

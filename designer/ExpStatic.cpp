@@ -55,7 +55,9 @@ std::string FontLines(const TPageSettings& s)
 std::string BuildStyleSheet(const TPageSettings& s)
 {
     std::string css = "BODY { background: " + C(s, pcPageBackground) + "; color: " + C(s, pcText) + ";\r\n" + FontLines(s);
-    if (!s.backgroundImage.empty()) css += "background-image: url(" + fs::path(s.backgroundImage).filename().string() + ")\r\n";
+    // The picture is copied beside the style sheet under its own name, whatever that holds.
+    if (!s.backgroundImage.empty())
+        css += "background-image: url(" + CssString(FileAddress(fs::path(s.backgroundImage).filename().string())) + ");\r\n";
     css += "}\r\n";
     css += "A:link { color: " + C(s, pcLink) + "; }\r\n";
     css += "A:visited { color: " + C(s, pcVisitedLink) + "; }\r\n";
@@ -76,8 +78,8 @@ void WriteFrameset(rtl::TFileSetTransaction& set, const TPageSettings& s, const 
     page << "<html>" << "<head>" << kUtf8Meta << "<title>" + HtmlEscape(s.title) + "</title>" << "</head>"
          << std::string("<frameset cols=\"120,*\" frameborder=\"") + (s.frameBorder ? "YES" : "NO") +
                 "\" bordercolor=\"#000000\">"
-         << "<frame name=\"leftFrame\" src=\"" + base + "_index.html\">"
-         << "<frame name=\"mainFrame\" src=\"" + base + "01.html\">" << "</frameset>"
+         << "<frame name=\"leftFrame\" src=\"" + FileAddress(base + "_index.html") + "\">"
+         << "<frame name=\"mainFrame\" src=\"" + FileAddress(base + "01.html") + "\">" << "</frameset>"
          << "<noframes><body bgcolor=\"#FFFFFF\" text=\"#000000\">" << "</body></noframes>" << "</html>";
     page.Close();
 }
@@ -89,10 +91,10 @@ void WriteIndexPage(rtl::TFileSetTransaction& set, const TPageSettings& s, int p
     const std::string path = s.frames ? OutputFolder(fileName) + base + "_index.html" : fileName;
     const std::string target = s.frames ? " target=\"mainFrame\" " : "";
     TPageLines page(set, path);
-    page << "<HTML>" << "<HEAD>" << kUtf8Meta << "<link rel=\"stylesheet\" type=\"text/css\" href=\"" + base + ".css\">"
-         << "</HEAD>\r\n<BODY>\r\n<UL>";
+    page << "<HTML>" << "<HEAD>" << kUtf8Meta << StyleSheetLink(base) << "</HEAD>\r\n<BODY>\r\n<UL>";
     for (int p = 1; p <= pageCount; ++p)
-        page << "<LI><a href=\"" + base + PageNumberText(p) + ".html\"" + target + ">Page" + std::to_string(p) + "</a>";
+        page << "<LI><a href=\"" + FileAddress(base + PageNumberText(p) + ".html") + "\"" + target + ">Page" +
+                    std::to_string(p) + "</a>";
     page << "</UL>\r\n</BODY>\r\n</HTML>";
     page.Close();
 }
@@ -191,7 +193,7 @@ void TStaticPagesWriter::StartPage()
     row_ = 0;
     TPageLines& page = *lines_;
     page << "<HTML>" << "<HEAD>" << kUtf8Meta << "<Title>" + HtmlEscape(s.title) + "</Title>"
-         << "<link rel=\"stylesheet\" type=\"text/css\" href=\"" + base_ + ".css\">" << "</HEAD>" << "<BODY>";
+         << StyleSheetLink(base_) << "</HEAD>" << "<BODY>";
     page << s.header << "<A NAME=top></A>" << BuildNavigationBar(s.headerNavigation, pages_, page_, true, links_);
     page << "<Table Border=\"" + std::to_string(s.border) + "\" Cellpadding=\"" + std::to_string(s.padding) +
                 "\" Cellspacing=\"" + std::to_string(s.spacing) + "\"" + bgAttr_ + borderAttr_ + ">";

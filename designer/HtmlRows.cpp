@@ -220,7 +220,7 @@ THtmlRowWriter::TTagged THtmlRowWriter::ReadTags(std::string_view text) const
         if (t.pieces.empty() || t.pieces.back().isTag) t.pieces.emplace_back();
         // Whatever the text holds, it is written for the attribute: no quote or bracket of
         // it can end the attribute or start markup, and a browser reads it back as written.
-        AppendHtmlEscaped(t.pieces.back().literal, piece);
+        AppendAddressText(t.pieces.back().literal, piece);
         t.pieces.back().literalOpensQuery =
             t.pieces.back().literalOpensQuery || piece.find_first_of("?#") != std::string_view::npos;
     };
@@ -431,8 +431,9 @@ void THtmlRowWriter::AppendContent(std::string& out, TColumn& c)
         scratch_.clear();
         AppendTagged(scratch_, c.source, TUrlPart::Path);
         // A picture address built from data is read as a link address is: one a browser would
-        // take for another scheme (javascript:, data:, ...) shows no picture.
-        if (c.source.usesData && !IsSafeLinkAddress(scratch_)) {
+        // take for another scheme (javascript:, data:, ...) shows no picture. Neither does an
+        // empty one, which would ask for the page itself.
+        if ((c.source.usesData && !IsSafeLinkAddress(scratch_)) || IsEmptyAddress(scratch_)) {
             out += kNbsp;
             return;
         }
@@ -463,7 +464,8 @@ bool THtmlRowWriter::LinkAddress(int i)
         href_ += '?';
         AppendCellParamQuery(href_, i);
     }
-    return true;
+    // Nor is an address that is empty once its tags are replaced: it would reload the page.
+    return !IsEmptyAddress(href_);
 }
 
 void THtmlRowWriter::AppendCell(std::string& out, int i, std::string_view rowClass)

@@ -94,7 +94,8 @@ public:
     void AppendCell(std::string& out, int i, std::string_view rowClass);
     // Column i's content with its link, without td element (layout templates). A picture
     // column whose address, built from field values, is not safe as a link address
-    // (IsSafeLinkAddress) shows "&nbsp;" instead of its picture.
+    // (IsSafeLinkAddress), or whose address is empty (IsEmptyAddress), shows "&nbsp;" instead
+    // of its picture; a link whose whole address is empty is left out.
     void AppendCellContent(std::string& out, int i);
     // Column i's heading as the header cells show it: a heading that is still the column's
     // name is data and escaped, one the author typed goes in as typed.
@@ -102,9 +103,10 @@ public:
     // `text` written for an attribute, with every field tag (FieldTag, HtmlText.h) of a column
     // replaced by the current record's text of the field of that name (wherever the column
     // stands), percent-encoded as `part` says ("&" as "&amp;"); in the path form a value that
-    // comes after a "?" or "#" is encoded as a component. The text around the tags is
-    // HTML-escaped, and so is a bracketed name that is no column's key, which stays as the
-    // name without its brackets. True when a tag named a column.
+    // comes after a "?" or "#" is encoded as a component. The text around the tags is written
+    // by AppendAddressText (HTML-escaped, a "%" that starts no escape as "%25"), and so is a
+    // bracketed name that is no column's key, which stays as the name without its brackets.
+    // True when a tag named a column.
     bool AppendFieldTags(std::string& out, std::string_view text, TUrlPart part);
     // Column i's link address as written into the href attribute. An address built from field
     // values that a browser would read as a scheme other than http, https, ftp or mailto

@@ -9,17 +9,27 @@ namespace designer {
 
 namespace {
 
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// Whether the "%" at text[i] starts an escape: two hexadecimal digits follow it.
+bool StartsEscape(std::string_view text, std::size_t i)
+{
+    return i + 2 < text.size() && IsHexDigit(text[i + 1]) && IsHexDigit(text[i + 2]);
+}
+
 // Percent-encodes `value` into `out`; `amp` is what a kept "&" is written as.
 void AppendPercentEncoded(std::string& out, std::string_view value, TUrlPart part, std::string_view amp)
 {
-    // Kept in a path: what builds an address; none of them can end a quoted attribute.
-    static constexpr std::string_view pathKeeps = "/:?#@!$&()*+,;=%";
+    // Kept in a path: what builds an address; none of them can end a quoted attribute. A "%"
+    // stays only where it starts an escape.
+    static constexpr std::string_view pathKeeps = "/:?#@!$&()*+,;=";
     static constexpr char hex[] = "0123456789ABCDEF";
-    for (char c : value) {
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
         const auto u = static_cast<unsigned char>(c);
         const bool unreserved = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
                                 u == '-' || u == '.' || u == '_' || u == '~';
-        if (unreserved) {
+        if (unreserved || (part == TUrlPart::Path && c == '%' && StartsEscape(value, i))) {
             out += c;
         } else if (part == TUrlPart::Path && pathKeeps.find(c) != std::string_view::npos) {
             if (c == '&')
@@ -44,6 +54,18 @@ std::string PercentEncode(std::string_view value, TUrlPart part)
     return out;
 }
 
+void AppendAddressText(std::string& out, std::string_view text)
+{
+    std::size_t done = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%' || StartsEscape(text, i)) continue;
+        AppendHtmlEscaped(out, text.substr(done, i - done));
+        out += "%25";
+        done = i + 1;
+    }
+    AppendHtmlEscaped(out, text.substr(done));
+}
+
 void AppendPercentEncodedAttribute(std::string& out, std::string_view value, TUrlPart part)
 {
     // Percent-encoding leaves only "&" of the characters that mean something in an attribute;
@@ -65,10 +87,15 @@ std::string CssFontFamily(std::string_view fontName)
     const bool bare = !name.empty() && !(name[0] >= '0' && name[0] <= '9') && name[0] != '-' &&
                       std::all_of(name.begin(), name.end(), [&](char c) { return plain(static_cast<unsigned char>(c)); });
     if (bare || name.empty()) return name;
+    return CssString(name);
+}
+
+std::string CssString(std::string_view text)
+{
     static constexpr char hex[] = "0123456789ABCDEF";
     static constexpr std::string_view escaped = "\"\\<>;";
     std::string out = "\"";
-    for (char c : name) {
+    for (char c : text) {
         const auto u = static_cast<unsigned char>(c);
         if (u < 0x20 || u == 0x7F || escaped.find(c) != std::string_view::npos) {
             // A hexadecimal escape, ended by the blank the style sheet's reader drops.

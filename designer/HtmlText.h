@@ -24,12 +24,17 @@ inline constexpr const char* kUtf8Meta = "<meta http-equiv=\"Content-Type\" cont
 // name can neither end the value nor the style block. "" for a name that is empty or only a
 // foundry.
 std::string CssFontFamily(std::string_view fontName);
+// `text` as a style sheet's string: in double quotes, with quotes, backslashes, angle
+// brackets, semicolons and control characters written as escapes, so that it can end neither
+// the string, the declaration nor a style block.
+std::string CssString(std::string_view text);
 
 // How a data value is written into an address.
 enum class TUrlPart {
     // The path part of an address (or the whole address, when the value starts it): the
-    // characters that build an address (/ : ? # @ ! $ & ( ) * + , ; = %) stay, so a value may
-    // be an address of its own; blanks, quotes, angle brackets, other punctuation, control and
+    // characters that build an address (/ : ? # @ ! $ & ( ) * + , ; =, and a % that starts an
+    // escape of two hexadecimal digits) stay, so a value may be an address of its own; blanks,
+    // quotes, angle brackets, other punctuation, a % that starts no escape, control and
     // non-ASCII characters are percent-encoded (UTF-8 bytes).
     Path,
     // A query or fragment value or a link parameter: everything but letters, digits and
@@ -39,6 +44,9 @@ enum class TUrlPart {
 std::string PercentEncode(std::string_view value, TUrlPart part);
 // The same, added to `out`, with a remaining "&" written "&amp;" (for an attribute).
 void AppendPercentEncodedAttribute(std::string& out, std::string_view value, TUrlPart part);
+// The text the author wrote around the field tags of an address, added to `out` for an
+// attribute: HTML-escaped, with a "%" that starts no escape written "%25".
+void AppendAddressText(std::string& out, std::string_view text);
 
 // Field tags: "[" NAME "]" inside an image source, a link address or a link parameter stands
 // for the value of the column whose key is ColumnKey(NAME). Inside a tag a "]" is written
@@ -59,6 +67,7 @@ void ForEachFieldTag(std::string_view text, const std::function<void(std::string
 // Link addresses are read as a browser reads them (platform/rtl/Addresses.h).
 using rtl::AddressScheme;
 using rtl::DecodeAttributeValue;
+using rtl::IsEmptyAddress;
 using rtl::IsSafeLinkAddress;
 
 }  // namespace designer

@@ -1,5 +1,6 @@
 #include "designer/PageLinks.h"
 
+#include "designer/HtmlText.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace designer {
@@ -16,16 +17,25 @@ std::string PageNumberText(int page)
     return page < 10 ? "0" + digits : digits;
 }
 
+std::string FileAddress(std::string_view fileName) { return PercentEncode(fileName, TUrlPart::Component); }
+
+std::string StyleSheetLink(std::string_view base)
+{
+    return "<link rel=\"stylesheet\" type=\"text/css\" href=\"" + FileAddress(std::string(base) + ".css") + "\">";
+}
+
 std::string TPageLinks::PageFile(int page) const
 {
     if (!SinglePage.empty()) return SinglePage;
     return Base + PageNumberText(page) + ".html";
 }
 
+std::string TPageLinks::PageAddress(int page) const { return FileAddress(PageFile(page)); }
+
 std::string BuildNavigationBar(int kind, int pageCount, int page, bool bottomLink, const TPageLinks& links)
 {
     auto link = [&links](const char* tag, int target, const std::string& text) {
-        return std::string("<") + tag + "=\"" + links.PageFile(target) + "\">" + text;
+        return std::string("<") + tag + "=\"" + links.PageAddress(target) + "\">" + text;
     };
     if (kind == 1) {
         std::string s = std::string(kCrLf) + link("A HREF", 1, "First page") + "</A> |";

@@ -19,6 +19,7 @@
 #include "designer/ColumnModel.h"
 #include "designer/ExpAsp.h"
 #include "designer/HtmlText.h"
+#include "designer/PageLinks.h"
 #include "tests/db/MemDataSet.h"
 #include "tests/designer/GoldenFiles.h"
 #include "platform/rtl/Files.h"
@@ -142,8 +143,9 @@ TEST_F(AspPages, NotSplitTemplate)
 
 TEST(AspPageText, GuardsAndQuotes)
 {
-    EXPECT_EQ(AspSqlLine("WHERE a = \"b\""), "SQL = SQL + \" WHERE a = \"\"b\"\"\"");
-    EXPECT_EQ(AspSqlLine(""), "SQL = SQL + \" \"");
+    // Each line ends with its line break, so a comment ends where it does in the editor.
+    EXPECT_EQ(AspSqlLine("WHERE a = \"b\" -- c"), "SQL = SQL + \"WHERE a = \"\"b\"\" -- c\" + vbCrLf");
+    EXPECT_EQ(AspSqlLine(""), "SQL = SQL + \"\" + vbCrLf");
     EXPECT_EQ(OutputBaseName("/out/Sales.page.asp"), "Sales.page");
     EXPECT_EQ(OutputFolder("/out/Sales.asp"), "/out/");
 }
@@ -318,8 +320,13 @@ TEST_F(AspPages, HostileTextsInScriptStringsCompileAndReadBack)
              model.UrlList.Put(1, "http://example.com/" + v + "[customer]" + v);
              model.TargetList.Put(1, v);
              model.ParamList.Put(0, rtl::AnsiQuotedStr("id=" + v, '"'));
-             // The address and the parameter are written for their attribute.
-             return Names{"http://example.com/" + HtmlEscape(v), " target=\"" + v + "\"", "id=" + HtmlEscape(v)};
+             // The address and the parameter are written for their attribute, a "%" that starts
+             // no escape as "%25".
+             std::string address = "http://example.com/";
+             AppendAddressText(address, v);
+             std::string param = "id=";
+             AppendAddressText(param, v);
+             return Names{address, " target=\"" + v + "\"", param};
          }},
         {"image size",
          [this](Names&, std::string&, const std::string& v) {
@@ -336,12 +343,13 @@ TEST_F(AspPages, HostileTextsInScriptStringsCompileAndReadBack)
         {"SQL",
          [this](Names&, std::string&, const std::string& v) {
              settings.sqlLines = {"SELECT * FROM orders", "WHERE customer " + v};
-             return Names{" WHERE customer " + v};
+             return Names{"WHERE customer " + v};
          }},
         {"file name",
          [](Names&, std::string& base, const std::string& v) {
              base = "Sales" + v;
-             return Names{"Sales" + v + "_data.asp?Page="};
+             // Written as the address of the file of that name.
+             return Names{FileAddress("Sales" + v + "_data.asp") + "?Page="};
          }},
     };
     for (const Place& place : places) {

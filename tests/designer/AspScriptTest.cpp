@@ -100,7 +100,7 @@ TEST_F(AspScript, CellsOfEveryKind)
     // A picture address that takes data is shown only when it is safe as a link address.
     EXPECT_EQ(b.BuildAspCell(2),
               "\r\n  if Rs(\"photo\") <> \"\"  then\r\n    CellUrl = \"img/\"&GwUrl(Rs(\"PHOTO\"),False)&\"\"\r\n"
-              "    if GwSafeLink(CellUrl) then\r\n      CellValue = "
+              "    if GwSafeLink(CellUrl) And Not GwEmptyAddress(CellUrl) then\r\n      CellValue = "
               R"("<img src="""&CellUrl&""" width=""64"" border=""0"">")"
               "\r\n    else\r\n      CellValue = \"&nbsp;\"\r\n    end if" +
                   tail + R"(Response.Write "<td class=" &CssClass& " align=Default>" &CellValue& "</td>")");
@@ -134,9 +134,18 @@ TEST_F(AspScript, LinksTakingDataAreCheckedBeforeTheyAreWritten)
         {"3", "run.asp", "id=[id]",
          "\r\n" + td +
              R"(<a href="""&"run.asp"&"?"&""&"id="&GwUrl(Rs("ID"),True)&""&""" class=" &CssClass& ">" &CellValue& "</a></td>")"},
+        // An address that is empty as written is no link; one that may be at run time is tested
+        // there.
+        {"1", "", "", "\r\n" + td + R"(" &CellValue& "</td>")"},
+        {"2", " ", "", "\r\n" + td + R"(" &CellValue& "</td>")"},
+        {"3", "", "", "\r\n" + td + R"(" &CellValue& "</td>")"},
+        {"3", "", "id=[id]",
+         "\r\n  CellUrl = \"\"\r\n  if Not GwEmptyAddress(CellUrl&\"?\"&\"\"&\"id=\"&GwUrl(Rs(\"ID\"),True)&\"\") then\r\n" +
+             td + R"(<a href="""&CellUrl&"?"&""&"id="&GwUrl(Rs("ID"),True)&""&""" class=" &CssClass& ">" &CellValue& "</a></td>")" +
+             "\r\n  else\r\n" + td + R"(" &CellValue& "</td>")" + "\r\n  end if"},
         // Data in the address: linked only when its scheme is safe.
         {"2", "[name]", "",
-         "\r\n  CellUrl = \"\"&GwUrl(Rs(\"NAME\"),False)&\"\"\r\n  if GwSafeLink(CellUrl) then\r\n" + td +
+         "\r\n  CellUrl = \"\"&GwUrl(Rs(\"NAME\"),False)&\"\"\r\n  if GwSafeLink(CellUrl) And Not GwEmptyAddress(\"mailto:\"&CellUrl) then\r\n" + td +
              R"(<a href=""mailto:"&CellUrl&""" class=" &CssClass& ">" &CellValue& "</a></td>")" + "\r\n  else\r\n" + td +
              R"(" &CellValue& "</td>")" + "\r\n  end if"},
     };
@@ -184,15 +193,16 @@ TEST_F(AspScript, NavigationBars)
                            "\"</A>&nbsp;\"\r\n"),
               std::string::npos);
     EXPECT_TRUE(numbers.ends_with("Response.Write \"<br><br>\"\r\n%>"));
-    // A base name holding a quote cannot end the literal.
-    EXPECT_NE(BuildAspNavigationBar(1, true, "a\"b").find("a\"\"b.asp"), std::string::npos);
+    // A base name is written as the address of its file: a quote, "#" or blank in it can end
+    // neither the literal nor the address.
+    EXPECT_NE(BuildAspNavigationBar(1, true, "a\"b #1").find("\"\"a%22b%20%231.asp?Page=1\"\""), std::string::npos);
 }
 
 TEST_F(AspScript, DataPageFunctionsAreDeclaredOnce)
 {
     const std::string f = AspDataPageFunctions();
     for (const char* name : {"Function GwHtml(v)", "Function GwUrl(v, component)", "Function GwSafeLink(url)",
-                             "Function GwPageNumber(v)"}) {
+                             "Function GwEmptyAddress(url)", "Function GwHexPair(s)", "Function GwPageNumber(v)"}) {
         const std::size_t at = f.find(name);
         EXPECT_NE(at, std::string::npos) << name;
         EXPECT_EQ(f.find(name, at + 1), std::string::npos) << name;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <algorithm>
 #include <chrono>
@@ -39,6 +40,9 @@
 #include "platform/ui/WebBrowser.h"
 #include "platform/ui/testing/TestDialogs.h"
 #include "tests/db/FrozenServer.h"
+#include "designer/AspScript.h"
+#include "designer/ColumnModel.h"
+#include "tests/designer/CellScript.h"
 #include "tests/designer/HostileNames.h"
 #include "tests/designer/PagesInBrowser.h"
 #include "tests/support/Requires.h"
@@ -825,6 +829,262 @@ TEST_F(DesignWindow, SavePagesTakesTheKindFromATypedExtension)
         EXPECT_TRUE(rtl::FileExists(folder + "/" + c.written));
         EXPECT_EQ(rtl::FileExists(folder + "/cat_data.asp"), c.server);
         EXPECT_EQ(rtl::ReadFileToString(folder + "/" + c.written).find("<%") != std::string::npos, c.server);
+    }
+    EXPECT_TRUE(dialogs_.Unexpected().empty());
+}
+
+// The statement a server page builds, read as VBScript builds it: `SQL = ""`, then each
+// `SQL = SQL + ...` line appending its literals ("" a quote) and vbCrLf, vbCr, vbLf.
+std::string ServerPageStatement(const std::string& page)
+{
+    std::string sql;
+    std::size_t at = 0;
+    while (at < page.size()) {
+        std::size_t end = page.find("\r\n", at);
+        if (end == std::string::npos) end = page.size();
+        const std::string line = page.substr(at, end - at);
+        at = end + 2;
+        if (line == "SQL = \"\"") sql.clear();
+        if (!line.starts_with("SQL = SQL + ")) continue;
+        std::size_t i = 12;
+        while (i < line.size()) {
+            if (line[i] == ' ' || line[i] == '+' || line[i] == '&') {
+                ++i;
+            } else if (line[i] == '"') {
+                for (++i; i < line.size(); ++i) {
+                    if (line[i] != '"') {
+                        sql += line[i];
+                    } else if (i + 1 < line.size() && line[i + 1] == '"') {
+                        sql += '"';
+                        ++i;
+                    } else {
+                        ++i;
+                        break;
+                    }
+                }
+            } else if (line.compare(i, 6, "vbCrLf") == 0) {
+                sql += "\r\n";
+                i += 6;
+            } else if (line.compare(i, 4, "vbCr") == 0 || line.compare(i, 4, "vbLf") == 0) {
+                sql += line[i + 3] == 'r' ? '\r' : '\n';
+                i += 4;
+            } else {
+                ADD_FAILURE() << "not a string expression: " << line.substr(i);
+                break;
+            }
+        }
+    }
+    return sql;
+}
+
+// The server pages run the statement as the SQL editor holds it: every comment form SQL
+// allows ends where it ends in the editor, so a page asks for the rows the window shows.
+TEST_F(DesignWindow, ServerPagesRunTheStatementAsTheEditorHoldsIt)
+{
+    Open();
+    SetSql("SELECT product_id, name FROM products -- every product\r\nWHERE product_id < 3 /* two\r\nlines */\r\n"
+           "ORDER BY product_id");
+    Tab("pc_getdata", TFrmDesign::pgViewData);
+    EXPECT_EQ(status_, "2 records");
+    fs::create_directories(root_ + "/out");
+    dialogs_.AnswerFile(root_ + "/out/few.asp", 2);
+    w_->SaveActionExecute(w_);
+    for (const char* page : {"few_index.asp", "few_data.asp"}) {
+        SCOPED_TRACE(page);
+        const std::string sql = ServerPageStatement(rtl::ReadFileToString(root_ + "/out/" + page));
+        db::TADOQuery query(nullptr);
+        query.SetConnection(&conn_);
+        query.SQL()->SetText(sql);
+        query.Open();
+        int rows = 0;
+        for (query.First(); !query.Eof(); query.Next()) ++rows;
+        EXPECT_EQ(rows, 2) << sql;
+    }
+    EXPECT_TRUE(dialogs_.Unexpected().empty());
+}
+
+// A set saved under any name the save dialog takes opens in the browser: the frames show their
+// pages, every link and navigation link leads to a page of the set, the style sheet loads and
+// the background picture (awkwardly named too) shows.
+TEST_F(DesignWindow, SetsUnderAwkwardNamesOpenAndNavigateInTheBrowser)
+{
+    if (!designertest::PageCheckAvailable())
+        GW_MISSING(gwtest::kTestPackage, "the page checker was not built: no Qt WebEngine");
+    Open();
+    SetSql("SELECT * FROM products");
+    w_->C<ui::TSpinEdit>("seHTMLMaxRecords")->SetValue(10);
+    w_->C<ui::TComboBox>("cb_header")->SetItemIndex(1);
+    w_->C<ui::TComboBox>("cb_footer")->SetItemIndex(2);
+    const std::string picture = root_ + "/back (1) 'x' \"y\" #2 100%.jpg";
+    fs::copy_file(kShare + "/LayoutStyles/Cards/Style.jpg", picture);
+    w_->C<ui::TEdit>("edHTMLBackGround")->SetText(picture);
+    const std::vector<std::string> names = {"A#1",        "a%20b", "two words", "it's \"quoted\"",
+                                            "Q&A",        "x:y",   "Gr\xC3\xB6\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC",
+                                            "?what=1;x"};
+    std::vector<std::string> files;
+    std::vector<std::string> framesets;
+    int n = 0;
+    for (const std::string& name : names) {
+        for (const bool frames : {true, false}) {
+            const std::string folder = root_ + "/set" + std::to_string(++n);
+            fs::create_directories(folder);
+            w_->C<ui::TCheckBox>("cb_frame")->SetChecked(frames);
+            dialogs_.AnswerFile(folder + "/" + name + ".html", 1);
+            w_->SaveActionExecute(w_);
+            ASSERT_EQ(status_, "25 records are exported!") << name;
+            for (const std::string& f : designertest::HtmlFilesOf(folder)) files.push_back(f);
+            if (frames) framesets.push_back(folder + "/" + name + ".html");
+        }
+    }
+    EXPECT_TRUE(dialogs_.Unexpected().empty());
+    const std::vector<designertest::TBrowserReading> pages = designertest::ReadInBrowser(files);
+    ASSERT_EQ(pages.size(), files.size());
+    // Where a resolved address leads on disk (its fragment left out).
+    const auto fileOf = [](const std::string& url) {
+        QUrl u(QString::fromStdString(url));
+        u.setFragment(QString());
+        return u.toLocalFile().toStdString();
+    };
+    int links = 0;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const designertest::TBrowserReading& page = pages[i];
+        SCOPED_TRACE(files[i]);
+        EXPECT_TRUE(page.loaded);
+        const bool frameset = std::find(framesets.begin(), framesets.end(), files[i]) != framesets.end();
+        if (frameset) {
+            ASSERT_EQ(page.frames.size(), 2u);
+            for (const designertest::TLoadedAddress& frame : page.frames) {
+                EXPECT_TRUE(frame.ok) << frame.url << " shows " << frame.shown;
+                EXPECT_NE(std::find(files.begin(), files.end(), fileOf(frame.url)), files.end()) << frame.url;
+            }
+            continue;
+        }
+        for (const std::string& link : page.links) {
+            EXPECT_NE(std::find(files.begin(), files.end(), fileOf(link)), files.end()) << link;
+            ++links;
+        }
+        ASSERT_EQ(page.stylesheets.size(), 1u);
+        EXPECT_TRUE(page.stylesheets[0].ok) << page.stylesheets[0].url;
+        EXPECT_NE(page.background.url, "");
+        EXPECT_TRUE(page.background.ok) << page.background.url;
+    }
+    // Each set: an index of three pages, and on each page the bars' links.
+    EXPECT_GT(links, 16 * 3 * 5);
+}
+
+// Links and pictures whose address is empty once their tags are replaced (a NULL, an empty
+// text, "mailto:" or "?" with nothing else) are left out, in the pages Save Pages writes, in the
+// preview and in the server pages' cell script alike: the cell shows its content unlinked, a
+// picture cell "&nbsp;". A "%" that starts no escape is written "%25".
+TEST_F(DesignWindow, EmptyAddressesMakeNoLinkNorPicture)
+{
+    if (!designertest::PageCheckAvailable())
+        GW_MISSING(gwtest::kTestPackage, "the page checker was not built: no Qt WebEngine");
+    Open();
+    SetSql("SELECT product_id AS id,\r\n"
+           "  CASE product_id WHEN 1 THEN NULL WHEN 2 THEN '' ELSE 'p' || product_id || '.html' END AS page,\r\n"
+           "  CASE product_id WHEN 1 THEN NULL WHEN 2 THEN '' ELSE 'sales@example.com' END AS mail,\r\n"
+           "  CASE product_id WHEN 1 THEN NULL WHEN 2 THEN '' ELSE image_file END AS pic,\r\n"
+           "  CASE product_id WHEN 4 THEN '100%' ELSE 'a%41b' END AS pct\r\n"
+           "FROM products WHERE product_id <= 5 ORDER BY product_id");
+    Tab("pc_getdata", TFrmDesign::pgViewData);
+    ASSERT_EQ(status_, "5 records");
+    TColumnModel& m = w_->Columns();
+    ASSERT_EQ(m.ColumnCount(), 5);
+    const auto link = [&m](int i, const char* type, const std::string& url) {
+        m.HyperlinkTypeList.Put(i, type);
+        m.UrlList.Put(i, url);
+    };
+    m.FormatList.Put(0, "0,0,0,0,0");  // the number as it is, for the script reader
+    link(0, "3", "[PAGE]");  // "?" alone where PAGE is empty
+    link(1, "1", "[PAGE]");
+    link(2, "2", "[MAIL]");
+    link(4, "1", "[PCT]");
+    designertest::MakePictureLink(m, 3);
+    m.HyperlinkTypeList.Put(3, "0");
+    w_->C<ui::TCheckBox>("cbHTMLMaxRecords")->SetChecked(false);
+
+    // What a browser must read, record by record: the links and pictures in page order.
+    std::vector<std::string> hrefs, srcs;
+    const char* const pics[] = {"aniseed.jpg", "cajun.jpg", "boysenberry.jpg"};
+    for (int id = 1; id <= 5; ++id) {
+        const std::string page = "p" + std::to_string(id) + ".html";
+        if (id >= 3) hrefs.insert(hrefs.end(), {page + "?", page, "mailto:sales@example.com"});
+        hrefs.push_back(id == 4 ? "100%25" : "a%41b");
+        if (id >= 3) srcs.push_back(pics[id - 3]);
+    }
+
+    fs::create_directories(root_ + "/out");
+    dialogs_.AnswerFile(root_ + "/out/links.html", 1);
+    w_->SaveActionExecute(w_);
+    ASSERT_EQ(status_, "5 records are exported!");
+    Tab("pc_main", 1);  // the preview: the same writer into Temp.html
+    ASSERT_TRUE(rtl::FileExists(host_.tempHtmlFile));
+    const std::string pageText = rtl::ReadFileToString(root_ + "/out/links.html");
+    EXPECT_EQ(pageText.find("href=\"\""), std::string::npos);
+    EXPECT_EQ(pageText.find("src=\"\""), std::string::npos);
+    EXPECT_EQ(pageText.find("mailto:\""), std::string::npos);
+
+    // The server pages' cell script, run over the same records.
+    dialogs_.AnswerFile(root_ + "/out/links.asp", 2);
+    w_->SaveActionExecute(w_);
+    const std::string data = rtl::ReadFileToString(root_ + "/out/links.asp");
+    std::vector<std::string> fieldNames;
+    for (int i = 0; i < w_->Query()->FieldCount(); ++i) fieldNames.push_back(w_->Query()->Fields().Fields(i)->FieldName());
+    const TAspScriptBuilder script(m, fieldNames);
+    std::string rows = "<html><head><title>rows</title></head><body><table>";
+    db::TADOQuery* q = w_->Query();
+    for (q->First(); !q->Eof(); q->Next()) {
+        std::map<std::string, std::string> record;
+        for (int i = 0; i < q->FieldCount(); ++i)
+            record[m.Key(i)] = record[fieldNames[static_cast<std::size_t>(i)]] = q->Fields().Fields(i)->AsString();
+        designertest::TCellScript cells(record);
+        rows += "<tr>";
+        for (int i = 0; i < m.ColumnCount(); ++i) {
+            const std::string cell = script.BuildAspCell(i);
+            EXPECT_NE(data.find(cell), std::string::npos) << "the page writes the cell script of column " << i;
+            rows += cells.Run(cell);
+        }
+        rows += "</tr>";
+    }
+    rows += "</table></body></html>";
+    rtl::WriteStringToFile(root_ + "/out/rows.html", rows);
+
+    const auto pages = designertest::ReadInBrowser({root_ + "/out/links.html", host_.tempHtmlFile, root_ + "/out/rows.html"});
+    ASSERT_EQ(pages.size(), 3u);
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.file);
+        EXPECT_EQ(page.hrefs, hrefs);
+        EXPECT_EQ(page.srcs, srcs);
+    }
+    EXPECT_TRUE(dialogs_.Unexpected().empty());
+}
+
+// A value holding a control character a page may not hold (C0 but TAB, LF and CR; DEL; C1)
+// is written as U+FFFD, the same in the pages Save Pages writes and in the preview.
+TEST_F(DesignWindow, ControlCharactersBecomeReplacementCharacters)
+{
+    Open();
+    SetSql("SELECT 'a' || char(7) || 'b' AS v, 'c' || char(27) || char(127) || char(133) || 'd' AS w,\r\n"
+           "  'tab' || char(9) || 'lf' AS x FROM products WHERE product_id = 1");
+    w_->C<ui::TCheckBox>("cbHTMLMaxRecords")->SetChecked(false);
+    fs::create_directories(root_ + "/out");
+    dialogs_.AnswerFile(root_ + "/out/controls.html", 1);
+    w_->SaveActionExecute(w_);
+    ASSERT_EQ(status_, "1 records are exported!");
+    Tab("pc_main", 1);
+    for (const std::string& file : {root_ + "/out/controls.html", host_.tempHtmlFile}) {
+        SCOPED_TRACE(file);
+        const std::string page = rtl::ReadFileToString(file);
+        EXPECT_NE(page.find(">a\uFFFD" "b<"), std::string::npos);
+        EXPECT_NE(page.find(">c\uFFFD\uFFFD\uFFFD" "d<"), std::string::npos);
+        EXPECT_NE(page.find(">tab\tlf<"), std::string::npos);
+        for (std::size_t i = 0; i < page.size(); ++i) {
+            const auto c = static_cast<unsigned char>(page[i]);
+            const bool c1 = c == 0xC2 && i + 1 < page.size() && static_cast<unsigned char>(page[i + 1]) >= 0x80 &&
+                            static_cast<unsigned char>(page[i + 1]) <= 0x9F;
+            EXPECT_FALSE((c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F || c1) << "at " << i;
+        }
     }
     EXPECT_TRUE(dialogs_.Unexpected().empty());
 }

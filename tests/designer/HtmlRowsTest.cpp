@@ -511,10 +511,23 @@ TEST_F(HtmlRows, DroppedAddressLeavesTheContentUnlinked)
         EXPECT_EQ(rows_->BuildCell(0, "TrRows"), "<td class=\"TrRows\" align=Right>2</td>");
         EXPECT_EQ(rows_->BuildCellContent(0), "2");
     }
-    // An address the author left empty is still the author's link.
-    columns_.HyperlinkTypeList.Put(0, "1");
-    columns_.UrlList.Put(0, "");
-    EXPECT_EQ(rows_->BuildCellContent(0), "<a href=\"\">2</a>");
+    // An address left empty, or one that is "mailto:" or "?" alone, is no link either: the
+    // browser would load the page itself again.
+    const struct {
+        const char* type;
+        const char* url;
+        const char* params;
+    } empty[] = {{"1", "", ""}, {"1", " \t", ""}, {"2", "", ""}, {"3", "", ""}};
+    for (const auto& e : empty) {
+        SCOPED_TRACE(std::string(e.type) + " " + e.url);
+        columns_.HyperlinkTypeList.Put(0, e.type);
+        columns_.UrlList.Put(0, e.url);
+        columns_.ParamList.Put(0, e.params);
+        EXPECT_EQ(rows_->BuildCellContent(0), "2");
+    }
+    columns_.HyperlinkTypeList.Put(0, "3");
+    columns_.ParamList.Put(0, "id=[ID]");
+    EXPECT_EQ(rows_->BuildCellContent(0), "<a href=\"?id=2\">2</a>");
 }
 
 TEST_F(HtmlRows, FieldTags)

@@ -32,7 +32,11 @@ TEST(HtmlText, PercentEncode)
         {"\" onclick=\"alert(1)", TUrlPart::Path, "%22%20onclick=%22alert(1)"},
         {"<script>'", TUrlPart::Path, "%3Cscript%3E%27"},
         {"Größe.png", TUrlPart::Path, "Gr%C3%B6%C3%9Fe.png"},
-        {"50%", TUrlPart::Path, "50%"},
+        // A "%" stays where it starts an escape, and only there.
+        {"50%", TUrlPart::Path, "50%25"},
+        {"a%41b%2", TUrlPart::Path, "a%41b%252"},
+        {"%zz%4g%e9", TUrlPart::Path, "%25zz%254g%e9"},
+        {"%41", TUrlPart::Component, "%2541"},
         {"a&b=c d", TUrlPart::Component, "a%26b%3Dc%20d"},
         {"x/y?z#w", TUrlPart::Component, "x%2Fy%3Fz%23w"},
         {"safe-._~AZaz09", TUrlPart::Component, "safe-._~AZaz09"},

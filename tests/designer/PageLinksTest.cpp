@@ -16,6 +16,29 @@ TEST(PageLinks, PageNumberText)
     EXPECT_EQ(PageNumberText(123), "123");
 }
 
+// A file name as the relative address of that file: nothing of the name starts a fragment,
+// a query, an escape or a scheme, or ends the attribute.
+TEST(PageLinks, FileAddresses)
+{
+    const struct {
+        const char* name;
+        const char* address;
+    } cases[] = {
+        {"Sales01.html", "Sales01.html"},
+        {"A#1_index.html", "A%231_index.html"},
+        {"a%20b.css", "a%2520b.css"},
+        {"two words.html", "two%20words.html"},
+        {"it's \"q\" & co?.html", "it%27s%20%22q%22%20%26%20co%3F.html"},
+        {"x:y.html", "x%3Ay.html"},
+        {"Gr\xC3\xB6\xC3\x9F" "e.html", "Gr%C3%B6%C3%9Fe.html"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FileAddress(c.name), c.address) << c.name;
+    EXPECT_EQ(StyleSheetLink("A#1"), "<link rel=\"stylesheet\" type=\"text/css\" href=\"A%231.css\">");
+    TPageLinks links;
+    links.Base = "Q&A";
+    EXPECT_NE(BuildNavigationBar(1, 3, 2, true, links).find("<A HREF=\"Q%26A03.html\">Next</A>"), std::string::npos);
+}
+
 TEST(PageLinks, WholeBars)
 {
     const TPageLinks split{"rep", ""};

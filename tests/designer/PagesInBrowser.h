@@ -1,9 +1,11 @@
 #pragma once
 // Pages read as Chromium reads them: the page checker (tests/page_check) loads each file in
 // the web engine without a screen and reports what ran (alert, confirm and prompt calls),
-// every event-handler attribute, the script elements, the title, and the href and src of the
-// links and pictures in table cells as the browser read them. Without the web engine the
-// checker is not built and IsAvailable answers false.
+// every event-handler attribute, the script elements, the title, the href and src of the
+// links and pictures in table cells as the browser read them, and where the page leads: every
+// link's address, each frame with the document it shows, the style sheets and the body's
+// background picture, each with whether it loaded. Without the web engine the checker is not
+// built and IsAvailable answers false.
 
 #include <gtest/gtest.h>
 
@@ -23,11 +25,21 @@
 
 namespace designertest {
 
+// An address the page leads to, as the browser resolved it, and whether what it names loaded.
+struct TLoadedAddress {
+    std::string url;
+    bool ok = false;
+    std::string shown;  // a frame's: the address of the document it shows
+};
+
 struct TBrowserReading {
     std::string file;
     bool loaded = false;
     std::string title;
     std::vector<std::string> dialogs, handlers, scripts, hrefs, srcs;
+    std::vector<std::string> links;  // every link of the page, resolved
+    std::vector<TLoadedAddress> frames, stylesheets;
+    TLoadedAddress background;  // url "" when the body has no background picture
 };
 
 inline bool PageCheckAvailable()
@@ -73,6 +85,12 @@ inline std::vector<TBrowserReading> ReadInBrowser(const std::vector<std::string>
         r.scripts = Strings(o["scripts"]);
         r.hrefs = Strings(o["hrefs"]);
         r.srcs = Strings(o["srcs"]);
+        r.links = Strings(o["links"]);
+        for (const QJsonValue& f : o["frames"].toArray())
+            r.frames.push_back({f["src"].toString().toStdString(), f["ok"].toBool(), f["url"].toString().toStdString()});
+        for (const QJsonValue& l : o["stylesheets"].toArray())
+            r.stylesheets.push_back({l["href"].toString().toStdString(), l["ok"].toBool(), {}});
+        r.background = {o["background"]["url"].toString().toStdString(), o["background"]["ok"].toBool(), {}};
         readings.push_back(std::move(r));
     }
     EXPECT_EQ(readings.size(), files.size()) << "pages the checker read";

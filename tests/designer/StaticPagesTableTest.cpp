@@ -367,11 +367,11 @@ TEST(StaticPageTable, TheWholeStyleSheet)
     // Colours are kept blue-green-red: 0x0000FF is red on the page.
     for (int n = 1; n <= TExpHtml::ColorCount; ++n) s.colors.SetColor(n, 0x000001 * n + 0x010000 * (16 - n));
     s.fontSize = "12";
-    s.backgroundImage = "/pictures/back ground.jpg";
+    s.backgroundImage = "/pictures/back ground (1)'s #2.jpg";
     const std::string font = "       font-family: Arial;\r\n       font-size: 12pt;\r\n";
     const std::string css = BuildStyleSheet(s);
     EXPECT_EQ(css, "BODY { background: #01000F; color: #04000C;\r\n" + font +
-                       "background-image: url(back ground.jpg)\r\n"
+                       "background-image: url(\"back%20ground%20%281%29%27s%20%232.jpg\");\r\n"
                        "}\r\n"
                        "A:link { color: #05000B; }\r\n"
                        "A:visited { color: #06000A; }\r\n"

@@ -10,6 +10,12 @@
 // pictures inside table cells. Pictures that fail to load have had their error events when
 // the line is written.
 //
+// Where the page leads, as the browser resolved it: "links" the address of every link of the
+// page; "frames" each frame's address, the address of the document it shows and whether that
+// document loaded ("ok": the frame shows the file it names, whole); "stylesheets" each style
+// sheet link's address and whether the sheet loaded; "background" the body's background
+// picture as the style sheet names it ("url", "" for none) and whether it loaded.
+//
 // Usage: gw_page_check FILE...
 
 #include <QCoreApplication>
@@ -58,7 +64,35 @@ const char* const kRead = R"JS(
     scripts: [...document.scripts].map(s => s.text),
     hrefs: [...document.querySelectorAll('td a[href]')].map(a => a.getAttribute('href')),
     srcs: [...document.querySelectorAll('td img')].map(i => i.getAttribute('src')),
+    links: [...document.querySelectorAll('a[href]')].map(a => a.href),
+    frames: [...document.querySelectorAll('frame, iframe')].map(f => {
+      let url = '', ok = false;
+      try {
+        url = f.contentWindow.location.href;
+        const d = f.contentDocument;
+        ok = url === f.src && d !== null && d.readyState === 'complete' && d.body !== null;
+      } catch (e) {
+        url = 'not readable: ' + e;
+      }
+      return {src: f.src, url: url, ok: ok};
+    }),
+    stylesheets: [...document.querySelectorAll('link[rel=stylesheet]')].map(l => ({href: l.href, ok: l.sheet !== null})),
+    background: window.gwBackground || {url: '', ok: false},
   });
+})()
+)JS";
+
+// Starts loading the body's background picture, as the style sheet names it, into an image
+// of its own: window.gwBackground says whether it loaded once the load has ended.
+const char* const kProbeBackground = R"JS(
+(() => {
+  const css = document.body ? getComputedStyle(document.body).backgroundImage : 'none';
+  const m = /^url\("(.*)"\)$/.exec(css);
+  window.gwBackground = {url: m ? m[1] : '', ok: false};
+  if (!m) return;
+  const img = new Image();
+  img.onload = () => { window.gwBackground.ok = img.naturalWidth > 0; };
+  img.src = m[1];
 })()
 )JS";
 
@@ -83,6 +117,7 @@ QJsonObject Check(QWebEngineProfile& profile, const QString& file)
         });
         page.load(QUrl::fromLocalFile(file));
     });
+    page.runJavaScript(QString::fromUtf8(kProbeBackground));
     // Error events of pictures that could not load come after the load itself.
     Wait(300, [](QEventLoop&) {});
     QJsonObject result;

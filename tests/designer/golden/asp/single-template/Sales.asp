@@ -27,12 +27,17 @@ Dim CellUrl         ' link address built from data
 Dim intRowCount     ' Total rows
 Dim i
 
-' A value shown in a cell, with its markup characters written as references.
+' A value shown in a cell, with its markup characters written as references and the
+' control characters a page may not hold (but TAB, LF and CR) as U+FFFD.
 Function GwHtml(v)
+  Dim controls
   If IsNull(v) Then
     GwHtml = ""
   Else
-    GwHtml = Replace(Replace(Replace(Replace(Replace(CStr(v), "&", "&amp;"), "<", "&lt;"), ">", "&gt;"), """", "&quot;"), "'", "&#39;")
+    Set controls = New RegExp
+    controls.Pattern = "[\x00-\x08\x0B\x0C\x0E-\x1F\x7F-\x9F]"
+    controls.Global = True
+    GwHtml = controls.Replace(Replace(Replace(Replace(Replace(Replace(CStr(v), "&", "&amp;"), "<", "&lt;"), ">", "&gt;"), """", "&quot;"), "'", "&#39;"), ChrW(&HFFFD&))
   End If
 End Function
 
@@ -53,21 +58,31 @@ Function GwUtf8(n)
   End If
 End Function
 
+' Whether s is two hexadecimal digits.
+Function GwHexPair(s)
+  GwHexPair = False
+  If Len(s) <> 2 Then Exit Function
+  If InStr(1, "0123456789ABCDEFabcdef", Left(s, 1), 0) = 0 Then Exit Function
+  If InStr(1, "0123456789ABCDEFabcdef", Right(s, 1), 0) = 0 Then Exit Function
+  GwHexPair = True
+End Function
+
 ' A value placed into an address: letters, digits and - . _ ~ stay, and in the path of
-' an address (component False) also / : ? # @ ! $ & ( ) * + , ; = %; every other
-' character is percent-encoded as UTF-8, and a remaining & is written for the attribute.
+' an address (component False) also / : ? # @ ! $ & ( ) * + , ; = and a % that starts
+' an escape; every other character is percent-encoded as UTF-8, and a remaining & is
+' written for the attribute.
 Function GwUrl(v, component)
   Dim s, i, c, n, keep, out
   GwUrl = ""
   If IsNull(v) Then Exit Function
   s = CStr(v)
   keep = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~"
-  If Not component Then keep = keep & "/:?#@!$&()*+,;=%"
+  If Not component Then keep = keep & "/:?#@!$&()*+,;="
   out = ""
   i = 1
   Do While i <= Len(s)
     c = Mid(s, i, 1)
-    If InStr(1, keep, c, 0) > 0 Then
+    If InStr(1, keep, c, 0) > 0 Or (c = "%" And Not component And GwHexPair(Mid(s, i + 1, 2))) Then
       out = out & c
     Else
       n = AscW(c) And &HFFFF&
@@ -129,6 +144,22 @@ Function GwSafeLink(url)
   Next
 End Function
 
+' True for an address a browser takes for the page itself: nothing once blanks and
+' control characters at either end are dropped, "mailto:" alone or "?" alone.
+Function GwEmptyAddress(url)
+  Dim t
+  t = CStr(url)
+  Do While Len(t) > 0
+    If (AscW(Left(t, 1)) And &HFFFF&) > 32 Then Exit Do
+    t = Mid(t, 2)
+  Loop
+  Do While Len(t) > 0
+    If (AscW(Right(t, 1)) And &HFFFF&) > 32 Then Exit Do
+    t = Left(t, Len(t) - 1)
+  Loop
+  GwEmptyAddress = (t = "" Or LCase(t) = "mailto:" Or t = "?")
+End Function
+
 ' The requested page: a whole number of at most nine digits, else page 1.
 Function GwPageNumber(v)
   Dim s, i
@@ -147,9 +178,9 @@ Set RS=Server.CreateObject("ADODB.RecordSet")
 MyConn.Open Connect_String
 RS.CursorLocation = 3
 SQL = ""
-SQL = SQL + " SELECT order_id, customer, total, placed, photo"
-SQL = SQL + " FROM orders WHERE note <> ""x"""
-SQL = SQL + " "
+SQL = SQL + "SELECT order_id, customer, total, placed, photo" + vbCrLf
+SQL = SQL + "FROM orders WHERE note <> ""x""" + vbCrLf
+SQL = SQL + "" + vbCrLf
 RS.Open SQL, MyConn, 3, 1, 1
 %>
 <BODY>

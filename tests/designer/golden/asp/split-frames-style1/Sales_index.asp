@@ -23,9 +23,9 @@ MyConn.Open Connect_String
 RS.CursorLocation = 3
 Page_Size = 20
 RS.PageSize = Page_Size
-SQL = SQL + " SELECT order_id, customer, total, placed, photo"
-SQL = SQL + " FROM orders WHERE note <> ""x"""
-SQL = SQL + " "
+SQL = SQL + "SELECT order_id, customer, total, placed, photo" + vbCrLf
+SQL = SQL + "FROM orders WHERE note <> ""x""" + vbCrLf
+SQL = SQL + "" + vbCrLf
 RS.Open SQL, MyConn, 3, 1, 1
 Page_Count = RS.PageCount
 Response.Write "<UL>"
