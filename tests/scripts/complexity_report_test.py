@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """The complexity report on a tiny tree written here: a function over the limit fails the
 report unless the baseline names it with a reason, the baseline is written by one command, a
-complex function after what pmccabe cannot parse (override, noexcept, attributes, a nested
-namespace, digit separators, reference qualifiers) is still seen, and a file with function
-bodies pmccabe cannot read fails the report."""
+complex function after or inside what pmccabe cannot parse (override, noexcept, attributes, a
+nested namespace, digit separators, reference qualifiers, a linkage block, a lambda at namespace
+scope) is still seen, and a file with function bodies pmccabe cannot read fails the report."""
 
 import os
 import subprocess
@@ -109,6 +109,18 @@ PLANTED = [
     ("reference qualifiers",
      "namespace ui {\nstruct Taken { int Get() &&\n{ return 1; } int Peek() const& { return 2; } int\n",
      "}; }\n", "ui::Taken::Tangled"),
+    ("a linkage block in a file with other functions", 'int Before() { return 0; }\nextern "C" {\nint\n', "}\n",
+     "Tangled"),
+]
+
+# Complex lambdas at namespace scope, each over the limit at line 3, under the name it is bound to.
+LAMBDAS = [
+    ("with a trailing return type", "namespace ui {\nint Before() { return 0; }\nconst auto kPick = [](int x) -> int\n{\n",
+     "};\n}\n", "ui::kPick"),
+    ("with a trailing return type on its line", "int Before() { return 0; }\n\nstatic auto kPick = [](int x) -> int {\n",
+     "};\n", "kPick"),
+    ("called at once to fill a table", "int Before() { return 0; }\nint x = 0;\nconst int kTable = [] {\n",
+     "}();\n", "kTable"),
 ]
 
 
@@ -143,9 +155,20 @@ class ReadingTest(unittest.TestCase):
                 self.assertIn("Read 1 files, 1 of them with functions.", result.stdout)
                 self.assertNotIn("not read", result.stdout + result.stderr)
 
+    def test_a_complex_lambda_at_namespace_scope_fails_the_report(self):
+        for what, before, after, name in LAMBDAS:
+            with self.subTest(what):
+                self.write("Planted.cpp", before + branches(30) + "    return -1;\n" + after)
+                result = self.report()
+                self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                self.assertIn(f"platform/ui/qt/Planted.cpp:3: {name} has a complexity of 31, over 25",
+                              result.stdout)
+
     def test_a_file_with_function_bodies_it_cannot_read_fails_the_report(self):
-        # No function over the limit: the failure is the file pmccabe finds nothing in.
-        self.write("Unread.cpp", 'extern "C" {\nint Simple(int x) { return x ? 1 : 0; }\n}\n')
+        # No function over the limit: the failure is the file pmccabe finds nothing in (it reads
+        # no member of an explicit specialisation).
+        self.write("Unread.cpp", "template <> struct Traits<int> {\n"
+                                 "    static int Simple(int x) { return x ? 1 : 0; }\n};\n")
         self.write("Declarations.h", "namespace ui::qt {\nint Simple(int x);\n}  // namespace ui::qt\n")
         result = self.report()
         self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
