@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The layering check on a small fake tree (tests/layers/fixture): the tree as it is passes;
 each wrong include planted into a copy of it fails the check, named by file and line; each
-statement the README's floors forbid, and each cycle of statements, planted into a copy of the
-table fails it, named by library (or by the CMakeLists.txt line that states it)."""
+statement the README's floors or its table of uses on one floor forbid, and each cycle of
+statements, planted into a copy of the table fails it, named by library (or by the CMakeLists.txt
+line that states it); and the project's own README forbids the edges among the component
+libraries it states in words."""
 
 import os
 import shutil
@@ -56,13 +58,37 @@ PLANTED_STATEMENTS = [
      ["platform/ui (lib_ui): lib_ui states lib_ui_qt of platform/ui/qt: it is nested in platform/ui and stands on it",
       "cycle of libraries: lib_ui (platform/ui) -> lib_ui_qt (platform/ui/qt) -> lib_ui (platform/ui)"]),
     (["lib_misc misc lib_rtl"], ["misc (lib_misc): stands on no floor the README names"]),
-    # Two components may use each other one way only.
+    # On one floor only what the README's table names, and one way only.
+    (["lib_editor editor lib_grid"],
+     ["editor (lib_editor): lib_editor states lib_grid of grid: it stands on the floor of editor, "
+      "which the README lets use none of its floor"]),
     (["lib_editor editor lib_grid", "lib_grid grid lib_editor"],
-     ["cycle of libraries: lib_editor (editor) -> lib_grid (grid) -> lib_editor (editor)"]),
+     ["editor (lib_editor): lib_editor states lib_grid of grid: it stands on the floor of editor, "
+      "which the README lets use none of its floor",
+      "cycle of libraries: lib_editor (editor) -> lib_grid (grid) -> lib_editor (editor)"]),
 ]
 
-# Statements the floors allow: a component using another, a nested library its own folder's.
+# Statements the floors allow: a component using another the README's table names for it, a
+# nested library its own folder's.
 ALLOWED_STATEMENTS = ["lib_grid grid lib_editor", "lib_ui_qt platform/ui/qt lib_ui lib_classes", "lib_app app lib_rtl"]
+
+# The project's own README over its libraries as each states them, for the edges it forbids on
+# the component libraries' floor.
+REPO = os.path.join(HERE, "..", "..")
+PROJECT_TABLE = [
+    "gw_rtl platform/rtl", "gw_classes platform/classes gw_rtl", "gw_ui platform/ui gw_classes",
+    "gw_db platform/db gw_classes", "gw_gkshared gkshared gw_rtl gw_ui gw_db",
+    "gw_grid grid gw_rtl gw_ui gw_db gw_gkshared", "gw_framedctrls framedctrls gw_rtl gw_classes gw_ui",
+    "gw_editctrls editctrls gw_rtl gw_classes gw_ui gw_db gw_gkshared", "gw_vquery vquery gw_db gw_ui",
+    "gw_designer designer gw_db gw_ui gw_vquery gw_grid gw_framedctrls",
+]
+# (library folder, the library it is made to state, what the problem must say after the line)
+PROJECT_PLANTED = [
+    ("editctrls", "gw_grid", "gw_editctrls states gw_grid of grid: it stands on the floor of editctrls, "
+                             "which the README lets use gkshared"),
+    ("gkshared", "gw_framedctrls", "gw_gkshared states gw_framedctrls of framedctrls: it stands on the floor "
+                                   "of gkshared, which the README lets use none of its floor"),
+]
 
 
 def run_check(root, table=os.path.join(FIXTURE, "layers.txt")):
@@ -144,11 +170,29 @@ class CheckLayersTest(unittest.TestCase):
             result = run_check(os.path.join(FIXTURE, "tree"), copy_table(tmp, ALLOWED_STATEMENTS))
             self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
+    def test_the_projects_readme_forbids_the_edges_it_states_in_words(self):
+        for folder, library, message in PROJECT_PLANTED:
+            with self.subTest(library=folder, states=library), tempfile.TemporaryDirectory() as tmp:
+                root = os.path.join(tmp, "tree")
+                os.makedirs(os.path.join(root, folder))
+                shutil.copy(os.path.join(REPO, "README.md"), root)
+                cmake = os.path.join(root, folder, "CMakeLists.txt")
+                shutil.copy(os.path.join(REPO, folder, "CMakeLists.txt"), cmake)
+                number = append(cmake, f"target_link_libraries(gw_{folder} PUBLIC {library})")
+                lib = f"gw_{folder}"
+                lines = [line + f" {library}" if line.split()[0] == lib else line for line in PROJECT_TABLE]
+                self.assertEqual(run_check(root, copy_table(tmp, PROJECT_TABLE)).returncode, 0)
+                result = run_check(root, copy_table(tmp, lines))
+                self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                self.assertEqual(result.stdout.splitlines(), [f"{folder}/CMakeLists.txt:{number}: {message}"])
+
     def test_a_readme_without_floors_or_with_an_unknown_step_is_refused(self):
         cases = [
             ("Floors only look down:", "Floors are:", "has no sentence"),
             ("the component libraries →", "the widget libraries →", 'no row of the layout table is "the widget libraries"'),
             ("→ `app/`.", "→ `app/` → `grid/`.", "grid stands on two floors"),
+            ("| `grid/` | `editor/` |", "| `grid/` | `designer/` |", "designer is not on the floor of grid"),
+            ("| `grid/` | `editor/` |", "| `grid/` | `widgets/` |", "widgets stands on no floor"),
         ]
         for old, new, message in cases:
             with self.subTest(change=new), tempfile.TemporaryDirectory() as tmp:
