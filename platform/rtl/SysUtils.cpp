@@ -637,6 +637,14 @@ std::size_t Utf8CharLen(std::string_view s, std::size_t pos) noexcept
     return len == 0 ? 1 : len;
 }
 
+char32_t Utf8CodePointAt(std::string_view s, std::size_t pos) noexcept
+{
+    if (pos >= s.size()) return 0;
+    std::size_t len = 0;
+    const char32_t c = DecodeAt(s, pos, len);
+    return len == 0 ? U'\uFFFD' : c;
+}
+
 std::size_t Utf8CharStartAt(std::string_view s, std::size_t pos) noexcept
 {
     if (pos >= s.size()) return s.size();

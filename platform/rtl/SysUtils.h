@@ -216,6 +216,9 @@ std::string Format(std::string_view format, const Args&... args)
 int Utf8SeqLen(unsigned char lead) noexcept;
 // Byte length of the character starting at s[pos] (0 when pos is at or beyond the end).
 std::size_t Utf8CharLen(std::string_view s, std::size_t pos) noexcept;
+// The character starting at s[pos]: U+FFFD for a byte that starts no complete, valid sequence
+// (it steps as one character), 0 at or beyond the end.
+char32_t Utf8CodePointAt(std::string_view s, std::size_t pos) noexcept;
 // Start of the character after the one starting at `pos` (s.size() at most).
 std::size_t Utf8NextCharStart(std::string_view s, std::size_t pos) noexcept;
 // Start of the character that holds byte `pos` (pos itself when it starts one; s.size() at or

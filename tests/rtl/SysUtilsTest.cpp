@@ -314,28 +314,35 @@ TEST(SysUtilsUtf8, InvalidBytesAreSingleCharactersAndSteppingAgreesBothWays)
         std::string text;
         std::size_t chars;
         std::size_t units;  // UTF-16 code units
+        std::u32string points;
     };
     const Case cases[] = {
-        {"stray byte", "a\xFF" "b", 3, 3},
-        {"truncated", "a\xE2\x82", 3, 3},
-        {"truncated 4-byte at the end", "a\xF0\x9F\x98", 4, 4},
-        {"overlong", "\xC0\xAF", 2, 2},
-        {"surrogate", "\xED\xA0\x80", 3, 3},
-        {"beyond U+10FFFF", "\xF4\x90\x80\x80", 4, 4},
-        {"lone continuations", "\xC3\xA9\xA9\xA9", 3, 3},
-        {"stray continuation first", "\x80" "a", 2, 2},
-        {"valid ASCII", "abc", 3, 3},
-        {"valid 2-byte", "\xC3\xA9", 1, 1},
-        {"valid 3-byte", "\xE2\x82\xAC", 1, 1},
-        {"valid 4-byte", "\xF0\x9F\x98\x80", 1, 2},
-        {"valid mix", "x€y😀", 4, 5},
+        {"stray byte", "a\xFF" "b", 3, 3, U"a\uFFFDb"},
+        {"truncated", "a\xE2\x82", 3, 3, U"a\uFFFD\uFFFD"},
+        {"truncated 4-byte at the end", "a\xF0\x9F\x98", 4, 4, U"a\uFFFD\uFFFD\uFFFD"},
+        {"overlong", "\xC0\xAF", 2, 2, U"\uFFFD\uFFFD"},
+        {"surrogate", "\xED\xA0\x80", 3, 3, U"\uFFFD\uFFFD\uFFFD"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", 4, 4, U"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"lone continuations", "\xC3\xA9\xA9\xA9", 3, 3, U"\u00E9\uFFFD\uFFFD"},
+        {"stray continuation first", "\x80" "a", 2, 2, U"\uFFFDa"},
+        {"bad continuation", "\xE2(\xA1", 3, 3, U"\uFFFD(\uFFFD"},
+        {"valid ASCII", "abc", 3, 3, U"abc"},
+        {"valid 2-byte", "\xC3\xA9", 1, 1, U"\u00E9"},
+        {"valid 3-byte", "\xE2\x82\xAC", 1, 1, U"\u20AC"},
+        {"valid 4-byte", "\xF0\x9F\x98\x80", 1, 2, U"\U0001F600"},
+        {"valid mix", "x€y😀", 4, 5, U"x\u20ACy\U0001F600"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Utf8CharCount(c.text), c.chars);
         EXPECT_EQ(Utf16Length(c.text), c.units);
         std::vector<std::size_t> forward, backward;
-        for (std::size_t p = 0; p < c.text.size(); p = Utf8NextCharStart(c.text, p)) forward.push_back(p);
+        std::u32string points;
+        for (std::size_t p = 0; p < c.text.size(); p = Utf8NextCharStart(c.text, p)) {
+            forward.push_back(p);
+            points += Utf8CodePointAt(c.text, p);
+        }
+        EXPECT_TRUE(points == c.points);
         for (std::size_t p = c.text.size(); p > 0;) {
             p = Utf8PrevCharStart(c.text, p);
             backward.insert(backward.begin(), p);

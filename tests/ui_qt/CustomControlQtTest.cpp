@@ -177,6 +177,9 @@ TEST_F(QtCustomControlTest, BitmapCanvasesDrawIntoThePixels)
     EXPECT_EQ(m.Height, m.Ascent + m.Descent);
     EXPECT_GT(m.AveCharWidth, 0);
     EXPECT_EQ(MeasureFont(*t.Font()).TextWidth("MMMM"), width);
+    // A broken byte is drawn as U+FFFD, one for each byte, and measures as that.
+    EXPECT_EQ(MeasureFont(*t.Font()).TextWidth("a\xE2(\xA1" "b\xC3"),
+              MeasureFont(*t.Font()).TextWidth("a\uFFFD(\uFFFD" "b\uFFFD"));
 }
 
 TEST_F(QtCustomControlTest, InputArrivesAsMessagesInOrder)

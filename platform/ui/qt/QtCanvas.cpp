@@ -10,6 +10,7 @@
 #include <map>
 #include <tuple>
 
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/qt/QtConvert.h"
 #include "platform/ui/qt/RichDocument.h"
 
@@ -68,21 +69,6 @@ Qt::BrushStyle StyleOfBrush(TBrushStyle s)
     }
 }
 
-// Decodes one UTF-8 sequence at s[i] (a stray byte stands for itself) and steps past it.
-char32_t NextCodePoint(std::string_view s, std::size_t& i)
-{
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    const int len = b0 < 0x80 ? 1 : (b0 >> 5) == 6 ? 2 : (b0 >> 4) == 14 ? 3 : (b0 >> 3) == 30 ? 4 : 1;
-    if (len == 1 || i + len > s.size()) {
-        ++i;
-        return b0 < 0x80 ? b0 : 0xFFFD;
-    }
-    char32_t c = b0 & (0x7F >> len);
-    for (int k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    i += len;
-    return c;
-}
-
 }  // namespace
 
 // ---- Fonts ---------------------------------------------------------------------------------
@@ -124,7 +110,9 @@ double TQtFontMeasure::Advance(char32_t c)
 int TQtFontMeasure::TextWidth(std::string_view utf8)
 {
     double w = 0;
-    for (std::size_t i = 0; i < utf8.size();) w += Advance(NextCodePoint(utf8, i));
+    // Stepped as everything else steps text, so a broken byte measures as the U+FFFD drawn for it.
+    for (std::size_t i = 0; i < utf8.size(); i = rtl::Utf8NextCharStart(utf8, i))
+        w += Advance(rtl::Utf8CodePointAt(utf8, i));
     return static_cast<int>(std::lround(w));
 }
 
