@@ -353,8 +353,9 @@ void TIniFile::Modify(Change&& change)
     if (after == before) return;
     try {
         SaveFileAtomically(FileName(), after);
-    } catch (const Exception&) {
-        throw EIniFileException(failure);
+    } catch (const Exception& e) {
+        // The save's own reason (a full disk, a folder in the way) is what the user can act on.
+        throw EIniFileException(failure + ": " + e.Message());
     }
 }
 

@@ -183,7 +183,9 @@ TEST_F(IniFileTest, UnwritableFileRaises)
         ini.WriteString("S", "k", "v");
         FAIL();
     } catch (const EIniFileException& e) {
-        EXPECT_EQ(e.Message(), "Unable to write to " + Path("plain/settings.ini"));
+        // The save's own reason stays in the message.
+        EXPECT_EQ(e.Message().rfind("Unable to write to " + Path("plain/settings.ini") + ": ", 0), 0u) << e.Message();
+        EXPECT_NE(e.Message().find("Not a directory"), std::string::npos) << e.Message();
     }
     TIniFile unnamed("");
     EXPECT_EQ(unnamed.ReadInteger("S", "k", 3), 3);
