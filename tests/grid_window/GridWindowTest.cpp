@@ -117,25 +117,59 @@ TEST(GridWindowTest, ShowsTheOrdersAndSavesAScreenshot)
 
 }  // namespace
 
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include <functional>
+
 #include "grid/MemoDlg.h"
 
 namespace {
 
-// The memo dialog as the read-only grid opens it (view-only, OK only), shown without its
-// modal loop and saved as a screenshot.
-TEST(GridWindowTest, MemoDialogScreenshot)
+// The memo dialog as the read-only grid opens it (view-only: OK only, centred under the memo),
+// run by its own command with its modal loop; what it shows is checked and saved as a
+// screenshot, and a real click on OK closes it.
+TEST(GridWindowTest, MemoDialogShowsItsCaptionTextAndOnlyOk)
 {
     if (!gwtest::UseXServer()) GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
-    grid::TgkMemoDlg form(nullptr);
-    form.SetCaption("NOTES");
-    form.Memo()->SetText("Deliver to the back door.\r\nCall before noon: the office closes at 1 pm.\r\n\r\n"
-                         "Zürich warehouse, ramp 3.");
-    form.Memo()->SetReadOnly(true);
-    form.CancelButton()->SetVisible(false);
-    form.ResizeControls(&form);
-    form.Show();
-    gwtest::SaveWindowShot(ui::qt::WidgetOf(form), "grid", "MemoDialog");
-    form.Hide();
+    TgkMemoDialog dialog(nullptr);
+    dialog.Caption = "NOTES";
+    dialog.Lines()->SetText("Deliver to the back door.\r\nCall before noon: the office closes at 1 pm.\r\n\r\n"
+                            "Z\u00fcrich warehouse, ramp 3.");
+    dialog.SetMemoAttributes(dialog.MemoAttributes() | TgkMemoAttributes{mViewOnly});
+    bool checked = false;
+    std::function<void()> check = [&] {
+        TgkMemoDlg* form = dialog.Form();
+        QWidget* window = form != nullptr ? ui::qt::WidgetOf(*form) : nullptr;
+        if (window == nullptr || !window->isVisible()) {
+            QTimer::singleShot(50, check);
+            return;
+        }
+        checked = true;
+        const gwtest::TShot shot = gwtest::ShootWindow(window, "grid", "MemoDialog");
+        EXPECT_TRUE(shot.Taken());
+        EXPECT_EQ(window->windowTitle(), "NOTES");
+        auto* memo = qobject_cast<QPlainTextEdit*>(ui::qt::WidgetOf(*form->Memo()));
+        ASSERT_NE(memo, nullptr);
+        EXPECT_EQ(memo->toPlainText(), QString::fromUtf8("Deliver to the back door.\nCall before noon: the office "
+                                                         "closes at 1 pm.\n\nZ\u00fcrich warehouse, ramp 3."));
+        EXPECT_TRUE(memo->isReadOnly());
+        EXPECT_TRUE(gwtest::Shown(*form->OKButton()));
+        EXPECT_TRUE(form->OKButton()->Enabled());
+        EXPECT_FALSE(gwtest::Shown(*form->CancelButton()));
+        // OK under the memo, centred on it, inside the window.
+        QWidget* ok = ui::qt::WidgetOf(*form->OKButton());
+        const QRect memoArea(memo->mapTo(window, QPoint(0, 0)), memo->size());
+        const QRect okArea(ok->mapTo(window, QPoint(0, 0)), ok->size());
+        EXPECT_GT(okArea.top(), memoArea.bottom());
+        EXPECT_NEAR(okArea.center().x(), memoArea.center().x(), 2);
+        EXPECT_TRUE(window->rect().contains(okArea)) << okArea.x() << "," << okArea.y();
+        QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+    };
+    QTimer::singleShot(0, check);
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(dialog.Form(), nullptr);
 }
 
 }  // namespace
