@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/db/OdbcHandle.h"
+#include "platform/db/OdbcHandleOwner.h"
 
 namespace odbc {
 

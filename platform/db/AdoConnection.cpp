@@ -10,7 +10,7 @@
 #include "platform/db/ConnectionString.h"
 #include "platform/db/CursorReading.h"
 #include "platform/db/DataLinks.h"
-#include "platform/db/OdbcHandles.h"
+#include "platform/db/OdbcConnection.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Log.h"
 

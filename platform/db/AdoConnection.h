@@ -12,7 +12,7 @@
 // or password that the login or the event supplies replaces the string's own.
 //
 // A lost link (a call on it reported the connection lost, whichever data set or component
-// made it: OdbcHandles.h) leaves the connection closed, and its next use opens it again:
+// made it: OdbcConnection.h) leaves the connection closed, and its next use opens it again:
 // Open then runs BeforeConnect, the ODBC string of the open that was lost (the credentials the
 // user gave at that login included; neither the login nor OnWillConnect asks again) and
 // AfterConnect. Close, a new connection string or Open with credentials starts afresh.
@@ -94,7 +94,7 @@ public:
     // Seconds the open may take (the login timeout) and each call of a statement into the
     // driver may take (the query timeout); 0: no limit, a negative value counts as 0. A
     // database that outlasts them gives the driver's message or "The database did not answer
-    // within N seconds." as a lost connection (OdbcHandles.h). The query timeout holds at
+    // within N seconds." as a lost connection (OdbcConnection.h). The query timeout holds at
     // once, the login timeout from the next open.
     static constexpr int kDefaultConnectionTimeout = 15;
     static constexpr int kDefaultCommandTimeout = 30;
@@ -131,7 +131,7 @@ public:
     TCustomADODataSet* DataSets(int index) const { return dataSets_.at(static_cast<std::size_t>(index)); }
 
     // The ODBC connection below (for components that issue their own statements; its
-    // interface is the data layer's private OdbcHandles.h).
+    // interface is the data layer's private OdbcConnection.h).
     TOdbcConnection& OdbcConnection() noexcept { return *odbc_; }
     // The ODBC connection string of the last successful open.
     const std::string& OdbcConnectionString() const noexcept { return odbcString_; }

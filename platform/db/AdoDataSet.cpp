@@ -6,7 +6,7 @@
 #include <numeric>
 
 #include "platform/db/CursorReading.h"
-#include "platform/db/OdbcHandles.h"
+#include "platform/db/OdbcConnection.h"
 #include "platform/rtl/Log.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/SysUtils.h"

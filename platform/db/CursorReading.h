@@ -11,7 +11,7 @@
 // a cursor (SQLSTATE 0A000), is run once more without one. Nothing has run when the server
 // refuses it. On any other connection both run the statement as it is.
 //
-// Data layer only: it speaks to the driver through OdbcHandles.h, on the connection's worker.
+// Data layer only: it speaks to the driver through OdbcConnection.h, on the connection's worker.
 
 #include <string>
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/db/CursorReading.h"
-#include "platform/db/OdbcHandles.h"
+#include "platform/db/OdbcConnection.h"
 #include "platform/db/Recordset.h"
 #include "platform/rtl/Log.h"
 #include "platform/rtl/Scope.h"

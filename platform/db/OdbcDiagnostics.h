@@ -10,7 +10,7 @@
 // shown one per line and joined with LF. The text ends at the length the driver gave, or at a
 // NUL byte before it.
 //
-// The header needs no ODBC header (handles are untyped pointers, as in OdbcHandle.h); the
+// The header needs no ODBC header (handles are untyped pointers, as in OdbcHandleOwner.h); the
 // function type is the ODBC prototype's own, so `&SQLGetDiagRec` or a loaded entry point
 // converts to it directly.
 

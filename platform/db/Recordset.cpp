@@ -11,7 +11,7 @@
 #include <sys/mman.h>
 
 #include "platform/db/DbErrors.h"
-#include "platform/db/OdbcHandles.h"
+#include "platform/db/OdbcConnection.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/SysUtils.h"
 

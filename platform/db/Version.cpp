@@ -1,6 +1,6 @@
 #include "platform/db/Version.h"
 
-#include "platform/db/OdbcHandles.h"
+#include "platform/db/OdbcConnection.h"
 #include "platform/rtl/Log.h"
 
 #include <exception>

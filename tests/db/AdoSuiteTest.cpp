@@ -19,7 +19,7 @@
 #include "platform/db/AdoDataSet.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/db/DataLinks.h"
-#include "platform/db/OdbcHandles.h"
+#include "platform/db/OdbcConnection.h"
 #include "platform/db/ForwardQuery.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"

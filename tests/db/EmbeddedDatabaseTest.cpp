@@ -18,7 +18,7 @@
 #include "platform/db/ConnectionString.h"
 #include "platform/db/DbErrors.h"
 #include "platform/db/EmbeddedDatabase.h"
-#include "platform/db/OdbcHandles.h"
+#include "platform/db/OdbcConnection.h"
 #include "platform/rtl/Files.h"
 
 using namespace db;

@@ -30,7 +30,7 @@
 
 #include "platform/db/DbErrors.h"
 #include "platform/db/EmbeddedDatabase.h"
-#include "platform/db/OdbcHandle.h"
+#include "platform/db/OdbcHandleOwner.h"
 #include "platform/db/Variant.h"
 #include "platform/rtl/DateTime.h"
 

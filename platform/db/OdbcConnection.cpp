@@ -1,4 +1,4 @@
-#include "platform/db/OdbcHandles.h"
+#include "platform/db/OdbcConnection.h"
 
 #include "platform/db/EmbeddedDatabase.h"
 
