@@ -216,7 +216,9 @@ TEST_F(HistoryListTest, AnUnwritableFileIsReportedNeverThrownAndKept)
         }
         return asked + "|" + reported;
     });
-    EXPECT_EQ(report, "raised|Unable to write to " + file);
+    // The file-size limit is the reason the message gives.
+    EXPECT_EQ(report.rfind("raised|Unable to write to " + file + ": ", 0), 0u) << report;
+    EXPECT_NE(report.find("File too large"), std::string::npos) << report;
     EXPECT_EQ(rtl::ReadFileToString(file), "[Recent]\n0=old\n");
 }
 

@@ -487,7 +487,8 @@ TEST_F(GridSettingsTest, SaveCutByAFileSizeLimitKeepsTheOldSection)
         grid->SaveToIniFile();
         return Messages().empty() ? std::string("silent") : Messages().back();
     });
-    EXPECT_EQ(report, "Unable to write to " + path);
+    EXPECT_EQ(report.rfind("Unable to write to " + path + ": ", 0), 0u) << report;
+    EXPECT_NE(report.find("File too large"), std::string::npos) << report;
     EXPECT_EQ(rtl::ReadFileToString(path), before);
     grid->IniAttributes()->SetEnabled(false);
 }
