@@ -7,6 +7,7 @@
 #include "editctrls/gkDBComb.h"
 #include "editctrls/gkRichEditRuler.h"
 
+#include <span>
 #include <utility>
 
 #include "gkshared/GridRoutines.h"
@@ -17,6 +18,7 @@
 #include "platform/rtl/Scope.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/KeyTable.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/StdCtrls.h"
@@ -329,18 +331,9 @@ void TgkDBRichEdit::DblClick()
 
 namespace {
 
-// What a key table entry asks of one modifier.
-enum class TNeed : unsigned char { Any, Down, Up };
+using TRichKeyEntry = ui::TKeyEntry<TgkRichEditKeyAction>;
 
-struct TRichKeyEntry {
-    ui::TKey key;
-    TNeed ctrl;
-    TNeed shift;
-    TNeed alt;
-    TgkRichEditKeyAction action;
-};
-
-constexpr TNeed A = TNeed::Any, D = TNeed::Down, U = TNeed::Up;
+constexpr ui::TKeyNeed A = ui::TKeyNeed::Any, D = ui::TKeyNeed::Down, U = ui::TKeyNeed::Up;
 
 // Inside a grid, before the edit's own handling: the keys that move between the grid's
 // records. Alt+Up and Alt+Down stay in the edit.
@@ -365,15 +358,9 @@ constexpr TRichKeyEntry kEditKeys[] = {
     {ui::VK_RETURN, A, A, A, TgkRichEditKeyAction::Return},
 };
 
-bool Meets(TNeed need, bool down) noexcept { return need == TNeed::Any || (need == TNeed::Down) == down; }
-
-template <std::size_t N>
-TgkRichEditKeyAction Decode(const TRichKeyEntry (&table)[N], ui::TKey key, ui::TShiftState shift) noexcept
+TgkRichEditKeyAction Decode(std::span<const TRichKeyEntry> table, ui::TKey key, ui::TShiftState shift) noexcept
 {
-    const bool ctrl = shift.Contains(ui::ssCtrl), sh = shift.Contains(ui::ssShift), alt = shift.Contains(ui::ssAlt);
-    for (const TRichKeyEntry& e : table)
-        if (e.key == key && Meets(e.ctrl, ctrl) && Meets(e.shift, sh) && Meets(e.alt, alt)) return e.action;
-    return TgkRichEditKeyAction::None;
+    return ui::DecodeKey(table, key, shift, TgkRichEditKeyAction::None);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
-// The key tables of TTextMemo (see MemoKeyMap.h): the first entry that matches wins, so an
-// entry that needs a modifier comes before the plain one of the same key.
+// The key tables of TTextMemo (see MemoKeyMap.h), decoded as every key table is
+// (platform/ui/KeyTable.h): the first entry that matches wins.
 
 #include "editor/MemoKeyMap.h"
 
 #include "platform/ui/Input.h"
+#include "platform/ui/KeyTable.h"
 
 #include <span>
 
@@ -11,18 +12,9 @@ namespace editor {
 
 namespace {
 
-// What an entry asks of one modifier.
-enum class TNeed : unsigned char { Any, Down, Up };
+using TKeyEntry = ui::TKeyEntry<TMemoAction>;
 
-struct TKeyEntry {
-    ui::TKey key;
-    TNeed ctrl;
-    TNeed shift;
-    TNeed alt;
-    TMemoAction action;
-};
-
-constexpr TNeed A = TNeed::Any, D = TNeed::Down, U = TNeed::Up;
+constexpr ui::TKeyNeed A = ui::TKeyNeed::Any, D = ui::TKeyNeed::Down, U = ui::TKeyNeed::Up;
 using enum TMemoAction;
 
 constexpr TKeyEntry kDisplayOnlyKeys[] = {
@@ -65,8 +57,6 @@ constexpr TKeyEntry kEditingKeys[] = {
     {ui::VK_INSERT, A, A, A, kToggleOverwrite},
 };
 
-bool Meets(TNeed need, bool down) noexcept { return need == TNeed::Any || (need == TNeed::Down) == down; }
-
 std::span<const TKeyEntry> TableOf(TMemoKeyMode mode) noexcept
 {
     switch (mode) {
@@ -82,10 +72,7 @@ std::span<const TKeyEntry> TableOf(TMemoKeyMode mode) noexcept
 
 TMemoAction DecodeKey(TMemoKeyMode mode, ui::TKey key, ui::TShiftState shift) noexcept
 {
-    const bool ctrl = shift.Contains(ui::ssCtrl), sh = shift.Contains(ui::ssShift), alt = shift.Contains(ui::ssAlt);
-    for (const TKeyEntry& e : TableOf(mode))
-        if (e.key == key && Meets(e.ctrl, ctrl) && Meets(e.shift, sh) && Meets(e.alt, alt)) return e.action;
-    return kNone;
+    return ui::DecodeKey(TableOf(mode), key, shift, kNone);
 }
 
 }  // namespace editor

@@ -7,6 +7,7 @@
 #include "gkshared/GridRoutines.h"
 #include "grid/InplaceEdit.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/KeyTable.h"
 #include "platform/ui/StdCtrls.h"
 
 namespace grid {
@@ -15,24 +16,22 @@ namespace {
 
 using enum TgkGridKeyAction;
 
-struct TKeyEntry {
-    ui::TKey Key;
-    bool Ctrl;
-    TgkGridKeyAction Action;
-};
+constexpr ui::TKeyNeed A = ui::TKeyNeed::Any, D = ui::TKeyNeed::Down, U = ui::TKeyNeed::Up;
 
-constexpr std::array kKeyTable{
-    TKeyEntry{ui::VK_PRIOR, true, FirstShown},    TKeyEntry{ui::VK_UP, true, FirstShown},
-    TKeyEntry{ui::VK_NEXT, true, LastShown},      TKeyEntry{ui::VK_DOWN, true, LastShown},
-    TKeyEntry{ui::VK_HOME, true, FirstRecord},    TKeyEntry{ui::VK_END, true, LastRecord},
-    TKeyEntry{ui::VK_LEFT, true, FirstColumn},    TKeyEntry{ui::VK_RIGHT, true, LastColumn},
-    TKeyEntry{ui::VK_DELETE, true, DeleteRecord}, TKeyEntry{ui::VK_HOME, false, HomeKey},
-    TKeyEntry{ui::VK_END, false, EndKey},         TKeyEntry{ui::VK_PRIOR, false, PageUp},
-    TKeyEntry{ui::VK_NEXT, false, PageDown},      TKeyEntry{ui::VK_TAB, false, NextCell},
-    TKeyEntry{ui::VK_RETURN, false, EnterKey},    TKeyEntry{ui::VK_ESCAPE, false, CancelEdit},
-    TKeyEntry{ui::VK_UP, false, PriorRow},        TKeyEntry{ui::VK_DOWN, false, NextRow},
-    TKeyEntry{ui::VK_LEFT, false, LeftKey},       TKeyEntry{ui::VK_RIGHT, false, RightKey},
-    TKeyEntry{ui::VK_INSERT, false, InsertRecord}, TKeyEntry{ui::VK_F2, false, ShowEditor},
+// Tab with Alt is the window manager's; Shift+Tab goes back a cell.
+constexpr ui::TKeyEntry<TgkGridKeyAction> kKeyTable[] = {
+    {ui::VK_PRIOR, D, A, A, FirstShown},    {ui::VK_UP, D, A, A, FirstShown},
+    {ui::VK_NEXT, D, A, A, LastShown},      {ui::VK_DOWN, D, A, A, LastShown},
+    {ui::VK_HOME, D, A, A, FirstRecord},    {ui::VK_END, D, A, A, LastRecord},
+    {ui::VK_LEFT, D, A, A, FirstColumn},    {ui::VK_RIGHT, D, A, A, LastColumn},
+    {ui::VK_DELETE, D, A, A, DeleteRecord}, {ui::VK_HOME, U, A, A, HomeKey},
+    {ui::VK_END, U, A, A, EndKey},          {ui::VK_PRIOR, U, A, A, PageUp},
+    {ui::VK_NEXT, U, A, A, PageDown},       {ui::VK_TAB, U, A, D, None},
+    {ui::VK_TAB, U, D, A, PriorCell},       {ui::VK_TAB, U, A, A, NextCell},
+    {ui::VK_RETURN, U, A, A, EnterKey},     {ui::VK_ESCAPE, U, A, A, CancelEdit},
+    {ui::VK_UP, U, A, A, PriorRow},         {ui::VK_DOWN, U, A, A, NextRow},
+    {ui::VK_LEFT, U, A, A, LeftKey},        {ui::VK_RIGHT, U, A, A, RightKey},
+    {ui::VK_INSERT, U, A, A, InsertRecord}, {ui::VK_F2, U, A, A, ShowEditor},
 };
 
 bool IsArrow(ui::TKey key)
@@ -46,14 +45,7 @@ void PostKey(TgkCustomDBGrid* g, ui::TKey key) { g->PostMessage(ui::WM_KEYDOWN, 
 
 TgkGridKeyAction gkDecodeGridKey(ui::TKey key, ui::TShiftState shift)
 {
-    const bool ctrl = shift.Contains(ui::ssCtrl);
-    if (key == ui::VK_TAB && !ctrl) {
-        if (shift.Contains(ui::ssAlt)) return None;
-        return shift.Contains(ui::ssShift) ? PriorCell : NextCell;
-    }
-    for (const TKeyEntry& entry : kKeyTable)
-        if (entry.Key == key && entry.Ctrl == ctrl) return entry.Action;
-    return None;
+    return ui::DecodeKey<TgkGridKeyAction>(kKeyTable, key, shift, None);
 }
 
 // ---- Key down ----------------------------------------------------------------------------------------------
