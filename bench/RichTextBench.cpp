@@ -44,7 +44,7 @@ rtf::Document MakeDocument(std::size_t bytes, unsigned seed)
         "the", "report", "of", "sales", "by", "region", "caf\xC3\xA9", "na\xC3\xAFve", "\xD0\xB4\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5",
         "\xCE\xBB\xCF\x8C\xCE\xB3\xCE\xBF\xCF\x82", "total", "2024", "customer", "{braces}", "back\\slash", "value"};
     rtf::Document d;
-    d.fonts = {{"Arial", "swiss", 0}, {"Times New Roman", "roman", 0}, {"Courier New", "modern", 0}};
+    d.fonts = {{"Arial", "swiss", 0, 0}, {"Times New Roman", "roman", 0, 1}, {"Courier New", "modern", 0, 2}};
     d.colors = {{}, {false, 255, 0, 0}, {false, 0, 128, 0}, {false, 255, 255, 0}};
     std::mt19937 random(seed);
     std::size_t size = 0;
@@ -65,7 +65,7 @@ rtf::Document MakeDocument(std::size_t bytes, unsigned seed)
             run.format.halfPoints = 16 + 2 * static_cast<int>(random() % 8);
             run.format.bold = random() % 4 == 0;
             run.format.italic = random() % 5 == 0;
-            run.format.underline = random() % 9 == 0;
+            run.format.underline = random() % 9 == 0 ? rtf::Underline::Single : rtf::Underline::None;
             run.format.color = static_cast<int>(random() % 3);
             run.format.highlight = random() % 15 == 0 ? 3 : 0;
             const unsigned n = 1 + random() % 12;

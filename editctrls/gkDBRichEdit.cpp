@@ -264,9 +264,16 @@ void TgkDBRichEdit::LoadMemo()
 {
     db::TField* field = Field();
     if (field == nullptr || loaded_ || !field->IsBlob()) return;
+    // The field's text replaces whatever the control protects: a handler allowing every
+    // change stands in for the program's meanwhile.
+    const ui::TRichEditProtectChangeEvent protect = OnProtectChange;
+    OnProtectChange = [](classes::TObject*, int, int, bool& allow) { allow = true; };
     loaded_ = true;
     const bool wasLoading = std::exchange(loading_, true);
-    rtl::TScopeExit done([&] { loading_ = wasLoading; });
+    rtl::TScopeExit done([&] {
+        loading_ = wasLoading;
+        OnProtectChange = protect;
+    });
     OnLoading(this);
     LoadFromField(*field);
     if (field->AsString().empty()) {

@@ -69,7 +69,8 @@ public:
     // Paints the current record's field into `cell` of a grid's canvas, without frame or
     // focus: a copy of the control in another cell of its column.
     void PaintCopy(ui::TCanvas& canvas, const ui::TRect& cell);
-    // Fired while a field loads.
+    // Fired while a field loads; until it is in, OnProtectChange is a handler allowing every
+    // change, the program's own coming back after.
     classes::TNotifyEvent OnLoading;
 
     // Inside a grid, a left press within the double-click time of the grid's press that

@@ -408,9 +408,17 @@ void TgkCustomRichEdit::DocumentChanged()
     if (autoURLDetect_) Document().MarkLinks(true);
 }
 
+bool TgkCustomRichEdit::MayChange(int start, int length)
+{
+    if (ChangeAllowed(start, length)) return true;
+    ui::Beep();
+    return false;
+}
+
 void TgkCustomRichEdit::SetSelBackground(std::optional<rtl::TColor> color)
 {
     if (ActsAsVersion1()) return;  // version 1 windows have no background
+    if (!MayChange(SelStart(), SelLength())) return;
     ui::TRichCharChange change;
     change.background = color ? std::optional<std::uint32_t>(ToRgb(*color)) : std::nullopt;
     DoEdit();
@@ -439,6 +447,7 @@ void TgkCustomRichEdit::ToggleStyle(int index)
     case 3: change.strike = on; break;
     default: return;
     }
+    if (!MayChange(SelStart(), SelLength())) return;
     DoEdit();
     Document().ApplyChars(SelStart(), SelLength(), change);
 }
@@ -542,6 +551,7 @@ bool TgkCustomRichEdit::FontDialog()
     change.underline = font.Style().Contains(classes::fsUnderline);
     change.strike = font.Style().Contains(classes::fsStrikeOut);
     if (rtl::ColorToRGB(font.Color()) != toColor(state.color)) change.color = ToRgb(font.Color());
+    if (!MayChange(SelStart(), SelLength())) return false;
     DoEdit();
     Document().ApplyChars(SelStart(), SelLength(), change);
     Change();
@@ -586,7 +596,8 @@ int TgkCustomRichEdit::Replace(const std::string& text, const std::string& repla
     const bool matchCase = options.Contains(stMatchCase);
     for (;;) {
         const std::string selected = SelText();
-        if (SelLength() > 0 && (matchCase ? selected == text : rtl::AnsiSameText(selected, text))) {
+        if (SelLength() > 0 && (matchCase ? selected == text : rtl::AnsiSameText(selected, text)) &&
+            MayChange(SelStart(), SelLength())) {
             DoEdit();
             const int end = Document().ReplaceText(SelStart(), SelLength(), replacement);
             // The wrap limit moves with the text before it.
@@ -604,6 +615,7 @@ bool TgkCustomRichEdit::FindReplace(const std::string& text, const std::string& 
 {
     const int found = FindTextEx(text, Caret(), options, -1);
     if (found < 0) return false;
+    if (!MayChange(found, CharCount(text))) return true;
     DoEdit();
     SetSel(Document().ReplaceText(found, CharCount(text), replacement), 0);
     Change();
@@ -848,7 +860,7 @@ void TgkCustomRichEdit::CopyToClipboard()
 
 void TgkCustomRichEdit::CutToClipboard()
 {
-    if (GetReadOnly() || SelLength() <= 0) return;
+    if (GetReadOnly() || SelLength() <= 0 || !MayChange(SelStart(), SelLength())) return;
     CopyToClipboard();
     DoEdit();
     SetSel(Document().ReplaceText(SelStart(), SelLength(), ""), 0);
@@ -863,7 +875,7 @@ bool TgkCustomRichEdit::CanPaste()
 
 void TgkCustomRichEdit::PasteFromClipboard()
 {
-    if (GetReadOnly()) return;
+    if (GetReadOnly() || !MayChange(SelStart(), SelLength())) return;
     ui::TClipboard& clipboard = ui::Clipboard();
     // RTF first, then text; HTML never (a page's markup is not this control's format).
     std::optional<std::string> data = clipboard.GetData(RtfFormat());

@@ -23,6 +23,11 @@
 //   editor window's among them) it declares for its published descendant to publish.
 // - MaxLength limits what the user types and pastes, through the window or PasteFromClipboard;
 //   text the program loads is never cut.
+// - Protected text ("\protect") changes only when OnProtectChange allows it: typing,
+//   deleting, cutting, pasting, dropping and replacing in the window, and the commands that
+//   change the selection's text or characters (Cut, Paste, Replace, FindReplace, ToggleStyle,
+//   SetSelBackground, FontDialog). Typing at its edge is no change of it, and the typed text
+//   is not protected. Lines and StreamIn are the program's and are never asked about.
 
 #include <functional>
 #include <memory>
@@ -343,6 +348,9 @@ protected:
     void Resize() override;
     void DoEnter() override;
     void DoExit() override;
+    // ChangeAllowed, beeping when not: the commands that change the selection's text or
+    // format ask it first.
+    bool MayChange(int start, int length);
     // Loads a bound field that has not been loaded yet (nothing here).
     virtual void LoadField() {}
     virtual void DoEdit() {}

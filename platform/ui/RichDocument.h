@@ -78,6 +78,11 @@ public:
     // The first match of `text` starting in [start, end) (end -1: the document's end); -1 for none.
     virtual int Find(const std::string& text, int start, int end, bool matchCase, bool wholeWord) const = 0;
 
+    // Whether changing the range touches protected text: a protected character (or item) in
+    // it; for an empty range, an insertion point with protected characters on both sides in
+    // its paragraph. Typing at the edge of protected text is no change of it.
+    virtual bool Protected(int start, int length) const = 0;
+
     virtual void ApplyChars(int start, int length, const TRichCharChange& change) = 0;
     virtual TRichCharState CharsAt(int start, int length) const = 0;
     virtual void ApplyParagraphs(int start, int length, const TRichParaChange& change) = 0;

@@ -147,6 +147,14 @@ void TCustomRichEdit::Change()
     OnChange(this);
 }
 
+bool TCustomRichEdit::ChangeAllowed(int start, int length)
+{
+    if (!Document().Protected(start, length)) return true;
+    bool allow = false;
+    OnProtectChange(this, start, start + std::max(length, 0), allow);
+    return allow;
+}
+
 void TCustomRichEdit::TextReplaced()
 {
     selStart_ = selLength_ = 0;

@@ -80,6 +80,9 @@ public:
 
     // The user changed the text in the window: marks it modified, fires OnChange.
     virtual void Change();
+    // Whether the user may change the range now: yes when it touches no protected text, else
+    // what OnProtectChange answers (no, without a handler).
+    bool ChangeAllowed(int start, int length);
     // A left click at `position` that did not select: true when a link there took it.
     virtual bool ClickLink(int /*position*/) { return false; }
 
@@ -130,8 +133,11 @@ public:
     // The user moved the caret or changed the selection in the window.
     classes::TNotifyEvent OnSelectionChange;
     TRichEditResizeEvent OnResizeRequest;
-    // Kept for stored forms: no text here is protected (the documents keep no protection),
-    // so no change is ever asked for and this never fires.
+    // The user asks to change protected text (Protected in RichDocument.h): typing, deleting,
+    // cutting, pasting, dropping or replacing it, or formatting it through the control's
+    // commands. Fired with the range (StartPos, EndPos) and AllowChange false; the change is
+    // made only when the handler sets it true, so with no handler protected text stays as
+    // it is. What the program puts in (loading, Lines) is never asked about.
     TRichEditProtectChangeEvent OnProtectChange;
     TRichEditSaveClipboardEvent OnSaveClipboard;
 

@@ -19,13 +19,26 @@
 // item. Character shading ("\chcbpat", "\cb") and highlighting ("\highlight") are the
 // run's background.
 //
+// What the model has no field for is kept as it came and written back at its place:
+// - footnotes and endnotes ("\footnote" groups) are opaque items where they stand, and so
+//   are the references, page numbers and dates that stand for text ("\chftn", "\chpgn",
+//   ...) and page and column breaks ("\page", "\column");
+// - headers, footers and the page background ("\header", "\footer" and their variants,
+//   "{\*\background}") with the document's and its first section's page formatting
+//   (size, margins, first-page headers, note numbering) are the document's `page` when
+//   they come before the text, and opaque items where they stand when they come later;
+// - the character formatting words of `kKeptCharacterWords` (outline, shadow, character
+//   spacing, language, ...) ride along with their run;
+// - fonts keep their numbers and the document its code page, which kept groups refer to.
+//
 // WriteRtf writes the same subset deterministically: reading what it wrote gives the same
 // model, and writing that again gives the same bytes. Non-ASCII characters are written as
-// "\uN" with a one-character fallback; opaque items go back byte for byte. A table row goes
-// back as a row: its definition, then its cells, each tab ending one while the definition
-// sets out more (a tab typed into a cell may so move text on to the next). Every text
-// states its size, the default 12 points included: readers differ in the size they take
-// for text that does not (some show East Asian text at 10 points).
+// "\uN" with a one-character fallback; opaque items and the page go back byte for byte. A
+// table row goes back as a row: its definition, then its cells, each tab ending one while
+// the definition sets out more (a tab typed into a cell may so move text on to the next). A
+// run's kept words go back in a group of its own around it. Every text states its size, the
+// default 12 points included: readers differ in the size they take for text that does not
+// (some show East Asian text at 10 points).
 
 #include <cstddef>
 #include <cstdint>
@@ -37,11 +50,13 @@
 namespace ui::rtf {
 
 // A font table entry. `family` is the RTF family word without its "\f" ("nil", "roman",
-// "swiss", ...); `charset` the "\fcharset" number deciding how "\'hh" bytes read.
+// "swiss", ...); `charset` the "\fcharset" number deciding how "\'hh" bytes read; `number`
+// the number the table gave it (none for a font added since: the writer gives it one).
 struct Font {
     std::string name;
     std::string family = "nil";
     int charset = 0;
+    std::optional<int> number;
     bool operator==(const Font&) const = default;
 };
 
@@ -52,22 +67,54 @@ struct Color {
     bool operator==(const Color&) const = default;
 };
 
+// The underlines RTF names ("\ul", "\uldb", "\uld", ...).
+enum class Underline : unsigned char {
+    None, Single, Double, Dotted, Dash, DashDot, DashDotDot, Wave, Word, Thick, ThickDotted, ThickDash,
+    ThickDashDot, ThickDashDotDot, LongDash, ThickLongDash, DoubleWave, HeavyWave
+};
+// Superscript and subscript ("\super", "\sub"; "\nosupersub" ends both).
+enum class Script : unsigned char { None, Super, Sub };
+
 // Character formatting. `font` indexes Document::fonts (-1 when there is no font table);
 // `color` and `highlight` index Document::colors, 0 meaning the default colour and no
 // background; `highlight` is the background behind the text, `shading` telling that it came
 // as character shading rather than highlighting (and goes back so; false without a
-// background). Sizes are in half points.
+// background). Sizes are in half points; `raise` is the text's shift up ("\up", positive)
+// or down ("\dn", negative) in half points. `hidden` text ("\v") is not shown; `protect`ed
+// text ("\protect") the user changes only when the control allows it. `kept` holds the
+// run's words of kKeptCharacterWords, each "\name" with its number as read, in name order.
 struct CharFormat {
     int font = 0;
     int halfPoints = 24;
     bool bold = false;
     bool italic = false;
-    bool underline = false;
+    Underline underline = Underline::None;
     bool strike = false;
     int color = 0;
     int highlight = 0;
     bool shading = false;
+    Script script = Script::None;
+    int raise = 0;
+    bool hidden = false;
+    bool protect = false;
+    bool caps = false;
+    bool smallCaps = false;
+    std::string kept;
     bool operator==(const CharFormat&) const = default;
+};
+
+// The character formatting words the model keeps without a field of its own: outline,
+// shadow, emboss, engrave, spacing ("\expnd", "\expndtw"), kerning, scaling, languages,
+// no proofing, double strike, underline colour, animation. A toggle of them with 0 ends it.
+struct KeptWord {
+    const char* name;
+    bool toggle;
+};
+inline constexpr KeptWord kKeptCharacterWords[] = {
+    {"animtext", false}, {"charscalex", false}, {"embo", true},      {"expnd", false},     {"expndtw", false},
+    {"impr", true},      {"kerning", false},    {"lang", false},     {"langfe", false},    {"langfenp", false},
+    {"langnp", false},   {"noproof", true},     {"outl", true},      {"shad", true},       {"striked", true},
+    {"ulc", false},
 };
 
 enum class Alignment { Left, Center, Right, Justify };
@@ -75,7 +122,9 @@ enum class Alignment { Left, Center, Right, Justify };
 // Paragraph formatting; distances in twips. `lineSpacing` 0 is single spacing; with
 // `lineMultiple` it counts 240ths of a line, else twips (negative: exactly). `tableRow`
 // indexes Document::tableRows for a paragraph that is a table row (its cells' texts
-// separated by tabs), -1 for any other.
+// separated by tabs), -1 for any other. `rightToLeft` paragraphs ("\rtlpar") run from the
+// right; `background` ("\cbpat") indexes Document::colors (0: none); `pageBreakBefore`
+// ("\pagebb") starts a new page.
 struct ParaFormat {
     Alignment alignment = Alignment::Left;
     int leftIndent = 0;
@@ -88,12 +137,16 @@ struct ParaFormat {
     std::vector<int> tabs;  // at most kMaxTabs
     bool bullet = false;
     int tableRow = -1;
+    bool rightToLeft = false;
+    int background = 0;
+    bool pageBreakBefore = false;
     bool operator==(const ParaFormat&) const = default;
 };
 
-// A run of text in one format, or (with `object` non-empty) an embedded object, picture or
-// shape: the whole group's bytes, braces included (a picture's two copies both groups),
-// shown as its picture (PictureToShow) or as a placeholder box.
+// A run of text in one format, or (with `object` non-empty) an opaque item: an embedded
+// object, picture or shape (the whole group's bytes, braces included; a picture's two copies
+// both groups), shown as its picture (PictureToShow) or as a placeholder box; or one of the
+// kept items of KindOfItem.
 struct Run {
     CharFormat format;
     std::string text;
@@ -110,6 +163,12 @@ struct Paragraph {
 struct Document {
     std::vector<Font> fonts;
     std::vector<Color> colors;
+    // The code page of "\'hh" bytes outside fonts that name one ("\ansicpg").
+    int codePage = 1252;
+    // What the document says of its pages before its text: its and its first section's page
+    // formatting words, each "\name" with its number, and its header, footer and background
+    // groups, in the order they came; written after the tables, before the text.
+    std::string page;
     // The definitions of table rows: each the control words of a row and its cells, from
     // "\trowd" on (widths, borders, shading), written before the row's cells. Control
     // words only, without spaces or groups: the reader keeps them so.
@@ -117,7 +176,7 @@ struct Document {
     std::vector<Paragraph> paragraphs;  // never empty after ReadRtf
     bool operator==(const Document&) const = default;
 
-    // The plain text: paragraphs joined with CR LF, objects left out.
+    // The plain text: paragraphs joined with CR LF, objects, kept items and hidden text left out.
     std::string PlainText() const;
 };
 
@@ -135,6 +194,17 @@ struct Picture {
     int widthTwips = 0;
     int heightTwips = 0;
 };
+
+// What an opaque item is, by its bytes.
+enum class ItemKind {
+    Object,     // an object, picture or shape: shown as its picture or a box
+    Note,       // a footnote or endnote group, kept where its reference is
+    NoteMark,   // "\chftn": the number of the note beside it
+    Field,      // a page number, date or time ("\chpgn", "\chdate", ...) that readers fill in
+    Break,      // a page or column break
+    PageGroup,  // a header, footer or page background coming after the text began
+};
+ItemKind KindOfItem(std::string_view object) noexcept;
 
 // True when `data` starts with "{\rtf".
 bool IsRtf(std::string_view data) noexcept;

@@ -1,6 +1,6 @@
-// The picture an opaque item of rich text shows: its PNG or JPEG copy, found among the
-// "\pict" groups it holds (in a shape's properties, a picture's two copies, an object's
-// result), with the size it has on the page.
+// What an opaque item of rich text is, and the picture it shows: its PNG or JPEG copy,
+// found among the "\pict" groups it holds (in a shape's properties, a picture's two copies,
+// an object's result), with the size it has on the page.
 
 #include <algorithm>
 #include <optional>
@@ -93,6 +93,21 @@ std::pair<std::string_view, int> ReadControlWord(std::string_view object, std::s
 }
 
 }  // namespace
+
+ItemKind KindOfItem(std::string_view object) noexcept
+{
+    const auto word = [&](std::string_view w) {
+        return object.starts_with(w) && (object.size() == w.size() || !IsLetter(object[w.size()]));
+    };
+    if (word("\\chftn")) return ItemKind::NoteMark;
+    if (word("\\page") || word("\\column")) return ItemKind::Break;
+    if (object.starts_with("\\")) return ItemKind::Field;
+    if (word("{\\footnote") || word("{\\*\\footnote")) return ItemKind::Note;
+    for (const std::string_view page : {"{\\header", "{\\headerl", "{\\headerr", "{\\headerf", "{\\footer",
+                                        "{\\footerl", "{\\footerr", "{\\footerf", "{\\*\\background"})
+        if (word(page)) return ItemKind::PageGroup;
+    return ItemKind::Object;
+}
 
 std::optional<Picture> PictureToShow(std::string_view object)
 {

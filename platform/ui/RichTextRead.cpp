@@ -12,6 +12,7 @@
 #include "platform/classes/TextForm.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/RichText.h"
+#include "platform/ui/RichTextWords.h"
 
 namespace ui::rtf {
 
@@ -130,6 +131,37 @@ constexpr int kMaxHalfPoints = 3276;
 
 int Clamp(int v, int lo, int hi) { return std::min(std::max(v, lo), hi); }
 
+// The underline a word names ("\ulnone" is none of these).
+std::optional<Underline> UnderlineOf(std::string_view name) {
+    for (const detail::UnderlineWord& u : detail::kUnderlineWords)
+        if (u.word == name) return u.underline;
+    return std::nullopt;
+}
+
+// Sets word `name` (with `param`) in `kept`, the words a run keeps ("\name[N]" each, in
+// name order); a toggle turned off, and a word without its number where one is needed,
+// leave it out.
+void SetKeptWord(std::string& kept, std::string_view name, std::optional<int> param, bool toggle) {
+    std::vector<std::string> words;
+    for (std::size_t at = 0; at < kept.size();) {
+        const std::size_t next = kept.find('\\', at + 1);
+        std::string word = kept.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        std::size_t letters = 1;
+        while (letters < word.size() && IsLetter(word[letters])) ++letters;
+        if (std::string_view(word).substr(1, letters - 1) != name) words.push_back(std::move(word));
+        at = next == std::string::npos ? kept.size() : next;
+    }
+    const bool off = toggle ? param.value_or(1) == 0 : !param;
+    if (!off) {
+        std::string word = "\\" + std::string(name);
+        if (param) word += std::to_string(*param);
+        words.push_back(std::move(word));
+        std::sort(words.begin(), words.end());
+    }
+    kept.clear();
+    for (const std::string& word : words) kept += word;
+}
+
 class Reader {
 public:
     explicit Reader(std::string_view in) : in_(in) {}
@@ -141,6 +173,7 @@ public:
         FinishFontEntry();
         FinishParagraph();
         ResolveTables();
+        doc_.codePage = codePage_;
         return std::move(doc_);
     }
 
@@ -186,12 +219,19 @@ private:
     // dropped (its bytes are cut anyway).
     bool TakeOpaque() {
         const bool shapePicture = GroupStarts(pos_, "\\*\\shppict");
-        if (!shapePicture && !GroupStarts(pos_, "\\object") && !GroupStarts(pos_, "\\pict") &&
-            !GroupStarts(pos_, "\\shp") && !GroupStarts(pos_, "\\shpgrp") && !GroupStarts(pos_, "\\nonshppict"))
+        const bool pageGroup = IsPageGroup(pos_);
+        if (!shapePicture && !pageGroup && !GroupStarts(pos_, "\\object") && !GroupStarts(pos_, "\\pict") &&
+            !GroupStarts(pos_, "\\shp") && !GroupStarts(pos_, "\\shpgrp") && !GroupStarts(pos_, "\\nonshppict") &&
+            !GroupStarts(pos_, "\\footnote") && !GroupStarts(pos_, "\\*\\footnote"))
             return false;
         FlushBytes();
         const std::size_t start = pos_;
         if (!SkipGroup()) return true;
+        if (pageGroup && !contentStarted_) {
+            // The page's, not the text's: written back before the text.
+            doc_.page += in_.substr(start, pos_ - start);
+            return true;
+        }
         if (shapePicture) {
             std::size_t next = pos_;
             while (next < in_.size() && (in_[next] == '\r' || in_[next] == '\n')) ++next;
@@ -202,6 +242,14 @@ private:
         }
         AddObject(in_.substr(start, pos_ - start));
         return true;
+    }
+
+    // A header, footer or page background group opening at `p`.
+    bool IsPageGroup(std::size_t p) const {
+        static constexpr std::array<std::string_view, 9> kWords = {
+            "\\header", "\\headerl", "\\headerr", "\\headerf", "\\footer",
+            "\\footerl", "\\footerr", "\\footerf", "\\*\\background"};
+        return std::any_of(kWords.begin(), kWords.end(), [&](std::string_view w) { return GroupStarts(p, w); });
     }
 
     // True when a group opening at `p` starts with the control word `word` ("\name" or
@@ -366,7 +414,33 @@ private:
         if (CharacterWord(w)) return;
         if (ParagraphWord(w)) return;
         if (TableWord(w.name)) return;
+        if (PageWord(w)) return;
         TextWord(w);
+    }
+
+    // A word of the document's or its section's page formatting: the page's before the text
+    // began, dropped after (a later section's formatting is not kept).
+    bool PageWord(const Word& w) {
+        if (!IsPageWord(w.name)) return false;
+        if (cur_.dest == Dest::Text && !contentStarted_) doc_.page += WordText(w) + ' ';
+        return true;
+    }
+
+    static bool IsPageWord(std::string_view name) {
+        static constexpr std::array<std::string_view, 24> kNames = {
+            "landscape", "lndscpsxn", "facingp", "titlepg",  "sectd",     "headery",  "footery",   "aenddoc",
+            "aendnotes", "endnotes",  "enddoc",  "fet",      "rtlsect",   "ltrsect",  "rtldoc",    "ltrdoc",
+            "deftab",    "linebetcol", "colsx",  "colno",    "colsr",     "colw",     "psz",       "cols"};
+        static constexpr std::array<std::string_view, 12> kPrefixes = {
+            "paper", "marg", "gutter", "pgn", "pgw", "pgh", "ftn", "aftn", "sftn", "saftn", "sbk", "vertal"};
+        return std::find(kNames.begin(), kNames.end(), name) != kNames.end() ||
+               std::any_of(kPrefixes.begin(), kPrefixes.end(), [&](std::string_view p) { return name.starts_with(p); });
+    }
+
+    static std::string WordText(const Word& w) {
+        std::string text = "\\" + std::string(w.name);
+        if (w.param) text += std::to_string(*w.param);
+        return text;
     }
 
     // A control word of the row definition being read: kept for the row. Any other word,
@@ -454,6 +528,7 @@ private:
     }
 
     bool CharacterWord(const Word& w) {
+        if (EffectWord(w)) return true;
         CharFormat& f = cur_.chr;
         const bool on = w.param.value_or(1) != 0;
         if (w.name == "plain") {
@@ -464,10 +539,10 @@ private:
             f.bold = on;
         } else if (w.name == "i") {
             f.italic = on;
-        } else if (w.name == "ul") {
-            f.underline = on;
+        } else if (const std::optional<Underline> u = UnderlineOf(w.name)) {
+            f.underline = on ? *u : Underline::None;
         } else if (w.name == "ulnone") {
-            f.underline = false;
+            f.underline = Underline::None;
         } else if (w.name == "strike") {
             f.strike = on;
         } else if (w.name == "f") {
@@ -486,13 +561,47 @@ private:
         return true;
     }
 
+    // The character effects beyond the plain styles: script, hidden, protected, caps, and
+    // the words a run keeps.
+    bool EffectWord(const Word& w) {
+        CharFormat& f = cur_.chr;
+        const bool on = w.param.value_or(1) != 0;
+        if (w.name == "super" || w.name == "sub") {
+            f.script = w.name == "super" ? Script::Super : Script::Sub;
+        } else if (w.name == "nosupersub") {
+            f.script = Script::None;
+        } else if (w.name == "up" || w.name == "dn") {
+            const int shift = Clamp(w.param.value_or(6), -kMaxHalfPoints, kMaxHalfPoints);
+            f.raise = w.name == "up" ? shift : -shift;
+        } else if (w.name == "v") {
+            f.hidden = on;
+        } else if (w.name == "protect") {
+            f.protect = on;
+        } else if (w.name == "caps") {
+            f.caps = on;
+        } else if (w.name == "scaps") {
+            f.smallCaps = on;
+        } else if (const auto kept = std::find_if(std::begin(kKeptCharacterWords), std::end(kKeptCharacterWords),
+                                                  [&](const KeptWord& k) { return w.name == k.name; });
+                   kept != std::end(kKeptCharacterWords)) {
+            SetKeptWord(f.kept, w.name, w.param, kept->toggle);
+        } else {
+            return false;
+        }
+        return true;
+    }
+
     bool ParagraphWord(const Word& w) {
         ParaFormat& p = cur_.para;
         const int twips = Clamp(w.param.value_or(0), -kMaxTwips, kMaxTwips);
         if (w.name == "pard") {
             p = ParaFormat{};
             cur_.inTable = false;
-        } else if (w.name == "ql") p.alignment = Alignment::Left;
+        } else if (w.name == "rtlpar") p.rightToLeft = true;
+        else if (w.name == "ltrpar") p.rightToLeft = false;
+        else if (w.name == "pagebb") p.pageBreakBefore = w.param.value_or(1) != 0;
+        else if (w.name == "cbpat") p.background = Clamp(w.param.value_or(0), 0, kNumberLimit);
+        else if (w.name == "ql") p.alignment = Alignment::Left;
         else if (w.name == "qc") p.alignment = Alignment::Center;
         else if (w.name == "qr") p.alignment = Alignment::Right;
         else if (w.name == "qj") p.alignment = Alignment::Justify;
@@ -533,7 +642,15 @@ private:
             pos_ += std::min(n, in_.size() - pos_);
             return;
         }
-        if (const auto it = kCharacters.find(w.name); it != kCharacters.end()) Symbol(it->second);
+        if (const auto it = kCharacters.find(w.name); it != kCharacters.end()) return Symbol(it->second);
+        // Breaks and what stands for a text readers fill in: items where they stand.
+        static constexpr std::array<std::string_view, 9> kItems = {
+            "chftn", "chpgn", "chdate", "chtime", "chdpl", "chdpa", "sectnum", "page", "column"};
+        if (cur_.dest == Dest::Text && !w.param && std::find(kItems.begin(), kItems.end(), w.name) != kItems.end()) {
+            if (SkipFallback()) return;
+            FlushBytes();
+            AddObject(WordText(w) + ' ');
+        }
     }
 
     void Symbol(std::string_view text) {
@@ -633,6 +750,7 @@ private:
     // a list number read before.
     void BeforeContent() {
         inRowDefinition_ = false;
+        contentStarted_ = true;
         if (cellEnd_) {
             Append(para_.runs, "\t", *cellEnd_);
             cellEnd_.reset();
@@ -680,6 +798,8 @@ private:
                 if (r.format.highlight >= colors) r.format.highlight = 0;
                 if (r.format.highlight == 0) r.format.shading = false;
             }
+        for (ui::rtf::Paragraph& p : doc_.paragraphs)
+            if (p.format.background >= colors) p.format.background = 0;
         // Font numbers that name the same font leave neighbouring runs of one format.
         for (ui::rtf::Paragraph& p : doc_.paragraphs) {
             std::vector<Run> merged;
@@ -710,6 +830,7 @@ private:
             FlushSurrogate();
             if (!marker_.empty()) BeforeContent();  // the list number of the paragraph ending
             cellBreak_ = true;  // a line break, once more of the cell follows
+            contentStarted_ = true;
             return;
         }
         FinishParagraph();
@@ -718,6 +839,7 @@ private:
     // Ends the paragraph; `tableRow` the row it is (-1: none). A cell's end or paragraph
     // end with nothing after it in the row adds nothing.
     void FinishParagraph(int tableRow = -1) {
+        contentStarted_ = true;
         FlushSurrogate();
         TakeMarker(cur_.para.bullet);
         para_.format = cur_.para;
@@ -762,6 +884,7 @@ private:
         if (!fontNumbers_.contains(fontNumber_)) {
             fontNumbers_[fontNumber_] = static_cast<int>(doc_.fonts.size());
             font_->name = rtl::Trim(font_->name);
+            font_->number = fontNumber_;
             doc_.fonts.push_back(std::move(*font_));
         }
         font_.reset();
@@ -786,6 +909,8 @@ private:
 
     std::string_view in_;
     std::size_t pos_ = 0;
+    // Text, an item or a paragraph's end came: page words and groups are the page's no more.
+    bool contentStarted_ = false;
     Document doc_;
     ui::rtf::Paragraph para_;
     State cur_;

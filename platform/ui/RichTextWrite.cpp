@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <optional>
 #include <string>
 
 #include "platform/classes/TextForm.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/RichText.h"
+#include "platform/ui/RichTextWords.h"
 
 namespace ui::rtf {
 
@@ -75,15 +77,40 @@ std::pair<int, int> Background(const CharFormat& f) {
     return f.shading ? std::pair{0, f.highlight} : std::pair{f.highlight, 0};
 }
 
-// The control words taking the character format from `from` to `to`.
-std::string CharTransition(const CharFormat& from, const CharFormat& to) {
+std::string_view UnderlineWord(Underline u) {
+    for (const detail::UnderlineWord& w : detail::kUnderlineWords)
+        if (w.underline == u) return w.word;
+    return "ulnone";
+}
+
+void AppendSwitch(std::string& out, bool from, bool to, std::string_view word) {
+    if (from == to) return;
+    out += '\\';
+    out += word;
+    if (!to) out += '0';
+}
+
+// The control words taking the character format from `from` to `to`, but for the kept
+// words (a run's own group holds them). `fonts` are the numbers the fonts are written with.
+std::string CharTransition(const CharFormat& from, const CharFormat& to, const std::vector<int>& fonts) {
     std::string out;
-    if (to.font != from.font && to.font >= 0) AppendWord(out, "f", to.font);
+    if (to.font != from.font && to.font >= 0 && static_cast<std::size_t>(to.font) < fonts.size())
+        AppendWord(out, "f", fonts[static_cast<std::size_t>(to.font)]);
     if (to.halfPoints != from.halfPoints) AppendWord(out, "fs", to.halfPoints);
-    if (to.bold != from.bold) out += to.bold ? "\\b" : "\\b0";
-    if (to.italic != from.italic) out += to.italic ? "\\i" : "\\i0";
-    if (to.underline != from.underline) out += to.underline ? "\\ul" : "\\ulnone";
-    if (to.strike != from.strike) out += to.strike ? "\\strike" : "\\strike0";
+    AppendSwitch(out, from.bold, to.bold, "b");
+    AppendSwitch(out, from.italic, to.italic, "i");
+    if (to.underline != from.underline) {
+        out += '\\';
+        out += UnderlineWord(to.underline);
+    }
+    AppendSwitch(out, from.strike, to.strike, "strike");
+    if (to.script != from.script)
+        out += to.script == Script::Super ? "\\super" : to.script == Script::Sub ? "\\sub" : "\\nosupersub";
+    if (to.raise != from.raise) AppendWord(out, to.raise < 0 ? "dn" : "up", to.raise < 0 ? -to.raise : to.raise);
+    AppendSwitch(out, from.hidden, to.hidden, "v");
+    AppendSwitch(out, from.protect, to.protect, "protect");
+    AppendSwitch(out, from.caps, to.caps, "caps");
+    AppendSwitch(out, from.smallCaps, to.smallCaps, "scaps");
     if (to.color != from.color) AppendWord(out, "cf", to.color);
     const auto [highlight, shading] = Background(to);
     const auto [wasHighlight, wasShading] = Background(from);
@@ -107,6 +134,9 @@ void AppendParaFormat(std::string& out, const ParaFormat& p, bool inTable) {
         {"sb", p.spaceBefore}, {"sa", p.spaceAfter}};
     for (const auto& [word, value] : distances)
         if (value != 0) AppendWord(out, word, value);
+    if (p.rightToLeft) out += "\\rtlpar";
+    if (p.pageBreakBefore) out += "\\pagebb";
+    if (p.background != 0) AppendWord(out, "cbpat", p.background);
     if (p.lineSpacing != 0) {
         AppendWord(out, "sl", p.lineSpacing);
         AppendWord(out, "slmult", p.lineMultiple ? 1 : 0);
@@ -115,12 +145,31 @@ void AppendParaFormat(std::string& out, const ParaFormat& p, bool inTable) {
     if (out.back() != '}') out += ' ';  // ends the last control word; after a group it would be text
 }
 
-void AppendFontTable(std::string& out, const std::vector<Font>& fonts) {
+// The numbers the fonts are written with: their own, unless another font took it first;
+// fonts without one take the next numbers after the highest.
+std::vector<int> FontNumbers(const std::vector<Font>& fonts) {
+    std::vector<std::optional<int>> numbers;
+    std::vector<int> taken;
+    int highest = -1;
+    for (const Font& f : fonts) {
+        const bool free = f.number && std::find(taken.begin(), taken.end(), *f.number) == taken.end();
+        numbers.push_back(free ? f.number : std::nullopt);
+        if (free) {
+            taken.push_back(*f.number);
+            highest = std::max(highest, *f.number);
+        }
+    }
+    std::vector<int> out;
+    for (const std::optional<int>& n : numbers) out.push_back(n ? *n : ++highest);
+    return out;
+}
+
+void AppendFontTable(std::string& out, const std::vector<Font>& fonts, const std::vector<int>& numbers) {
     if (fonts.empty()) return;
     out += "{\\fonttbl";
     for (std::size_t i = 0; i < fonts.size(); ++i) {
         out += "{";
-        AppendWord(out, "f", static_cast<int>(i));
+        AppendWord(out, "f", numbers[i]);
         out += "\\f" + fonts[i].family;
         AppendWord(out, "fcharset", fonts[i].charset);
         out += ' ';
@@ -172,9 +221,14 @@ std::vector<int> CellEdges(std::string_view rowDefinition) {
 }
 
 std::string WriteRtf(const Document& document) {
-    std::string out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1";
-    AppendFontTable(out, document.fonts);
+    const std::vector<int> fonts = FontNumbers(document.fonts);
+    std::string out = "{\\rtf1\\ansi";
+    AppendWord(out, "ansicpg", document.codePage);
+    AppendWord(out, "deff", fonts.empty() ? 0 : fonts.front());
+    out += "\\uc1";
+    AppendFontTable(out, document.fonts, fonts);
     AppendColorTable(out, document.colors);
+    out += document.page;
     CharFormat current;
     current.font = document.fonts.empty() ? -1 : 0;
     current.halfPoints = 0;  // the first text states its size
@@ -199,19 +253,21 @@ std::string WriteRtf(const Document& document) {
             // A run that writes nothing (control characters only) sets no format either,
             // or the text read back would write it differently.
             if (run.object.empty() && text.empty()) continue;
-            const std::string words = CharTransition(current, run.format);
+            const std::string words = CharTransition(current, run.format, fonts);
             current = run.format;
+            const std::string& kept = run.format.kept;
             if (!run.object.empty()) {
                 out += words;
                 // A picture's copy for older readers right after a picture would read as
                 // that picture's own: an empty group keeps two items two.
-                if (words.empty() && previous != nullptr && previous->object.starts_with("{\\*\\shppict") &&
-                    run.object.starts_with("{\\nonshppict"))
+                if (words.empty() && kept.empty() && previous != nullptr &&
+                    previous->object.starts_with("{\\*\\shppict") && run.object.starts_with("{\\nonshppict"))
                     out += "{}";
-                out += run.object;
+                out += kept.empty() ? run.object : "{" + kept + ' ' + run.object + "}";
             } else {
-                if (!words.empty()) out += words + ' ';
-                out += text;
+                if (!words.empty() && kept.empty()) out += words + ' ';
+                else out += words;
+                out += kept.empty() ? text : "{" + kept + ' ' + text + "}";
             }
             previous = &run;
         }
@@ -244,7 +300,8 @@ std::string Document::PlainText() const {
     std::string out;
     for (std::size_t i = 0; i < paragraphs.size(); ++i) {
         if (i > 0) out += "\r\n";
-        for (const Run& run : paragraphs[i].runs) out += run.text;
+        for (const Run& run : paragraphs[i].runs)
+            if (!run.format.hidden) out += run.text;
     }
     return out;
 }

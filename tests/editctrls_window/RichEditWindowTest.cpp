@@ -676,3 +676,149 @@ TEST(RichEditWindow, AClickIsTheControlsClickAndTheTextAsksForItsHeight)
 }
 
 }  // namespace
+
+namespace {
+
+// The pixels `widget` shows on `shot`, in its own coordinates.
+QImage Pixels(const gwtest::TShot& shot, const QWidget* widget)
+{
+    QImage image(widget->size(), QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) image.setPixelColor(x, y, shot.At(widget, {x, y}));
+    return image;
+}
+
+}  // namespace
+
+// Hidden text takes no room on screen: an edit holding it shows exactly what an edit holding
+// only the visible text shows. Beside them what the window shows of the rest: superscript,
+// subscript, a note's number, caps, underlines, a shaded paragraph and a right-to-left one.
+TEST(RichEditWindow, HiddenTextIsHiddenOnScreen)
+{
+    if (!gwtest::UseXServer()) GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
+    RegisterRichEditClasses();
+    ui::TForm form(nullptr);
+    form.SetCaption("Hidden text");
+    form.SetBounds(100, 100, 560, 420);
+    // The focus goes to a button, so that no edit shows a caret.
+    auto* button = new ui::TButton(&form);
+    button->SetParent(&form);
+    button->SetBounds(10, 380, 80, 26);
+    button->SetCaption("Focus");
+    const auto edit = [&](int top, int height, const std::string& rtf) {
+        auto* e = new TgkDBRichEdit(&form);
+        e->SetParent(&form);
+        e->SetBounds(10, top, 530, height);
+        e->SetColor(rtl::clWhite);
+        e->SetTabStop(false);
+        e->StreamIn(rtf);
+        return e;
+    };
+    const std::string head = "{\\rtf1{\\fonttbl{\\f0\\fswiss Arial;}}{\\colortbl;\\red255\\green255\\blue0;}\\f0\\fs24 ";
+    auto* hidden = edit(10, 30, head + "Shown {\\v secret hidden words }and visible.}");
+    auto* plain = edit(50, 30, head + "Shown and visible.}");
+    auto* shown = edit(90, 30, head + "Shown secret hidden words and visible.}");
+    auto* rest = edit(130, 240,
+                      head + "E = mc{\\super 2}, H{\\sub 2}O, a note{\\super\\chftn}{\\*\\footnote\\chftn\\pard The note.}."
+                             "\\par {\\scaps Small caps}, {\\caps all caps}, {\\uldb double}, {\\uld dotted}, {\\ulwave wave}."
+                             "\\par\\pard\\cbpat1 A shaded paragraph.\\par\\pard\\rtlpar\\qr \\u1605?\\u1585?\\u1581?\\u1576?"
+                             "\\u1575? right to left\\par\\pard After{\\v  hidden} the end.}");
+    form.Show();
+    QWidget* window = ui::qt::WidgetOf(form);
+    ASSERT_TRUE(gwtest::ShownActive(window));
+    button->SetFocus();
+    const gwtest::TShot shot = gwtest::ShootWindow(window, "editctrls", "rich-edit-hidden-text");
+    ASSERT_TRUE(shot.Taken());
+    const auto view = [](TgkDBRichEdit* e) { return qobject_cast<QTextEdit*>(ui::qt::WidgetOf(*e))->viewport(); };
+    EXPECT_EQ(Pixels(shot, view(hidden)), Pixels(shot, view(plain)));
+    EXPECT_NE(Pixels(shot, view(hidden)), Pixels(shot, view(shown)));
+    EXPECT_GT(shot.Count(view(plain), view(plain)->rect(), rtl::clBlack, 60), 50) << "no text drawn";
+    // The shaded paragraph's yellow, the text's own.
+    EXPECT_GT(shot.Count(view(rest), view(rest)->rect(), rtl::clYellow, 10), 200);
+    // The hidden text is there all the same: it goes back as it came.
+    EXPECT_NE(hidden->SaveRtf().find("\\v secret hidden words \\v0"), std::string::npos) << hidden->SaveRtf();
+    EXPECT_EQ(hidden->PlainTextContent(), "Shown and visible.");
+    // The caret steps over it: each Left and Right passes a character that shows.
+    auto* text = qobject_cast<QTextEdit*>(ui::qt::WidgetOf(*hidden));
+    hidden->SetFocus();
+    hidden->SetSel(6, 0);  // before the hidden text, which counts one position
+    QApplication::processEvents();
+    ASSERT_TRUE(gwtest::KeyClick(text, Qt::Key_Right));
+    EXPECT_EQ(hidden->SelStart(), 8);
+    ASSERT_TRUE(gwtest::KeyClick(text, Qt::Key_Left));
+    EXPECT_EQ(hidden->SelStart(), 7);
+    ASSERT_TRUE(gwtest::KeyClick(text, Qt::Key_Left));
+    EXPECT_EQ(hidden->SelStart(), 5);
+}
+
+// Protected text refuses what the user types, deletes and pastes into it while
+// OnProtectChange does not allow it, and asks the handler with the range each time; typing
+// at its edge is free and not protected; a handler that allows lets the change in.
+TEST(RichEditWindow, ProtectedTextTakesNoTypingUnlessOnProtectChangeAllowsIt)
+{
+    if (!gwtest::UseXServer()) GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
+    RegisterRichEditClasses();
+    ui::TForm form(nullptr);
+    auto* edit = RichEditOnForm(form, 420, 160, 100);
+    edit->StreamIn("{\\rtf1{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs24 free {\\protect locked} end}");
+    std::vector<std::pair<int, int>> asked;
+    bool allow = false;
+    edit->OnProtectChange = [&](classes::TObject*, int start, int end, bool& allowChange) {
+        asked.emplace_back(start, end);
+        allowChange = allow;
+    };
+    form.Show();
+    ASSERT_TRUE(gwtest::ShownActive(ui::qt::WidgetOf(form)));
+    auto* text = qobject_cast<QTextEdit*>(ui::qt::WidgetOf(*edit));
+    ASSERT_NE(text, nullptr);
+    const auto clickAt = [&](int position) {
+        QTextCursor at(text->document());
+        at.setPosition(position);
+        QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, text->cursorRect(at).center());
+        QApplication::processEvents();
+        return edit->SelStart() == position;
+    };
+    const std::string original = edit->PlainTextContent();
+    ASSERT_EQ(original, "free locked end");
+
+    // Typed, deleted and pasted inside "locked" (positions 5 to 11): refused, asked each time.
+    ASSERT_TRUE(clickAt(8));
+    ASSERT_TRUE(gwtest::KeyClicks(text, "X"));
+    ASSERT_TRUE(gwtest::KeyClick(text, Qt::Key_Backspace));
+    ASSERT_TRUE(gwtest::KeyClick(text, Qt::Key_Delete));
+    QApplication::clipboard()->setText("pasted");
+    ASSERT_TRUE(gwtest::KeyClick(text, Qt::Key_V, Qt::ControlModifier));
+    EXPECT_EQ(edit->PlainTextContent(), original);
+    EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{8, 8}, {7, 8}, {8, 9}, {8, 8}}));
+    EXPECT_FALSE(edit->Modified());
+    // A selection reaching into it, deleted: refused with the selection's range.
+    asked.clear();
+    ASSERT_TRUE(clickAt(2));
+    ASSERT_TRUE(gwtest::KeyClick(text, Qt::Key_Right, Qt::ShiftModifier));
+    ASSERT_TRUE(gwtest::KeyClick(text, Qt::Key_Right, Qt::ShiftModifier));
+    ASSERT_TRUE(gwtest::KeyClick(text, Qt::Key_Right, Qt::ShiftModifier));
+    ASSERT_TRUE(gwtest::KeyClick(text, Qt::Key_Right, Qt::ShiftModifier));
+    ASSERT_TRUE(gwtest::KeyClick(text, Qt::Key_Delete));
+    EXPECT_EQ(edit->PlainTextContent(), original);
+    EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{2, 6}}));
+
+    // At its edges the text is free, asks nothing, and what is typed there is not protected.
+    asked.clear();
+    ASSERT_TRUE(clickAt(11));
+    ASSERT_TRUE(gwtest::KeyClicks(text, "!"));
+    ASSERT_TRUE(clickAt(5));
+    ASSERT_TRUE(gwtest::KeyClicks(text, "("));
+    EXPECT_EQ(edit->PlainTextContent(), "free (locked! end");
+    EXPECT_TRUE(asked.empty());
+    const ui::rtf::Document saved = edit->Document().Save();
+    for (const ui::rtf::Run& r : saved.paragraphs.at(0).runs) EXPECT_EQ(r.format.protect, r.text == "locked") << r.text;
+
+    // Allowed by the handler, the change goes in.
+    allow = true;
+    ASSERT_TRUE(clickAt(9));
+    ASSERT_TRUE(gwtest::KeyClicks(text, "Y"));
+    EXPECT_EQ(edit->PlainTextContent(), "free (locYked! end");
+    EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{9, 9}}));
+    EXPECT_TRUE(edit->Modified());
+}
+

@@ -36,9 +36,10 @@ const ui::rtf::Run& RunWith(const Document& d, std::size_t para, const std::stri
     throw std::runtime_error("no run with " + text);
 }
 
-// libreoffice.rtf and pandoc.rtf are written by rtf/sources/make-fixtures.
+// libreoffice*.rtf and pandoc*.rtf are written by rtf/sources/make-fixtures.
 const char* const kFixtures[] = {"attributes.rtf", "paragraphs.rtf", "unicode.rtf",     "cp1250.rtf",
-                                 "cp1251.rtf",     "object.rtf",     "libreoffice.rtf", "pandoc.rtf"};
+                                 "cp1251.rtf",     "object.rtf",     "libreoffice.rtf", "pandoc.rtf",
+                                 "libreoffice-notes.rtf", "pandoc-notes.rtf"};
 
 // The paragraphs' texts, tabs shown as "|", line breaks as "/" and items as "[obj]".
 std::vector<std::string> Texts(const Document& d) {
@@ -102,7 +103,7 @@ TEST(RichText, FixturesReadTheirTextAndFormatting) {
              EXPECT_TRUE(RunWith(d, 0, "bold").format.bold);
              EXPECT_FALSE(RunWith(d, 0, "Plain").format.bold);
              EXPECT_TRUE(RunWith(d, 0, "italic").format.italic);
-             EXPECT_TRUE(RunWith(d, 0, "under").format.underline);
+             EXPECT_EQ(RunWith(d, 0, "under").format.underline, Underline::Single);
              EXPECT_TRUE(RunWith(d, 0, "struck").format.strike);
              EXPECT_EQ(RunWith(d, 0, "Plain").format.halfPoints, 20);
              EXPECT_EQ(RunWith(d, 1, "red").format.color, 1);

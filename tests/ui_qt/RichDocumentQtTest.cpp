@@ -51,7 +51,7 @@ protected:
 TEST_F(RichDocumentQt, ModelsOfTheFixturesComeOutAsTheyWentIn)
 {
     for (const char* name : {"attributes.rtf", "paragraphs.rtf", "unicode.rtf", "cp1250.rtf", "cp1251.rtf", "object.rtf",
-                             "libreoffice.rtf", "pandoc.rtf"}) {
+                             "libreoffice.rtf", "pandoc.rtf", "libreoffice-notes.rtf", "pandoc-notes.rtf"}) {
         SCOPED_TRACE(name);
         const rtf::Document model = rtf::ReadRtf(Fixture(name));
         doc->Load(model);

@@ -1,9 +1,11 @@
-// Rich text that LibreOffice and pandoc wrote (tables, lists, pictures, backgrounds, CJK),
+// Rich text that LibreOffice and pandoc wrote (tables, lists, pictures, backgrounds, CJK;
+// notes, headers and footers, superscript, hidden text, right-to-left text and page breaks),
 // loaded into the control's document, saved through the RTF writer and read back by
 // LibreOffice: LibreOffice reads the same text from what we wrote as from the original, table
-// cells apart and list numbers there, and the pictures, the background and the text size as
-// they were. LibreOffice (soffice) is a test package of scripts/gw; without it the test is
-// skipped. Both conversions of the run go through one LibreOffice start each.
+// cells apart and list numbers there, the pictures, the background and the text size as they
+// were, and its HTML export shows the same headers, footers, notes and formatting.
+// LibreOffice (soffice) is a test package of scripts/gw; without it the tests are skipped.
+// Each conversion of a test goes through one LibreOffice start.
 
 #include <gtest/gtest.h>
 
@@ -139,6 +141,63 @@ struct TOfficeDocument {
     }
 };
 
+// Text of an HTML fragment as a reader sees it: tags left out, entities of the export read,
+// runs of blanks as one blank.
+std::string HtmlText(QString html)
+{
+    static const QRegularExpression kTags("<[^>]*>");
+    static const QRegularExpression kBlanks("[\\s\\x{00A0}]+");
+    html.replace(kTags, " ");
+    html.replace("&nbsp;", " ").replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&amp;", "&");
+    return html.replace(kBlanks, " ").trimmed().toStdString();
+}
+
+// What LibreOffice's HTML export of a document shows of its page and its formatting, as
+// "what: text" lines in document order: headers, footers, notes, superscript, subscript,
+// hidden text, small caps, underlines, right-to-left and shaded paragraphs and the
+// paragraphs after page breaks.
+std::vector<std::string> HtmlFeatures(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return {"(no HTML written)"};
+    const QString html = QString::fromUtf8(f.readAll());
+    const std::pair<const char*, const char*> kinds[] = {
+        {"header", "<div title=\"header\">(.*?)</div>"},
+        {"footer", "<div title=\"footer\">(.*?)</div>"},
+        {"footnote", "<div id=\"sdfootnote\\d+\">(.*?)</div>"},
+        {"endnote", "<div id=\"sdendnote\\d+\">(.*?)</div>"},
+        {"superscript", "<sup>(.*?)</sup>"},
+        {"subscript", "<sub>(.*?)</sub>"},
+        {"hidden", "<span style=\"display: none\">(.*?)</span>"},
+        {"small caps", "<span style=\"font-variant: small-caps\">(.*?)</span>"},
+        {"underline", "<u>(.*?)</u>"},
+        {"right to left", "<p dir=\"rtl\"[^>]*>(.*?)</p>"},
+        {"shaded", "<p[^>]*background: #[0-9a-f]{6}[^>]*>(.*?)</p>"},
+        {"page break", "<p[^>]*page-break-before: always[^>]*>(.*?)</p>"},
+    };
+    std::vector<std::pair<qsizetype, std::string>> found;
+    for (const auto& [what, pattern] : kinds) {
+        const QRegularExpression re(pattern, QRegularExpression::DotMatchesEverythingOption);
+        for (auto it = re.globalMatch(html); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            found.emplace_back(m.capturedStart(), std::string(what) + ": " + HtmlText(m.captured(1)));
+        }
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> features;
+    for (auto& [at, feature] : found) features.push_back(std::move(feature));
+    return features;
+}
+
+// `original` loaded into the control's document and saved from it unedited, as the control
+// does.
+std::string SavedByTheControl(const std::string& original)
+{
+    const std::unique_ptr<IRichDocument> doc = WindowSystem()->CreateRichDocument();
+    doc->Load(rtf::ReadRtf(original));
+    return rtf::WriteRtf(doc->Save());
+}
+
 class RichTextOffice : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { qt::Install(); }
@@ -157,10 +216,7 @@ TEST_F(RichTextOffice, LibreOfficeReadsWhatWeSavedOfAWordProcessorsRichTextAsIts
     for (const std::string& name : names) {
         const std::string original = Fixture(name + ".rtf");
         ASSERT_FALSE(original.empty()) << name;
-        // Loaded into the control's document and saved from it, as the control does.
-        const std::unique_ptr<IRichDocument> doc = WindowSystem()->CreateRichDocument();
-        doc->Load(rtf::ReadRtf(original));
-        saved[name] = rtf::WriteRtf(doc->Save());
+        saved[name] = SavedByTheControl(original);
         const QString q = QString::fromStdString(name);
         ASSERT_TRUE(Write(dir + "/original-" + q + ".rtf", original));
         ASSERT_TRUE(Write(dir + "/ours-" + q + ".rtf", saved[name]));
@@ -203,6 +259,67 @@ TEST_F(RichTextOffice, LibreOfficeReadsWhatWeSavedOfAWordProcessorsRichTextAsIts
     EXPECT_EQ(office.Property("white on navy", "fo:background-color"), "#000080");
     EXPECT_EQ(office.Property("white on navy", "fo:color"), "#ffffff");
     EXPECT_EQ(office.Property("white on navy", "loext:char-shading-value"), "0");
+}
+
+TEST_F(RichTextOffice, NotesHeadersAndWhatOnlyAPageShowsComeBackFromTheControlToLibreOffice)
+{
+    if (QStandardPaths::findExecutable("soffice").isEmpty())
+        GW_MISSING(gwtest::kTestPackage, "soffice (libreoffice-writer-nogui) is a test package of scripts/gw");
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString dir = work.path();
+    const std::vector<std::string> names = {"libreoffice-notes", "pandoc-notes"};
+    QStringList all;
+    for (const std::string& name : names) {
+        const std::string original = Fixture(name + ".rtf");
+        ASSERT_FALSE(original.empty()) << name;
+        const QString q = QString::fromStdString(name);
+        ASSERT_TRUE(Write(dir + "/original-" + q + ".rtf", original));
+        ASSERT_TRUE(Write(dir + "/ours-" + q + ".rtf", SavedByTheControl(original)));
+        all << dir + "/original-" + q + ".rtf" << dir + "/ours-" + q + ".rtf";
+    }
+    ASSERT_EQ(Convert(dir, "txt:Text", dir + "/txt", all), "");
+    ASSERT_EQ(Convert(dir, "html", dir + "/html", all), "");
+    // Kept for people to compare with their own eyes.
+    const QString artifacts = QString(GW_BINARY_DIR) + "/test-artifacts/rich-text";
+    QDir().mkpath(artifacts);
+    for (const QString& file : QDir(dir + "/html").entryList({"*.html"})) {
+        QFile::remove(artifacts + "/" + file);
+        QFile::copy(dir + "/html/" + file, artifacts + "/" + file);
+    }
+
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const QString q = QString::fromStdString(name);
+        const std::vector<std::string> text = TextLines(dir + "/txt/ours-" + q + ".txt");
+        EXPECT_EQ(text, TextLines(dir + "/txt/original-" + q + ".txt"));
+        ASSERT_GT(text.size(), 4u);
+        const std::vector<std::string> features = HtmlFeatures(dir + "/html/ours-" + q + ".html");
+        EXPECT_EQ(features, HtmlFeatures(dir + "/html/original-" + q + ".html"));
+        // What was lost before: each of these now comes back.
+        const auto has = [&](const std::string& feature) {
+            return std::find(features.begin(), features.end(), feature) != features.end();
+        };
+        EXPECT_TRUE(has("header: Running header"));
+        EXPECT_TRUE(has("footer: Running footer"));
+        EXPECT_TRUE(has("footnote: 1 The footnote text."));
+        EXPECT_TRUE(has("superscript: 2"));
+        EXPECT_TRUE(has("subscript: 2"));
+        EXPECT_TRUE(has("hidden: secret hidden words"));
+        EXPECT_TRUE(has("page break: After the page break."));
+        const bool rightToLeft = std::any_of(features.begin(), features.end(), [](const std::string& f) {
+            return f.starts_with("right to left: ") && f.ends_with("and right to left");
+        });
+        EXPECT_TRUE(rightToLeft);
+        if (name == "libreoffice-notes") {
+            EXPECT_TRUE(has("endnote: i The endnote text."));
+            EXPECT_TRUE(has("small caps: Small caps"));
+            EXPECT_TRUE(has("underline: double underline"));
+            EXPECT_TRUE(has("shaded: A shaded paragraph."));
+        } else {
+            EXPECT_TRUE(has("footnote: 2 The second note."));
+        }
+    }
 }
 
 }  // namespace

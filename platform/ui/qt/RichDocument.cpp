@@ -42,10 +42,23 @@ enum Property : int {
     kTabsTwips,
     kShading,
     kTableRow,
+    kFontNumber,
+    kUnderline,
+    kScript,
+    kRaise,
+    kCaps,
+    kSmallCaps,
+    kProtected,
+    kKept,
+    kHidden,
+    kHiddenText,
+    kBackgroundIndex,
+    kRightToLeft,
 };
 
 constexpr double kTwipsPerPixel = 15.0;  // 1440 twips an inch, 96 pixels an inch
 const QString kObjectBox = QStringLiteral("gw-object:box");
+const QString kNothing = QStringLiteral("gw-object:nothing");
 
 QString ToQString(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
@@ -85,6 +98,55 @@ QImage ObjectBoxImage()
     return image;
 }
 
+// How the window underlines: the nearest line Qt draws.
+QTextCharFormat::UnderlineStyle QtUnderline(rtf::Underline u)
+{
+    using U = rtf::Underline;
+    switch (u) {
+    case U::None: return QTextCharFormat::NoUnderline;
+    case U::Dotted:
+    case U::ThickDotted: return QTextCharFormat::DotLine;
+    case U::Dash:
+    case U::ThickDash:
+    case U::LongDash:
+    case U::ThickLongDash: return QTextCharFormat::DashUnderline;
+    case U::DashDot:
+    case U::ThickDashDot: return QTextCharFormat::DashDotLine;
+    case U::DashDotDot:
+    case U::ThickDashDotDot: return QTextCharFormat::DashDotDotLine;
+    case U::Wave:
+    case U::DoubleWave:
+    case U::HeavyWave: return QTextCharFormat::WaveUnderline;
+    default: return QTextCharFormat::SingleUnderline;
+    }
+}
+
+rtf::Underline ModelUnderline(QTextCharFormat::UnderlineStyle style)
+{
+    using U = rtf::Underline;
+    switch (style) {
+    case QTextCharFormat::NoUnderline: return U::None;
+    case QTextCharFormat::DotLine: return U::Dotted;
+    case QTextCharFormat::DashUnderline: return U::Dash;
+    case QTextCharFormat::DashDotLine: return U::DashDot;
+    case QTextCharFormat::DashDotDotLine: return U::DashDotDot;
+    case QTextCharFormat::WaveUnderline: return U::Wave;
+    default: return U::Single;
+    }
+}
+
+QTextCharFormat::VerticalAlignment QtScript(rtf::Script script, int raise)
+{
+    if (script == rtf::Script::Super || (script == rtf::Script::None && raise > 0)) return QTextCharFormat::AlignSuperScript;
+    if (script == rtf::Script::Sub || (script == rtf::Script::None && raise < 0)) return QTextCharFormat::AlignSubScript;
+    return QTextCharFormat::AlignNormal;
+}
+
+QFont::Capitalization QtCaps(bool caps, bool smallCaps)
+{
+    return caps ? QFont::AllUppercase : smallCaps ? QFont::SmallCaps : QFont::MixedCase;
+}
+
 QTextCharFormat ToQt(const rtf::CharFormat& f, const std::vector<rtf::Font>& fonts, const std::vector<rtf::Color>& colors)
 {
     QTextCharFormat q;
@@ -93,13 +155,24 @@ QTextCharFormat ToQt(const rtf::CharFormat& f, const std::vector<rtf::Font>& fon
         q.setFontFamilies(QStringList{ToQString(font.name)});
         q.setProperty(kRtfFamily, ToQString(font.family));
         q.setProperty(kRtfCharset, font.charset);
+        if (font.number) q.setProperty(kFontNumber, *font.number);
     }
     q.setFontPointSize(f.halfPoints / 2.0);
     q.setProperty(kHalfPoints, f.halfPoints);
     q.setFontWeight(f.bold ? QFont::Bold : QFont::Normal);
     q.setFontItalic(f.italic);
-    q.setFontUnderline(f.underline);
+    q.setUnderlineStyle(QtUnderline(f.underline));
+    if (f.underline != rtf::Underline::None) q.setProperty(kUnderline, static_cast<int>(f.underline));
     q.setFontStrikeOut(f.strike);
+    q.setVerticalAlignment(QtScript(f.script, f.raise));
+    if (f.script != rtf::Script::None) q.setProperty(kScript, static_cast<int>(f.script));
+    if (f.raise != 0) q.setProperty(kRaise, f.raise);
+    q.setFontCapitalization(QtCaps(f.caps, f.smallCaps));
+    if (f.caps) q.setProperty(kCaps, true);
+    if (f.smallCaps) q.setProperty(kSmallCaps, true);
+    if (f.protect) q.setProperty(kProtected, true);
+    if (f.hidden) q.setProperty(kHidden, true);
+    if (!f.kept.empty()) q.setProperty(kKept, ToQString(f.kept));
     const auto at = [&](int i) -> const rtf::Color* {
         return i > 0 && static_cast<std::size_t>(i) < colors.size() && !colors[static_cast<std::size_t>(i)].automatic
                    ? &colors[static_cast<std::size_t>(i)] : nullptr;
@@ -127,7 +200,8 @@ int FontIndex(std::vector<rtf::Font>& fonts, const QTextCharFormat& q)
     if (families.isEmpty()) return fonts.empty() ? -1 : 0;
     rtf::Font wanted{families.front().toStdString(),
                      q.hasProperty(kRtfFamily) ? q.stringProperty(kRtfFamily).toStdString() : "nil",
-                     q.hasProperty(kRtfCharset) ? q.intProperty(kRtfCharset) : 0};
+                     q.hasProperty(kRtfCharset) ? q.intProperty(kRtfCharset) : 0,
+                     q.hasProperty(kFontNumber) ? std::optional(q.intProperty(kFontNumber)) : std::nullopt};
     for (std::size_t i = 0; i < fonts.size(); ++i)
         if (fonts[i] == wanted) return static_cast<int>(i);
     for (std::size_t i = 0; i < fonts.size(); ++i)
@@ -145,8 +219,29 @@ rtf::CharFormat FromQt(const QTextCharFormat& q, std::vector<rtf::Font>& fonts, 
                        ? q.intProperty(kHalfPoints) : (shown > 0 ? shown : 24);
     f.bold = q.fontWeight() >= QFont::DemiBold;
     f.italic = q.fontItalic();
-    f.underline = q.fontUnderline();
+    // The exact values where they still match what shows; else what shows.
+    const QTextCharFormat::UnderlineStyle line = q.underlineStyle();
+    const auto kept = static_cast<rtf::Underline>(q.intProperty(kUnderline));
+    f.underline = line != QTextCharFormat::NoUnderline && q.hasProperty(kUnderline) && QtUnderline(kept) == line
+                      ? kept : ModelUnderline(line);
     f.strike = q.fontStrikeOut();
+    f.script = static_cast<rtf::Script>(q.intProperty(kScript));
+    f.raise = q.intProperty(kRaise);
+    if (QtScript(f.script, f.raise) != q.verticalAlignment()) {
+        f.raise = 0;
+        f.script = q.verticalAlignment() == QTextCharFormat::AlignSuperScript ? rtf::Script::Super
+                   : q.verticalAlignment() == QTextCharFormat::AlignSubScript ? rtf::Script::Sub
+                                                                              : rtf::Script::None;
+    }
+    f.caps = q.boolProperty(kCaps);
+    f.smallCaps = q.boolProperty(kSmallCaps);
+    if (QtCaps(f.caps, f.smallCaps) != q.fontCapitalization()) {
+        f.caps = q.fontCapitalization() == QFont::AllUppercase;
+        f.smallCaps = q.fontCapitalization() == QFont::SmallCaps;
+    }
+    f.protect = q.boolProperty(kProtected);
+    f.hidden = q.boolProperty(kHidden);
+    f.kept = q.stringProperty(kKept).toStdString();
     if (q.foreground().style() != Qt::NoBrush) f.color = ColorIndex(colors, q.foreground().color());
     if (q.background().style() != Qt::NoBrush) f.highlight = ColorIndex(colors, q.background().color());
     f.shading = f.highlight != 0 && q.boolProperty(kShading);
@@ -155,9 +250,19 @@ rtf::CharFormat FromQt(const QTextCharFormat& q, std::vector<rtf::Font>& fonts, 
 
 // A table row's paragraph carries its row definition; without tab stops of its own, its
 // cells start where the definition puts them.
-QTextBlockFormat ToQt(const rtf::ParaFormat& p, const QString& row)
+QTextBlockFormat ToQt(const rtf::ParaFormat& p, const QString& row, const std::vector<rtf::Color>& colors)
 {
     QTextBlockFormat q;
+    if (p.rightToLeft) {
+        q.setLayoutDirection(Qt::RightToLeft);
+        q.setProperty(kRightToLeft, true);
+    }
+    if (p.background > 0 && static_cast<std::size_t>(p.background) < colors.size() &&
+        !colors[static_cast<std::size_t>(p.background)].automatic) {
+        q.setBackground(ToQColor(colors[static_cast<std::size_t>(p.background)]));
+        q.setProperty(kBackgroundIndex, p.background);
+    }
+    if (p.pageBreakBefore) q.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
     switch (p.alignment) {
     case Alignment::Left: q.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute); break;
     case Alignment::Center: q.setAlignment(Qt::AlignHCenter); break;
@@ -232,10 +337,20 @@ private:
 };
 
 // The paragraph format of `block`, its row definition mapped onto `rows`.
-rtf::ParaFormat FromQt(const QTextBlock& block, TRowTable& rows)
+rtf::ParaFormat FromQt(const QTextBlock& block, TRowTable& rows, std::vector<rtf::Color>& colors)
 {
     const QTextBlockFormat q = block.blockFormat();
     rtf::ParaFormat p;
+    p.rightToLeft = q.layoutDirection() == Qt::RightToLeft;
+    if (q.background().style() != Qt::NoBrush) {
+        // The colour it came as, while it still is that colour.
+        const int index = q.intProperty(kBackgroundIndex);
+        const bool same = index > 0 && static_cast<std::size_t>(index) < colors.size() &&
+                          !colors[static_cast<std::size_t>(index)].automatic &&
+                          ToQColor(colors[static_cast<std::size_t>(index)]) == q.background().color();
+        p.background = same ? index : ColorIndex(colors, q.background().color());
+    }
+    p.pageBreakBefore = (q.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) != 0;
     const Qt::Alignment a = q.alignment();
     if (a & Qt::AlignHCenter) p.alignment = Alignment::Center;
     else if (a & Qt::AlignJustify) p.alignment = Alignment::Justify;
@@ -263,9 +378,10 @@ rtf::ParaFormat FromQt(const QTextBlock& block, TRowTable& rows)
 // Gives the cursor's paragraph format `p`. A paragraph belongs to a list through its
 // format's object index, so a bullet paragraph keeps (or joins) `list`, the list of the
 // bullet paragraph before it, and any other leaves its list.
-void SetParagraph(QTextCursor& c, const rtf::ParaFormat& p, const QString& row, QTextList*& list)
+void SetParagraph(QTextCursor& c, const rtf::ParaFormat& p, const QString& row, const std::vector<rtf::Color>& colors,
+                  QTextList*& list)
 {
-    QTextBlockFormat f = ToQt(p, row);
+    QTextBlockFormat f = ToQt(p, row, colors);
     if (!p.bullet) {
         c.setBlockFormat(f);
         list = nullptr;
@@ -300,10 +416,24 @@ protected:
 
 }  // namespace
 
+// An image of nothing, for items the window does not show.
+QImage NothingImage()
+{
+    QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
 TQtRichDocument::TQtRichDocument()
 {
-    doc_.addResource(QTextDocument::ImageResource, QUrl(kObjectBox), ObjectBoxImage());
+    AddResources();
     doc_.setDocumentMargin(0);
+}
+
+void TQtRichDocument::AddResources()
+{
+    doc_.addResource(QTextDocument::ImageResource, QUrl(kObjectBox), ObjectBoxImage());
+    doc_.addResource(QTextDocument::ImageResource, QUrl(kNothing), NothingImage());
 }
 
 void TQtRichDocument::SetMargins(int left, int top, int right, int bottom)
@@ -341,13 +471,16 @@ void TQtRichDocument::Load(const rtf::Document& document)
     QTextCursor whole(&doc_);
     whole.beginEditBlock();
     doc_.clear();
-    doc_.addResource(QTextDocument::ImageResource, QUrl(kObjectBox), ObjectBoxImage());
+    AddResources();
     // Clearing made a new root frame without the margins.
     SetMargins(margins_[0], margins_[1], margins_[2], margins_[3]);
     fonts_ = document.fonts;
     colors_ = document.colors;
     rows_ = document.tableRows;
+    codePage_ = document.codePage;
+    page_ = document.page;
     shownPixels_ = 0;
+    notes_ = 0;
     Insert(0, document, true);
     whole.endEditBlock();
     doc_.setUndoRedoEnabled(undo);
@@ -406,18 +539,24 @@ int TQtRichDocument::Insert(int at, const rtf::Document& document, bool firstInt
         } else if (i > 0 || firstIntoCurrent) {
             flush();
             if (i > 0) c.insertBlock();
-            SetParagraph(c, para.format, rowOf(para.format), list);
+            SetParagraph(c, para.format, rowOf(para.format), document.colors, list);
             given = &para.format;
             if (mark != nullptr) c.setBlockCharFormat(ToQt(*mark, document.fonts, document.colors));
         }
         if (!para.runs.empty()) mark = &para.runs.back().format;
         for (const rtf::Run& run : para.runs) {
-            if (!run.object.empty()) {
+            if (!run.object.empty() || run.format.hidden) {
+                // An item the window shows (or hides) in place of its bytes or hidden text.
                 flush();
                 QTextImageFormat image;
                 image.merge(ToQt(run.format, document.fonts, document.colors));
-                ShowObject(image, run.object);
-                image.setProperty(kObjectBytes, QByteArray(run.object.data(), static_cast<qsizetype>(run.object.size())));
+                if (!run.object.empty()) {
+                    ShowObject(image, run.object);
+                    image.setProperty(kObjectBytes, QByteArray(run.object.data(), static_cast<qsizetype>(run.object.size())));
+                } else {
+                    image.setProperty(kHiddenText, ToQString(run.text));
+                }
+                if (run.format.hidden) HideItem(image);
                 c.insertImage(image);
             } else {
                 add(DocumentText(run.text), &run.format);
@@ -450,8 +589,44 @@ QSize ShownSize(const rtf::Picture& picture, QSize own)
 
 }  // namespace
 
+void TQtRichDocument::HideItem(QTextImageFormat& image)
+{
+    image.setName(kNothing);
+    image.setWidth(0);
+    image.setHeight(0);
+}
+
+void TQtRichDocument::ShowNoteMark(QTextImageFormat& image)
+{
+    // The note's number, small at the top of the line, as readers show a note's reference.
+    const QString label = QString::number(++notes_);
+    QFont base = image.font();
+    if (base.pointSizeF() <= 0) base.setPointSizeF(12);
+    QFont small = base;
+    small.setPointSizeF(base.pointSizeF() * 0.6);
+    const QFontMetrics baseMetrics(base), smallMetrics(small);
+    const QSize size(std::max(1, smallMetrics.horizontalAdvance(label) + 1), std::max(1, baseMetrics.ascent()));
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setFont(small);
+    painter.setPen(image.foreground().style() != Qt::NoBrush ? image.foreground().color() : QColor(Qt::black));
+    painter.drawText(0, smallMetrics.ascent(), label);
+    painter.end();
+    const QString name = QStringLiteral("gw-object:note-%1").arg(notes_);
+    doc_.addResource(QTextDocument::ImageResource, QUrl(name), picture);
+    image.setName(name);
+    image.setWidth(size.width());
+    image.setHeight(size.height());
+}
+
 void TQtRichDocument::ShowObject(QTextImageFormat& image, const std::string& object)
 {
+    switch (rtf::KindOfItem(object)) {
+    case rtf::ItemKind::Object: break;
+    case rtf::ItemKind::NoteMark: return ShowNoteMark(image);
+    default: return HideItem(image);  // what only a page shows: notes, fields, breaks, headers
+    }
     image.setName(kObjectBox);
     const std::optional<rtf::Picture> picture = rtf::PictureToShow(object);
     if (!picture) return;
@@ -477,7 +652,12 @@ void TQtRichDocument::ShowObject(QTextImageFormat& image, const std::string& obj
     image.setHeight(shown.height());
 }
 
-rtf::Document TQtRichDocument::Save() const { return SaveBetween(0, Length()); }
+rtf::Document TQtRichDocument::Save() const
+{
+    rtf::Document whole = SaveBetween(0, Length());
+    whole.page = page_;
+    return whole;
+}
 
 rtf::Document TQtRichDocument::SaveRange(int start, int length) const
 {
@@ -490,22 +670,36 @@ rtf::Document TQtRichDocument::SaveBetween(int start, int end) const
     rtf::Document out;
     out.fonts = fonts_;
     out.colors = colors_;
+    out.codePage = codePage_;
     TRowTable rows(rows_);
     for (QTextBlock block = doc_.findBlock(start); block.isValid() && block.position() <= end; block = block.next()) {
         rtf::Paragraph para;
-        para.format = FromQt(block, rows);
+        para.format = FromQt(block, rows, out.colors);
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const int from = std::max(fragment.position(), start);
             const int to = std::min(fragment.position() + fragment.length(), end);
             if (from >= to) continue;
             const QTextCharFormat format = fragment.charFormat();
-            const rtf::CharFormat f = FromQt(format, out.fonts, out.colors);
-            if (format.hasProperty(kObjectBytes)) {
+            rtf::CharFormat f = FromQt(format, out.fonts, out.colors);
+            // Text typed after an item takes the item's properties along: only an image is one.
+            if (format.isImageFormat() && format.hasProperty(kObjectBytes)) {
                 const QByteArray bytes = format.property(kObjectBytes).toByteArray();
                 for (int n = from; n < to; ++n) para.runs.push_back(rtf::Run{f, {}, bytes.toStdString()});
                 continue;
             }
+            if (format.isImageFormat() && format.hasProperty(kHiddenText)) {
+                f.hidden = true;
+                const std::string hidden = format.stringProperty(kHiddenText).toStdString();
+                for (int n = from; n < to; ++n) {
+                    if (!para.runs.empty() && para.runs.back().object.empty() && para.runs.back().format == f)
+                        para.runs.back().text += hidden;
+                    else
+                        para.runs.push_back(rtf::Run{f, hidden, {}});
+                }
+                continue;
+            }
+            f.hidden = false;
             std::string text = ModelText(fragment.text().mid(from - fragment.position(), to - from));
             if (text.empty()) continue;
             if (!para.runs.empty() && para.runs.back().object.empty() && para.runs.back().format == f)
@@ -587,6 +781,41 @@ int TQtRichDocument::Find(const std::string& text, int start, int end, bool matc
     return end >= 0 && at >= end ? -1 : at;
 }
 
+bool IsProtectedFormat(const QTextCharFormat& format) { return format.boolProperty(kProtected); }
+
+QTextCharFormat WithoutProtection(QTextCharFormat format)
+{
+    format.clearProperty(kProtected);
+    return format;
+}
+
+bool TQtRichDocument::Protected(int start, int length) const
+{
+    const int from = Clip(start);
+    const int to = Clip(from + std::max(0, length));
+    // The format of the character at `position` within `block`; nullopt at the block's end.
+    const auto charAt = [](const QTextBlock& block, int position) -> std::optional<QTextCharFormat> {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (position >= f.position() && position < f.position() + f.length()) return f.charFormat();
+        }
+        return std::nullopt;
+    };
+    if (from == to) {
+        const QTextBlock block = doc_.findBlock(from);
+        if (!block.isValid() || from == block.position()) return false;
+        const std::optional<QTextCharFormat> before = charAt(block, from - 1);
+        const std::optional<QTextCharFormat> after = charAt(block, from);
+        return before && after && IsProtectedFormat(*before) && IsProtectedFormat(*after);
+    }
+    for (QTextBlock block = doc_.findBlock(from); block.isValid() && block.position() < to; block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (f.position() < to && f.position() + f.length() > from && IsProtectedFormat(f.charFormat())) return true;
+        }
+    return false;
+}
+
 void TQtRichDocument::ApplyChars(int start, int length, const TRichCharChange& change)
 {
     const int from = Clip(start);
@@ -598,7 +827,11 @@ void TQtRichDocument::ApplyChars(int start, int length, const TRichCharChange& c
     QTextCharFormat q;
     if (change.bold) q.setFontWeight(*change.bold ? QFont::Bold : QFont::Normal);
     if (change.italic) q.setFontItalic(*change.italic);
-    if (change.underline) q.setFontUnderline(*change.underline);
+    if (change.underline) {
+        const rtf::Underline u = *change.underline ? rtf::Underline::Single : rtf::Underline::None;
+        q.setUnderlineStyle(QtUnderline(u));
+        q.setProperty(kUnderline, static_cast<int>(u));
+    }
     if (change.strike) q.setFontStrikeOut(*change.strike);
     if (change.fontName) {
         q.setFontFamilies(QStringList{ToQString(*change.fontName)});
@@ -665,7 +898,7 @@ TRichCharState TQtRichDocument::CharsAt(int start, int length) const
     for (const QTextCharFormat& f : formats) {
         s.bold = s.bold && f.fontWeight() >= QFont::DemiBold;
         s.italic = s.italic && f.fontItalic();
-        s.underline = s.underline && f.fontUnderline();
+        s.underline = s.underline && f.underlineStyle() != QTextCharFormat::NoUnderline;
         s.strike = s.strike && f.fontStrikeOut();
     }
     const QStringList families = first.fontFamilies().toStringList();
@@ -685,8 +918,9 @@ void TQtRichDocument::ApplyParagraphs(int start, int length, const TRichParaChan
     c.beginEditBlock();
     QTextList* list = nullptr;
     TRowTable rows({});
+    std::vector<rtf::Color> colors = colors_;
     for (QTextBlock block = doc_.findBlock(from); block.isValid() && (block.position() <= to); block = block.next()) {
-        rtf::ParaFormat p = FromQt(block, rows);
+        rtf::ParaFormat p = FromQt(block, rows, colors);
         if (change.alignment) p.alignment = *change.alignment;
         if (change.leftIndent) p.leftIndent = *change.leftIndent;
         if (change.rightIndent) p.rightIndent = *change.rightIndent;
@@ -704,7 +938,7 @@ void TQtRichDocument::ApplyParagraphs(int start, int length, const TRichParaChan
         if (change.bullet) p.bullet = *change.bullet;
         c.setPosition(block.position());
         if (!p.bullet || !change.bullet) list = p.bullet ? block.textList() : nullptr;
-        SetParagraph(c, p, RowOf(block), list);
+        SetParagraph(c, p, RowOf(block), colors, list);
         if (block.position() + block.length() > to) break;
     }
     c.endEditBlock();
@@ -713,7 +947,8 @@ void TQtRichDocument::ApplyParagraphs(int start, int length, const TRichParaChan
 rtf::ParaFormat TQtRichDocument::ParagraphFormat(int position) const
 {
     TRowTable rows(rows_);
-    return FromQt(doc_.findBlock(Clip(position)), rows);
+    std::vector<rtf::Color> colors = colors_;
+    return FromQt(doc_.findBlock(Clip(position)), rows, colors);
 }
 
 void TQtRichDocument::MarkLinks(bool on)

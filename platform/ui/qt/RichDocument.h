@@ -1,10 +1,14 @@
 #pragma once
 // The rich-text document over a QTextDocument: editing, undo, layout and painting are Qt's;
 // the RTF model maps onto its blocks and fragments. The exact values of the model (twips,
-// half points, the font's RTF family and character set, a table row's definition) ride
-// along as properties of the formats, so a loaded model saves back unchanged; an object or
-// picture is an image carrying the object's bytes: the picture it shows (PNG or JPEG), else
-// a placeholder box.
+// half points, the font's RTF family, character set and number, a table row's definition,
+// underline kinds Qt draws alike, the kept words) ride along as properties of the formats,
+// so a loaded model saves back unchanged. Qt shows superscript and subscript, caps,
+// underlines, right-to-left paragraphs and paragraph backgrounds. An item is an image
+// carrying the item's bytes: an object or picture shows its picture (PNG or JPEG), else a
+// placeholder box; a note's reference its number; a note, field, break or header takes no
+// room. Hidden text is such an image too, carrying the text: it takes no room and counts one
+// position, and Text() leaves it out.
 
 #include <QTextDocument>
 #include <QTextFormat>
@@ -12,6 +16,11 @@
 #include "platform/ui/RichDocument.h"
 
 namespace ui::qt {
+
+// Whether text in `format` is protected; `format` without the protection (what text typed
+// at the edge of protected text takes).
+bool IsProtectedFormat(const QTextCharFormat& format);
+QTextCharFormat WithoutProtection(QTextCharFormat format);
 
 class TQtRichDocument : public IRichDocument {
 public:
@@ -31,6 +40,7 @@ public:
     int ParagraphStart(int index) const override;
     int ParagraphAt(int position) const override;
     int Find(const std::string& text, int start, int end, bool matchCase, bool wholeWord) const override;
+    bool Protected(int start, int length) const override;
     void ApplyChars(int start, int length, const TRichCharChange& change) override;
     TRichCharState CharsAt(int start, int length) const override;
     void ApplyParagraphs(int start, int length, const TRichParaChange& change) override;
@@ -46,8 +56,14 @@ private:
     // Writes `document` at the cursor position `at`; answers the end.
     int Insert(int at, const rtf::Document& document, bool firstIntoCurrent);
     rtf::Document SaveBetween(int start, int end) const;
-    // Names the image showing `object` in `image`, and sizes it as the page has it.
+    // Names the image showing `object` in `image`, and sizes it as the page has it; a note's
+    // reference shows its number, what only a page shows (notes, fields, breaks, headers)
+    // nothing.
     void ShowObject(QTextImageFormat& image, const std::string& object);
+    void ShowNoteMark(QTextImageFormat& image);
+    // An item the window does not show: no room, nothing drawn.
+    static void HideItem(QTextImageFormat& image);
+    void AddResources();
     int Clip(int position) const;
 
     mutable QTextDocument doc_;  // cursors reading it need it non-const
@@ -55,6 +71,10 @@ private:
     std::vector<rtf::Font> fonts_;
     std::vector<rtf::Color> colors_;
     std::vector<std::string> rows_;
+    int codePage_ = 1252;
+    std::string page_;
+    // Notes numbered since the last load.
+    int notes_ = 0;
     // Pixels of the pictures shown since the last load, and pictures added as images.
     long long shownPixels_ = 0;
     int pictures_ = 0;

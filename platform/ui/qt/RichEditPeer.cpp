@@ -16,6 +16,8 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "platform/ui/RichEdit.h"
 #include "platform/ui/Screen.h"
@@ -37,6 +39,8 @@ public:
     std::function<bool(const QKeyEvent&)> dropsKey;
     // What of a pasted or dropped text goes in.
     std::function<QString(const QString&)> fit;
+    // Whether the user may change the range (start, length) now.
+    std::function<bool(int, int)> mayChange;
     // The user copied or cut this text to the clipboard.
     std::function<void(const QString&)> copied;
 
@@ -66,13 +70,59 @@ protected:
         }
         const bool copies = event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut);
         const QString selected = copies ? textCursor().selection().toPlainText() : QString();
+        const int before = textCursor().position();
         QTextEdit::keyPressEvent(event);
         if (copies && copied) copied(selected);
+        StepOverHiddenItems(event->key(), before, event->modifiers().testFlag(Qt::ShiftModifier));
+    }
+
+    // True when the character at `position` is an item that takes no room (hidden text, a
+    // note, a break): Left and Right step over such items until they passed a character that
+    // shows, so no key press seems to do nothing.
+    bool HiddenItemAt(int position) const
+    {
+        const QTextBlock block = document()->findBlock(position);
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (position < f.position() || position >= f.position() + f.length()) continue;
+            const QTextCharFormat format = f.charFormat();
+            return format.isImageFormat() && format.hasProperty(QTextFormat::ImageWidth) &&
+                   format.toImageFormat().width() == 0;
+        }
+        return false;
+    }
+
+    void StepOverHiddenItems(int key, int before, bool extend)
+    {
+        if (key != Qt::Key_Left && key != Qt::Key_Right) return;
+        QTextCursor c = textCursor();
+        if (c.position() == before) return;
+        const auto mode = extend ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
+        const int end = document()->characterCount() - 1;
+        const bool right = c.position() > before;
+        // Only items passed since `before`: nothing that shows.
+        const auto onlyItems = [&] {
+            for (int p = std::min(before, c.position()); p < std::max(before, c.position()); ++p)
+                if (!HiddenItemAt(p)) return false;
+            return true;
+        };
+        bool moved = false;
+        while (onlyItems() && (right ? c.position() < end : c.position() > 0) &&
+               c.movePosition(right ? QTextCursor::NextCharacter : QTextCursor::PreviousCharacter, mode))
+            moved = true;
+        if (moved) setTextCursor(c);
     }
 
     // Text an input method commits is typed text too.
     void inputMethodEvent(QInputMethodEvent* event) override
     {
+        if (mayChange && (!event->commitString().isEmpty() || !event->preeditString().isEmpty())) {
+            const QTextCursor c = textCursor();
+            if (!mayChange(c.selectionStart(), c.selectionEnd() - c.selectionStart())) {
+                event->accept();
+                return;
+            }
+        }
         if (fit && !event->commitString().isEmpty()) {
             const QString part = fit(event->commitString());
             if (part != event->commitString()) event->setCommitString(part, event->replacementStart(), event->replacementLength());
@@ -82,6 +132,8 @@ protected:
 
     void insertFromMimeData(const QMimeData* source) override
     {
+        const QTextCursor c = textCursor();
+        if (mayChange && !mayChange(c.selectionStart(), c.selectionEnd() - c.selectionStart())) return;
         if (!fit || source == nullptr || !source->hasText()) return QTextEdit::insertFromMimeData(source);
         QString text = source->text();
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -178,6 +230,7 @@ protected:
                 });
         edit_->dropsKey = [this](const QKeyEvent& e) { return DropsKey(e); };
         edit_->fit = [this](const QString& text) { return Fit(text); };
+        edit_->mayChange = [this](int start, int length) { return MayChange(start, length); };
         edit_->copied = [this](const QString& text) {
             Call([&] { static_cast<TCustomRichEdit&>(control_).NoteCopied(S(text)); });
         };
@@ -227,15 +280,71 @@ protected:
     }
 
 private:
-    // A key whose character may not go in: a tab without WantTabs, or a character beyond
-    // MaxLength (which beeps).
+    // The range (start, length) a key changes; nullopt for a key that changes no text (a
+    // paste is asked about where it goes in).
+    std::optional<std::pair<int, int>> KeyRange(const QKeyEvent& e) const
+    {
+        QTextCursor c = edit_->textCursor();
+        const std::pair<int, int> selection{c.selectionStart(), c.selectionEnd() - c.selectionStart()};
+        if (e.matches(QKeySequence::Cut)) return c.hasSelection() ? std::optional(selection) : std::nullopt;
+        if (e.matches(QKeySequence::Paste) || e.matches(QKeySequence::Undo) || e.matches(QKeySequence::Redo) ||
+            e.matches(QKeySequence::Copy))
+            return std::nullopt;
+        struct Deletion {
+            QKeySequence::StandardKey key;
+            QTextCursor::MoveOperation move;
+        };
+        static const Deletion kDeletions[] = {
+            {QKeySequence::DeleteStartOfWord, QTextCursor::PreviousWord},
+            {QKeySequence::DeleteEndOfWord, QTextCursor::NextWord},
+            {QKeySequence::DeleteEndOfLine, QTextCursor::EndOfLine},
+            {QKeySequence::Delete, QTextCursor::NextCharacter},
+        };
+        std::optional<QTextCursor::MoveOperation> move;
+        for (const Deletion& d : kDeletions)
+            if (e.matches(d.key)) move = d.move;
+        if (!move && e.key() == Qt::Key_Backspace) move = QTextCursor::PreviousCharacter;
+        if (move) {
+            if (c.hasSelection()) return selection;
+            c.movePosition(*move, QTextCursor::KeepAnchor);
+            return std::pair{c.selectionStart(), c.selectionEnd() - c.selectionStart()};
+        }
+        if (e.key() == Qt::Key_Return || e.key() == Qt::Key_Enter || e.key() == Qt::Key_Tab) return selection;
+        if (e.modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) return std::nullopt;
+        const QString typed = e.text();
+        if (typed.isEmpty() || !typed.at(0).isPrint()) return std::nullopt;
+        return selection;
+    }
+
+    // Whether the control lets the user change the range now (OnProtectChange for protected
+    // text); a refusal beeps.
+    bool MayChange(int start, int length)
+    {
+        bool allowed = true;
+        Call([&] {
+            allowed = static_cast<TCustomRichEdit&>(control_).ChangeAllowed(start, length);
+            if (!allowed) Beep();
+        });
+        return allowed;
+    }
+
+    // A key whose character may not go in: a change of protected text the control refuses, a
+    // tab without WantTabs, or a character beyond MaxLength (which beeps).
     bool DropsKey(const QKeyEvent& e)
     {
         if (edit_->isReadOnly()) return false;
         auto& control = static_cast<TCustomRichEdit&>(control_);
+        const bool tab = e.key() == Qt::Key_Tab || e.key() == Qt::Key_Backtab;
+        if (tab && !control.WantTabs()) return true;
+        if (const std::optional<std::pair<int, int>> range = KeyRange(e)) {
+            if (!MayChange(range->first, range->second)) return true;
+            // Typed at the edge of protected text, the text is the user's own: not protected.
+            if (range->second == 0 && IsProtectedFormat(edit_->textCursor().charFormat()) &&
+                !control.Document().Protected(range->first, 0))
+                edit_->setCurrentCharFormat(WithoutProtection(edit_->textCursor().charFormat()));
+        }
         QString typed;
-        if (e.key() == Qt::Key_Tab || e.key() == Qt::Key_Backtab) {
-            if (!control.WantTabs()) return true;
+        if (tab) {
             typed = QStringLiteral("\t");
         } else if (e.key() == Qt::Key_Return || e.key() == Qt::Key_Enter) {
             typed = QStringLiteral("\n");
@@ -284,7 +393,18 @@ private:
         int allowed = 0;
         if (event.possibleActions() & Qt::CopyAction) allowed |= deCopy;
         if (event.possibleActions() & Qt::MoveAction) allowed |= deMove;
-        const int effect = RichDropEffect(event.modifiers().testFlag(Qt::ControlModifier), allowed);
+        int effect = RichDropEffect(event.modifiers().testFlag(Qt::ControlModifier), allowed);
+        if (effect != deNone && event.type() == QEvent::Drop) {
+            // Where the text goes in, and (when it moves out of this window) where it comes
+            // from, must both be free to change, else it goes in nowhere, or goes in as a copy.
+            const int at = edit_->cursorForPosition(event.position().toPoint()).position();
+            if (!MayChange(at, 0)) effect = deNone;
+            const QTextCursor source = edit_->textCursor();
+            const bool fromHere = event.source() == edit_ || event.source() == edit_->viewport();
+            if (effect == deMove && fromHere && source.hasSelection() &&
+                !MayChange(source.selectionStart(), source.selectionEnd() - source.selectionStart()))
+                effect = (allowed & deCopy) != 0 ? deCopy : deNone;
+        }
         if (effect == deNone) {
             event.ignore();
             return true;
