@@ -716,6 +716,12 @@ void TgkCustomRichEdit::PaintOver(ui::TCanvas& canvas)
 void TgkCustomRichEdit::Dispatch(ui::TMessage& message)
 {
     TCustomRichEdit::Dispatch(message);
+    // Shown inside a parent that has no room yet, the control has its parent lay it out
+    // again, unless switch 2 says not to.
+    if (message.Msg == ui::CM_SHOWINGCHANGED && Showing() && !Switch(2)) {
+        const ui::TWinControl* parent = Parent();
+        if (parent != nullptr && parent->Visible() && (parent->Width() == 0 || parent->Height() == 0)) RequestAlign();
+    }
     if (message.Msg != ui::CM_MOUSEENTER && message.Msg != ui::CM_MOUSELEAVE) return;
     mouseOver_ = message.Msg == ui::CM_MOUSEENTER;
     // Only the unfocused look follows the mouse.

@@ -290,7 +290,9 @@ public:
 
     // ---- Behaviour switches --------------------------------------------------------------
     // Entries 0-6 (TgkDBRichEdit makes them: Boolean False, entry 5 Integer 0); entry 1 True
-    // makes the control act as version 1. A missing entry counts as False.
+    // makes the control act as version 1; entry 2 True keeps it from asking its parent to
+    // lay it out again (RequestAlign) when it becomes showing inside a visible parent whose
+    // width or height is 0, which it does otherwise. A missing entry counts as False.
     std::vector<db::TVariant>& Switches() noexcept { return switches_; }
     bool Switch(int index) const;
 

@@ -382,6 +382,11 @@ void TControl::VisibleChanged()
 
 bool TControl::Showing() const { return visible_ && parent_ != nullptr && parent_->Showing(); }
 
+void TControl::RequestAlign()
+{
+    if (parent_ != nullptr) parent_->Realign();
+}
+
 void TControl::SetEnabled(bool enabled)
 {
     if (enabled == enabled_) return;

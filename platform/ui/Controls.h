@@ -109,6 +109,8 @@ public:
     void Hide() { SetVisible(false); }
     // Visible itself and on a shown form.
     virtual bool Showing() const;
+    // Asks the parent to place its aligned children again (nothing without a parent).
+    void RequestAlign();
 
     bool Enabled() const noexcept { return enabled_; }
     virtual void SetEnabled(bool enabled);

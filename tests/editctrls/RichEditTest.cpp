@@ -1230,6 +1230,54 @@ TEST_F(RichEditTest, TheNonFocusColorShowsWhileUnfocused)
 }
 
 // Version 1, or switch 1, has no background colours and no paragraph spacing.
+// A panel that counts its layouts.
+class TLayoutCountingPanel : public ui::TPanel {
+public:
+    using TPanel::TPanel;
+    ui::TRect AlignRect() const override
+    {
+        ++layouts;
+        return TPanel::AlignRect();
+    }
+    mutable int layouts = 0;
+};
+
+// Shown inside a visible parent that has no width or no height yet, the control asks the
+// parent to lay it out again, unless switch 2 is set; with room, or while the parent stays
+// hidden, nothing is asked.
+TEST_F(RichEditTest, ShownInsideAParentWithoutRoomItHasTheParentLayItOutUnlessSwitchTwo)
+{
+    const struct {
+        const char* name;
+        int width, height;
+        bool parentVisible;
+        bool switch2;
+        bool laidOut;
+    } cases[] = {
+        {"no width", 0, 80, true, false, true},
+        {"no height", 200, 0, true, false, true},
+        {"no width, switch 2", 0, 80, true, true, false},
+        {"room", 200, 80, true, false, false},
+        {"a hidden parent", 0, 80, false, false, false},
+    };
+    form->Show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* panel = new TLayoutCountingPanel(form.get());
+        panel->SetParent(form.get());
+        panel->SetBounds(0, 0, c.width, c.height);
+        panel->SetVisible(c.parentVisible);
+        edit->SetVisible(false);
+        edit->SetParent(panel);
+        edit->Switches()[2] = c.switch2;
+        panel->layouts = 0;
+        edit->SetVisible(true);
+        EXPECT_EQ(panel->layouts > 0, c.laidOut);
+        edit->SetParent(form.get());
+        delete panel;
+    }
+}
+
 TEST_F(RichEditTest, VersionOneOrSwitchOneDropsBackgroundsAndSpacing)
 {
     ASSERT_EQ(edit->Switches().size(), 7u);
