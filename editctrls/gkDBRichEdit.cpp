@@ -258,6 +258,9 @@ void TgkDBRichEdit::Dispatch(ui::TMessage& m)
         return;
     }
     TgkCustomRichEdit::Dispatch(m);
+    // A field that changed while the control was hidden (a grid binds it to a cell's field
+    // before it shows it there) is loaded before the control first shows it.
+    if (m.Msg == ui::CM_SHOWINGCHANGED && Showing() && autoDisplay_ && !loaded_ && IsBlobField()) LoadMemo();
 }
 
 void TgkDBRichEdit::LoadMemo()

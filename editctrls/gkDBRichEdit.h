@@ -4,9 +4,10 @@
 // its text. Stored forms create it by class name.
 //
 // Promises:
-// - With AutoDisplay off a blob field shows its DisplayLabel in parentheses until Enter or
-//   a double click loads it; an unloaded or missing field is read-only and never enters edit
-//   state.
+// - With AutoDisplay on (the default) a blob field loads as the record changes, or, when the
+//   control was hidden then, as it shows. With AutoDisplay off it shows its DisplayLabel in
+//   parentheses until Enter or a double click loads it; an unloaded or missing field is
+//   read-only and never enters edit state.
 // - A loaded blob whose text is empty starts left-aligned, without bullets, in the font colour.
 // - UpdateData writes RTF to a blob field and the text to any other field.
 // - The memo text remembered when editing starts is forgotten when editing ends, so a later
@@ -92,6 +93,7 @@ public:
     bool ExecuteAction(classes::TBasicAction* action) override;
     bool UpdateAction(classes::TBasicAction* action) override;
     // WM_PAINT with a canvas while csPaintCopy is set: PaintCopy into the client area.
+    // CM_SHOWINGCHANGED: loads a field not loaded yet (AutoDisplay on).
     void Dispatch(ui::TMessage& m) override;
 
 protected:

@@ -90,11 +90,10 @@ TEST_F(GridCellText, APressSoonAfterTheGridPlacedTheRichEditIsADoubleClick)
     edit->SetName("NotesEdit");
     edit->SetParent(form.get());
     edit->SetVisible(false);
-    // The grid binds the edit to NOTES; hidden while the record changes, it waits unloaded,
-    // and a double click then loads the field instead of reaching OnDblClick: both count.
+    // The grid binds the edit to NOTES while it is hidden; it loads the field as the grid
+    // shows it, so a double click reaches OnDblClick.
     int doubleClicks = 0;
     edit->OnDblClick = [&](classes::TObject*) { ++doubleClicks; };
-    edit->OnLoading = [&](classes::TObject*) { ++doubleClicks; };
     grid->ControlType()->SetText("NOTES;RichEdit;NotesEdit");
     grid->SetFocus();
     const auto press = [](ui::TWinControl& on, int x, int y, bool twice = false) {
@@ -121,6 +120,7 @@ TEST_F(GridCellText, APressSoonAfterTheGridPlacedTheRichEditIsADoubleClick)
         grid->PaintTo(canvas);  // painting lays the edit over the new current cell
         ASSERT_EQ(grid->PlacedControl(), edit);
         ASSERT_EQ(edit->Parent(), grid);
+        EXPECT_TRUE(edit->MemoLoaded());
         EXPECT_EQ(doubleClicks, 0);
         now += c.after;
         ui::SetMessageTime(now);

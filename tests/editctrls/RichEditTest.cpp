@@ -703,6 +703,28 @@ TEST_F(DBRichEditTest, WithoutAutoDisplayTheLabelShowsUntilEnterOrDoubleClick)
     EXPECT_EQ(edit->PlainTextContent(), "plain blob");
 }
 
+// A control bound while hidden (as a grid binds the one it lays over a memo cell) loads its
+// field as it shows, and takes keys then; without AutoDisplay it waits for Enter.
+TEST_F(DBRichEditTest, AFieldBoundWhileHiddenLoadsAsTheControlShows)
+{
+    form->Show();
+    for (const bool autoDisplay : {true, false}) {
+        SCOPED_TRACE(autoDisplay ? "AutoDisplay" : "no AutoDisplay");
+        edit->SetVisible(false);
+        edit->SetDataSource(nullptr);
+        edit->SetAutoDisplay(autoDisplay);
+        Bind("Notes");
+        EXPECT_FALSE(edit->MemoLoaded());
+        edit->SetVisible(true);
+        EXPECT_EQ(edit->MemoLoaded(), autoDisplay);
+        EXPECT_EQ(edit->PlainTextContent() == "first record", autoDisplay) << edit->PlainTextContent();
+        char x = 'x';
+        edit->KeyPress(x);
+        EXPECT_EQ(x, autoDisplay ? 'x' : 0);
+        ds->Cancel();
+    }
+}
+
 TEST_F(DBRichEditTest, EditingWritesRtfToABlobAndTextToAString)
 {
     Bind("Notes");

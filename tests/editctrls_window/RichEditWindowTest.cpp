@@ -822,3 +822,76 @@ TEST(RichEditWindow, ProtectedTextTakesNoTypingUnlessOnProtectChangeAllowsIt)
     EXPECT_TRUE(edit->Modified());
 }
 
+#include "grid/PublishedDBGrid.h"
+#include "platform/db/Fields.h"
+#include "platform/ui/Input.h"
+
+// A rich edit the grid lays over a rich-text memo cell, driven by two real clicks: the first
+// moves the grid to the cell and shows the edit over it, which loads its field on showing (it
+// was hidden while the record changed), so the text shows at once; the second puts the caret
+// into it, and what is typed then goes into the record's field.
+TEST(RichEditWindow, AnEditOverAMemoCellShowsItsTextAndTakesTypingAfterTwoClicks)
+{
+    if (!gwtest::UseXServer()) GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
+    RegisterRichEditClasses();
+    dbtest::TMemDataSet notes;
+    notes.columns = {{"ID", db::ftInteger}, {"NOTES", db::ftMemo}};
+    notes.AddRow({db::TVariant(1), db::TVariant("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\f0 first {\\b note}}")});
+    notes.AddRow({db::TVariant(2), db::TVariant("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\f0 second note}")});
+    db::TDataSource source(nullptr);
+    source.SetDataSet(&notes);
+    ui::TForm form(nullptr);
+    form.SetCaption("Rich text in a grid");
+    form.SetBounds(120, 120, 460, 240);
+    auto* edit = new TgkDBRichEdit(&form);
+    edit->SetName("NotesEdit");
+    edit->SetParent(&form);
+    edit->SetVisible(false);
+    auto* grid = new grid::TgkDBGrid(&form);
+    grid->SetParent(&form);
+    grid->SetBounds(0, 0, 460, 200);
+    grid->ControlType()->SetText("NOTES;RichEdit;NotesEdit");
+    grid->SetDataSource(&source);
+    notes.Open();
+    form.Show();
+    QWidget* window = ui::qt::WidgetOf(form);
+    ASSERT_TRUE(gwtest::ShownActive(window));
+    // Two clicks a long way apart: the second is no double click (which opens the editor window).
+    const int doubleClick = ui::GetDoubleClickTime();
+    ui::SetDoubleClickTime(100);
+    QWidget* gridWidget = ui::qt::WidgetOf(*grid);
+    const ui::TRect cell = grid->CellRect(grid->IndicatorOffset() + 1, grid->TitleOffset() + 1);
+    const QPoint point(cell.Left + 20, (cell.Top + cell.Bottom) / 2);
+    QTest::mouseClick(gridWidget, Qt::LeftButton, {}, point);
+    QTest::qWait(300);
+    ASSERT_EQ(notes.FieldByName("ID")->AsInteger(), 2);
+    ASSERT_EQ(grid->PlacedControl(), edit);
+    ASSERT_TRUE(edit->Visible());
+    EXPECT_EQ(edit->PlainTextContent(), "second note");
+    const gwtest::TShot shown = gwtest::ShootWindow(window, "editctrls", "rich-edit-over-memo-cell");
+    ASSERT_TRUE(shown.Taken());
+    auto* text = qobject_cast<QTextEdit*>(ui::qt::WidgetOf(*edit));
+    ASSERT_NE(text, nullptr);
+    EXPECT_GT(shown.Count(text->viewport(), text->viewport()->rect(), rtl::clBlack, 80), 20) << "no text drawn";
+
+    // The second click lands on whatever lies over the cell now: the edit.
+    const QPoint global = gridWidget->mapToGlobal(point);
+    QWidget* under = window->childAt(window->mapFromGlobal(global));
+    ASSERT_EQ(under, text->viewport());
+    QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFromGlobal(global));
+    QTest::qWait(50);
+    ASSERT_TRUE(gwtest::FocusArrives(text));
+    // Typed where the click put the caret (the narrow cell wraps the text).
+    ASSERT_TRUE(gwtest::KeyClicks(text, " typed"));
+    const std::string typed = edit->PlainTextContent();
+    EXPECT_NE(typed.find(" typed"), std::string::npos) << typed;
+    EXPECT_EQ(typed.size(), std::string("second note typed").size()) << typed;
+    EXPECT_EQ(notes.State(), db::dsEdit);
+    ui::SetDoubleClickTime(doubleClick);
+    // Moving on writes the field: its RTF holds what was typed.
+    grid->SetFocus();
+    notes.First();
+    const std::string stored = notes.Rows().at(1).at(1).AsString();
+    EXPECT_EQ(ui::rtf::ReadRtf(stored).PlainText(), typed) << stored;
+    form.Hide();
+}
