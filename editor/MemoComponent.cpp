@@ -195,7 +195,7 @@ GW_IMPLEMENT_CLASS(TTextMemo, ui::TCustomControl)
     ui::PublishStored(p, ui::TStoredProp::Constraints);
     p.Boolean("Ctl3D", &M::Ctl3D, &M::SetCtl3D, true);
     p.Boolean("DisplayOnly", &M::DisplayOnly, &M::SetDisplayOnly, false).AlwaysStored();
-    p.Integer("DragCursor", &M::DragCursor, &M::SetDragCursor, ui::crDrag);
+    p.Integer("DragCursor", &M::DragCursor, &M::SetDragCursor, ui::crDrag).Idents(ui::CursorIdents());
     ui::PublishStored(p, ui::TStoredProp::DragKind);
     p.Boolean("EnableHotKeys", &M::EnableHotKeys, &M::SetEnableHotKeys, true);
     p.Object("EndOfTextMark", [](const M& m) { return m.EndOfTextMark(); });

@@ -54,7 +54,7 @@ GW_IMPLEMENT_CLASS(TgkDBGrid, TgkCustomDBGrid)
     p.Integer("FixedCols", &G::GkFixedCols, &G::SetGkFixedCols, 0).AlwaysStored();
     p.Boolean("LoadAllRTF", &G::LoadAllRTF, &G::SetLoadAllRTF, false);
     p.Enumeration("BorderStyle", ui::BorderStyleInfo(), &G::BorderStyle, &G::SetBorderStyle, ui::bsNone);
-    p.Integer("DragCursor", &G::DragCursor, &G::SetDragCursor, ui::crDrag);
+    p.Integer("DragCursor", &G::DragCursor, &G::SetDragCursor, ui::crDrag).Idents(ui::CursorIdents());
     ui::PublishStored(p, ui::TStoredProp::BiDiMode);
     ui::PublishStored(p, ui::TStoredProp::Ctl3D);
     ui::PublishStored(p, ui::TStoredProp::ImeMode);

@@ -145,7 +145,9 @@ GW_IMPLEMENT_CLASS(TdbDataBase, classes::TComponent)
     p.Component<TdbSession>("Session", &TdbDataBase::Session, &TdbDataBase::SetSession);
     p.Enumeration("TransIsolation", IsolationInfo(), &TdbDataBase::TransIsolation, &TdbDataBase::SetTransIsolation,
                   TxnDefault);
-    p.Integer("WaitCursor", &TdbDataBase::WaitCursor, &TdbDataBase::SetWaitCursor, crSQLWait).AlwaysStored();
+    p.Integer("WaitCursor", &TdbDataBase::WaitCursor, &TdbDataBase::SetWaitCursor, crSQLWait)
+        .Idents(ui::CursorIdents())
+        .AlwaysStored();
     p.Boolean("ShowWaitCursor", &TdbDataBase::ShowWaitCursor, &TdbDataBase::SetShowWaitCursor, false).AlwaysStored();
 }
 

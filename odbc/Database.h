@@ -25,7 +25,7 @@ enum TdbIsolationLevels { TxnDefault, TxnDirtyRead, TxnReadCommitted, TxnRepeata
 using TdbLoginEvent = classes::TEvent<TdbDataBase*>;
 
 // The cursor shown while the database connects and disconnects.
-constexpr ui::TCursor crSQLWait = -17;
+using ui::crSQLWait;
 
 // What a database needs of a query data set attached to it. A data set attaches itself
 // with AddDataSet when its database is set and detaches itself with RemoveDataSet before it

@@ -475,9 +475,14 @@ private:
     {
         using Kind = TTextValue::Kind;
         switch (prop.Kind()) {
-        case TPropKind::Integer:
+        case TPropKind::Integer: {
+            std::int64_t named = 0;
+            if (value.kind == Kind::Ident && prop.IntegerIdents() != nullptr &&
+                prop.IntegerIdents()->ValueOf(value.text, named))
+                return named;
             if (value.kind != Kind::Integer) Invalid(prop, line);
             return value.integer;
+        }
         case TPropKind::Enumeration: {
             const int ordinal = value.kind == Kind::Ident ? prop.EnumInfo()->ValueOf(value.text) : -1;
             if (ordinal < 0) Invalid(prop, line);

@@ -22,6 +22,16 @@ std::string TEnumInfo::NameOf(std::int64_t ordinal) const
     return names[static_cast<std::size_t>(ordinal)];
 }
 
+bool TIntegerIdents::ValueOf(std::string_view ident, std::int64_t& value) const
+{
+    for (const auto& [name, v] : entries)
+        if (rtl::SameText(name, ident)) {
+            value = v;
+            return true;
+        }
+    return false;
+}
+
 bool SamePropValue(const TPropValue& a, const TPropValue& b)
 {
     if (a.index() != b.index()) return false;

@@ -71,6 +71,15 @@ struct TEnumInfo {
     std::string NameOf(std::int64_t ordinal) const;
 };
 
+// Named constants an Integer property reads besides numbers (the cursor constants, say), as
+// a colour property reads colour names. Instances are static.
+struct TIntegerIdents {
+    std::vector<std::pair<std::string, std::int64_t>> entries;
+
+    // The value `ident` names (letter case ignored); false when it names none.
+    bool ValueOf(std::string_view ident, std::int64_t& value) const;
+};
+
 // ---- Events ------------------------------------------------------------------------------
 
 // An event: a handler and, when it was bound from a stored description, the handler's
@@ -173,6 +182,8 @@ public:
 
     // The default, when the property has one (value kinds only).
     const std::optional<TPropValue>& Default() const noexcept { return default_; }
+    // The constant names an Integer property reads besides numbers; nullptr when none.
+    const TIntegerIdents* IntegerIdents() const noexcept { return integerIdents_; }
     // The stored rule alone (true when there is none).
     bool IsStored(const TPersistent& instance) const;
     bool AlwaysStored() const noexcept { return alwaysStored_; }
@@ -198,6 +209,7 @@ private:
     Getter getter_;
     Setter setter_;
     const TEnumInfo* enumInfo_ = nullptr;
+    const TIntegerIdents* integerIdents_ = nullptr;
     std::optional<TPropValue> default_;
     StoredRule stored_;
     bool alwaysStored_ = false;
@@ -226,6 +238,12 @@ public:
         prop_.stored_ = [rule](const TPersistent& o) {
             return static_cast<bool>(std::invoke(rule, static_cast<const T&>(o)));
         };
+        return *this;
+    }
+    // An Integer property reads these constant names as well as numbers.
+    TPropBuilder& Idents(const TIntegerIdents& idents)
+    {
+        prop_.integerIdents_ = &idents;
         return *this;
     }
     // Written even when it equals the default.

@@ -260,7 +260,7 @@ GW_IMPLEMENT_CLASS(TControl, classes::TComponent)
     p.Event("OnMouseUp", &TControl::OnMouseUp);
     p.Event("OnMouseMove", &TControl::OnMouseMove);
     p.Enumeration("DragMode", DragModeInfo(), &TControl::DragMode, &TControl::SetDragMode, dmManual);
-    p.Integer("DragCursor", &TControl::DragCursor, &TControl::SetDragCursor, crDrag);
+    p.Integer("DragCursor", &TControl::DragCursor, &TControl::SetDragCursor, crDrag).Idents(CursorIdents());
     p.Event("OnDragOver", &TControl::OnDragOver);
     p.Event("OnDragDrop", &TControl::OnDragDrop);
     p.Event("OnStartDrag", &TControl::OnStartDrag);

@@ -17,6 +17,21 @@ const classes::TEnumInfo& AlignInfo()
     return info;
 }
 
+const classes::TIntegerIdents& CursorIdents()
+{
+    static const classes::TIntegerIdents idents{{
+        {"crDefault", crDefault},     {"crNone", crNone},         {"crArrow", crArrow},
+        {"crCross", crCross},         {"crIBeam", crIBeam},       {"crSize", crSize},
+        {"crSizeNESW", crSizeNESW},   {"crSizeNS", crSizeNS},     {"crSizeNWSE", crSizeNWSE},
+        {"crSizeWE", crSizeWE},       {"crUpArrow", crUpArrow},   {"crHourGlass", crHourGlass},
+        {"crDrag", crDrag},           {"crNoDrop", crNoDrop},     {"crHSplit", crHSplit},
+        {"crVSplit", crVSplit},       {"crMultiDrag", crMultiDrag}, {"crSQLWait", crSQLWait},
+        {"crNo", crNo},               {"crAppStart", crAppStart}, {"crHelp", crHelp},
+        {"crHandPoint", crHandPoint}, {"crSizeAll", crSizeAll},
+    }};
+    return idents;
+}
+
 const classes::TEnumInfo& AnchorInfo()
 {
     static const classes::TEnumInfo info{"TAnchorKind", {"akLeft", "akTop", "akRight", "akBottom"}};

@@ -53,6 +53,7 @@ constexpr TCursor crNone = -1;
 constexpr TCursor crArrow = -2;
 constexpr TCursor crCross = -3;
 constexpr TCursor crIBeam = -4;
+constexpr TCursor crSize = -5;
 constexpr TCursor crSizeNESW = -6;
 constexpr TCursor crSizeNS = -7;
 constexpr TCursor crSizeNWSE = -8;
@@ -63,6 +64,8 @@ constexpr TCursor crDrag = -12;
 constexpr TCursor crNoDrop = -13;
 constexpr TCursor crHSplit = -14;
 constexpr TCursor crVSplit = -15;
+constexpr TCursor crMultiDrag = -16;
+constexpr TCursor crSQLWait = -17;
 constexpr TCursor crNo = -18;
 constexpr TCursor crAppStart = -19;
 constexpr TCursor crHelp = -20;
@@ -144,6 +147,9 @@ enum TImeMode { imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHir
 
 // Enumeration name tables of the types above, for published properties.
 const classes::TEnumInfo& AlignInfo();
+// The cursor constants' names ("crHourGlass", ...), which cursor properties read as well as
+// numbers (TPropBuilder::Idents).
+const classes::TIntegerIdents& CursorIdents();
 const classes::TEnumInfo& AnchorInfo();
 using classes::AlignmentInfo;
 const classes::TEnumInfo& TextLayoutInfo();

@@ -315,6 +315,33 @@ TEST_F(ControlsTest, ImageListCutsAStripAndStoresItAsOnePicture)
     EXPECT_THROW(images.Image(2), rtl::EListError);
 }
 
+// A stored form names a cursor by its constant as often as by its number: both read, in
+// any letter case; a name that is no cursor constant stays an invalid value. Written, the
+// number goes out, as before.
+TEST_F(ControlsTest, CursorPropertiesReadTheCursorConstantsNamesAsWellAsNumbers)
+{
+    auto* button = Make<TButton>();
+    button->SetName("Go");
+    const struct {
+        const char* value;
+        TCursor cursor;
+    } cases[] = {{"crHourGlass", crHourGlass}, {"crhandpoint", crHandPoint}, {"crSQLWait", crSQLWait},
+                 {"crDefault", crDefault},     {"-12", crDrag},            {"crMultiDrag", crMultiDrag}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        classes::ReadComponentText(*button, std::string("object Go: TButton\r\n  DragCursor = ") + c.value + "\r\nend\r\n");
+        EXPECT_EQ(button->DragCursor(), c.cursor);
+    }
+    button->SetDragCursor(crHourGlass);
+    EXPECT_NE(classes::WriteComponentText(*button).find("DragCursor = -11"), std::string::npos);
+    try {
+        classes::ReadComponentText(*button, "object Go: TButton\r\n  DragCursor = crBogus\r\nend\r\n");
+        ADD_FAILURE() << "crBogus read";
+    } catch (const classes::EReadError& e) {
+        EXPECT_NE(std::string(e.what()).find("Invalid value for property DragCursor"), std::string::npos) << e.what();
+    }
+}
+
 TEST(Pictures, JpegThroughLibjpegAndBmpPngThroughTheImageReader)
 {
     // A smooth 16 x 8 gradient survives JPEG closely.
