@@ -680,8 +680,10 @@ GW_IMPLEMENT_CLASS(TgkCheckBox, TgkDBCustomCheckBox)
     p.Boolean("DynamicCaption", &C::DynamicCaption, &C::SetDynamicCaption, false);
     p.String("ValueChecked", &C::ValueChecked, &C::SetValueChecked, "True");
     p.String("ValueUnchecked", &C::ValueUnchecked, &C::SetValueUnchecked, "False");
-    p.String("DisplayValueChecked", &C::DisplayValueChecked, &C::SetDisplayValueChecked);
-    p.String("DisplayValueUnchecked", &C::DisplayValueUnchecked, &C::SetDisplayValueUnchecked);
+    p.String("DisplayValueChecked", &C::DisplayValueChecked, &C::SetDisplayValueChecked)
+        .Stored(&C::DisplayValueCheckedSet);
+    p.String("DisplayValueUnchecked", &C::DisplayValueUnchecked, &C::SetDisplayValueUnchecked)
+        .Stored(&C::DisplayValueUncheckedSet);
     p.Boolean("ShowFocusRect", &C::ShowFocusRect, &C::SetShowFocusRect, true);
     p.Enumeration("NullAndBlankState", ui::CheckBoxStateInfo(), &C::NullAndBlankState, &C::SetNullAndBlankState,
                   ui::cbUnchecked);

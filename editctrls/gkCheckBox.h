@@ -118,11 +118,15 @@ public:
     void SetValueChecked(const std::string& v);
     const std::string& ValueUnchecked() const noexcept { return valueUnchecked_; }
     void SetValueUnchecked(const std::string& v);
-    // Read back as ValueChecked / ValueUnchecked while empty.
+    // Read back as ValueChecked / ValueUnchecked while empty; a stored form holds each only
+    // when it was set to a text of its own (whatever that text is), so one left empty goes on
+    // following its value after a reload.
     const std::string& DisplayValueChecked() const noexcept { return displayChecked_.empty() ? valueChecked_ : displayChecked_; }
     void SetDisplayValueChecked(const std::string& v);
     const std::string& DisplayValueUnchecked() const noexcept { return displayUnchecked_.empty() ? valueUnchecked_ : displayUnchecked_; }
     void SetDisplayValueUnchecked(const std::string& v);
+    bool DisplayValueCheckedSet() const noexcept { return !displayChecked_.empty(); }
+    bool DisplayValueUncheckedSet() const noexcept { return !displayUnchecked_.empty(); }
     bool ShowFocusRect() const noexcept { return showFocusRect_; }
     void SetShowFocusRect(bool v);
     bool DynamicCaption() const noexcept { return dynamicCaption_; }

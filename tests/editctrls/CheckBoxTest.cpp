@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "editctrls/gkCheckBox.h"
+#include "platform/classes/Streaming.h"
 #include "grid/PublishedDBGrid.h"
 #include "platform/db/Fields.h"
 #include "platform/ui/Forms.h"
@@ -47,6 +48,41 @@ TEST(gkCheckBoxSpellings, TextMatchesAnySpellingIgnoringCase)
     EXPECT_EQ(gkFirstSpelling("Y;Yes;1"), "Y");
     EXPECT_EQ(gkFirstSpelling("True"), "True");
     EXPECT_EQ(gkFirstSpelling(""), "");
+}
+
+// A stored box holds a display value only when it was given a text of its own, whatever that
+// text is: one left empty goes on following its value after a reload.
+TEST(gkCheckBoxStored, DisplayValuesAreStoredOnlyWhenSetAndFollowTheirValuesAfterAReload)
+{
+    RegisterCheckBoxClasses();
+    const struct {
+        const char* name;
+        const char* checked;    // DisplayValueChecked given, "" for none
+        const char* unchecked;  // DisplayValueUnchecked given
+        bool checkedStored, uncheckedStored;
+    } cases[] = {
+        {"neither set", "", "", false, false},
+        {"one set", "Paid", "", true, false},
+        {"set to its value's text", "True", "False", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::TForm form(nullptr);
+        auto* box = new TgkCheckBox(&form);
+        box->SetName("Box");
+        box->SetDisplayValueChecked(c.checked);
+        box->SetDisplayValueUnchecked(c.unchecked);
+        const std::string text = classes::WriteComponentText(*box);
+        EXPECT_EQ(text.find("DisplayValueChecked") != std::string::npos, c.checkedStored) << text;
+        EXPECT_EQ(text.find("DisplayValueUnchecked") != std::string::npos, c.uncheckedStored) << text;
+        // Reloaded, then given other values: the ones never set follow them.
+        TgkCheckBox reloaded(nullptr);
+        classes::ReadComponentText(reloaded, text);
+        reloaded.SetValueChecked("Y");
+        reloaded.SetValueUnchecked("N");
+        EXPECT_EQ(reloaded.DisplayValueChecked(), *c.checked != '\0' ? c.checked : "Y");
+        EXPECT_EQ(reloaded.DisplayValueUnchecked(), *c.unchecked != '\0' ? c.unchecked : "N");
+    }
 }
 
 class CheckBoxFixture : public ::testing::Test {
