@@ -463,7 +463,9 @@ public:
     // the owner of the grid's data set), searched from the owning form or frame; nil when
     // there is none.
     ui::TWinControl* FindCustomControl(const std::string& name);
-    // Finds the current cell's control and, when controls are shown, places it over the cell.
+    // Finds the current cell's control and, when controls are shown, places it over the cell;
+    // a control of the grid's whose cell is scrolled out of view is hidden instead (it shows
+    // again once the cell does).
     void PlaceCellControl() override;
     // Controls over cells show: not designing, no dgRowSelect, not disabled, and the grid
     // focused or ShowControlsAlways.

@@ -167,6 +167,11 @@ void TgkCustomDBGrid::PlaceCellControl()
     SetPlacedControl(control);
     if (gkIsDesigning(this) || control->Parent() != this) return;
     ui::TRect r = CellRect(Col(), Row());
+    if (r.Width() <= 0 || r.Height() <= 0) {
+        // The cell is scrolled out of view: the control waits hidden, not in the grid's corner.
+        if (control->Visible()) control->SetVisible(false);
+        return;
+    }
     if (UseRightToLeftGrid()) {
         const int width = r.Width();
         r.Left = ClientWidth() - r.Right + 1;

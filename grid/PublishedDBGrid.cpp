@@ -607,8 +607,11 @@ void TgkDBGrid::ShowCustomControl()
     if (control == nullptr) return;
     if (control == picker_ && !PickerMayShow()) return;
     if (!control->Visible()) {
-        // A control the paint did not lay over the cell is put there first.
+        // A control the paint did not lay over the cell is put there first; over a cell out
+        // of view it waits hidden until the cell shows again.
         if (!placedByPaint_) PlaceCellControl();
+        const ui::TRect cell = CellRect(Col(), Row());
+        if (control->Parent() == this && (cell.Width() <= 0 || cell.Height() <= 0)) return;
         control->SetVisible(true);
     }
     // Always editing: the control takes the keys at once, unless the grid's own editor is open.

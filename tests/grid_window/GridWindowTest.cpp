@@ -281,6 +281,21 @@ namespace {
 // A result larger than the open reads, on the X server: the grid's scroll bar spans the rows
 // read so far, grows as the rest comes in, and its thumb dragged to the bottom with the mouse
 // brings the last record of the whole result into view.
+// Where part `part` of a scroll bar lies (the thumb, a page area), in the bar's coordinates.
+QRect BarPart(QScrollBar* bar, QStyle::SubControl part)
+{
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.pageStep = bar->pageStep();
+    option.singleStep = bar->singleStep();
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar);
+}
+
 TEST(GridWindowTest, ScrollBarOfAResultStillBeingRead)
 {
     if (!gwtest::UseXServer()) GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
@@ -314,16 +329,7 @@ TEST(GridWindowTest, ScrollBarOfAResultStillBeingRead)
     query.Open();
     ASSERT_LT(bar->maximum(), kRows);
     grid->SetFocus();
-    QStyleOptionSlider option;
-    option.initFrom(bar);
-    option.orientation = Qt::Vertical;
-    option.minimum = bar->minimum();
-    option.maximum = bar->maximum();
-    option.sliderPosition = bar->sliderPosition();
-    option.sliderValue = bar->value();
-    option.pageStep = bar->pageStep();
-    option.singleStep = bar->singleStep();
-    const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    const QRect thumb = BarPart(bar, QStyle::SC_ScrollBarSlider);
     ASSERT_TRUE(thumb.isValid());
     QTest::mousePress(bar, Qt::LeftButton, {}, thumb.center());
     for (int y = thumb.center().y(); y < bar->height() + 40; y += 20) QTest::mouseMove(bar, QPoint(thumb.center().x(), y));
@@ -349,6 +355,27 @@ TEST(GridWindowTest, ScrollBarOfAResultStillBeingRead)
 
 namespace {
 
+// A form captioned `caption` at (`left`, `top`), `width` × `height`, holding a grid over
+// `source` with `controlTypes` and, below it, an edit of class `Edit` named "CustomerEdit"
+// that the grid places over cells; the grid goes to `grid`.
+template <class Edit>
+Edit* GridAndEditOnForm(ui::TForm& form, TgkDBGrid*& grid, db::TDataSource& source, const char* caption, int left,
+                        int top, int width, int height, const char* controlTypes)
+{
+    form.SetCaption(caption);
+    form.SetBounds(left, top, width, height);
+    auto* edit = new Edit(&form);
+    edit->SetName("CustomerEdit");
+    edit->SetParent(&form);
+    edit->SetBounds(0, height - 30, 60, 20);
+    grid = new TgkDBGrid(&form);
+    grid->SetParent(&form);
+    grid->SetBounds(0, 0, width, height - 40);
+    grid->ControlType()->SetText(controlTypes);
+    grid->SetDataSource(&source);
+    return edit;
+}
+
 // A check-box column and an edit placed over a column's current cell, driven by real clicks:
 // the click that moves to a customer cell lays the edit over it with the cell's text; a
 // click on the current check-box cell toggles it.
@@ -363,17 +390,9 @@ TEST(GridWindowTest, CheckBoxColumnAndPlacedEdit)
     db::TDataSource source(nullptr);
     source.SetDataSet(&orders);
     ui::TForm form(nullptr);
-    form.SetCaption("Orders with a placed edit");
-    form.SetBounds(140, 140, 360, 260);
-    auto* edit = new ui::TEdit(&form);
-    edit->SetName("CustomerEdit");
-    edit->SetParent(&form);
-    edit->SetBounds(0, 230, 60, 20);
-    auto* grid = new TgkDBGrid(&form);
-    grid->SetParent(&form);
-    grid->SetBounds(0, 0, 360, 220);
-    grid->ControlType()->SetText("STATUS;CheckBox;Shipped;Open\nCUSTOMER;CustomEdit;CustomerEdit\n");
-    grid->SetDataSource(&source);
+    TgkDBGrid* grid = nullptr;
+    auto* edit = GridAndEditOnForm<ui::TEdit>(form, grid, source, "Orders with a placed edit", 140, 140, 360, 260,
+                                              "STATUS;CheckBox;Shipped;Open\nCUSTOMER;CustomEdit;CustomerEdit\n");
     orders.Open();
     form.Show();
     ASSERT_TRUE(gwtest::ShownActive(ui::qt::WidgetOf(form)));
@@ -430,17 +449,9 @@ TEST(GridWindowTest, ABoundEditWritesWhatWasTypedWhenTheGridMovesOn)
     db::TDataSource source(nullptr);
     source.SetDataSet(&orders);
     ui::TForm form(nullptr);
-    form.SetCaption("Orders with a bound edit");
-    form.SetBounds(160, 160, 380, 240);
-    auto* edit = new gridtest::TStandInDataEdit(&form);
-    edit->SetName("CustomerEdit");
-    edit->SetParent(&form);
-    edit->SetBounds(0, 210, 60, 20);
-    auto* grid = new TgkDBGrid(&form);
-    grid->SetParent(&form);
-    grid->SetBounds(0, 0, 380, 200);
-    grid->ControlType()->SetText("CUSTOMER;CustomEdit;CustomerEdit\n");
-    grid->SetDataSource(&source);
+    TgkDBGrid* grid = nullptr;
+    auto* edit = GridAndEditOnForm<gridtest::TStandInDataEdit>(form, grid, source, "Orders with a bound edit", 160, 160,
+                                                               380, 240, "CUSTOMER;CustomEdit;CustomerEdit\n");
     orders.Open();
     form.Show();
     QWidget* window = ui::qt::WidgetOf(form);
@@ -503,6 +514,76 @@ TEST(GridWindowTest, ABoundEditWritesWhatWasTypedWhenTheGridMovesOn)
     ASSERT_FALSE(png.empty());
     // The written value is what the grid paints in the third row now.
     EXPECT_EQ(grid->GetFieldValue(1), "Customer 5");
+    form.Hide();
+}
+
+}  // namespace
+
+namespace {
+
+// A control placed over the current cell, the grid scrolled sideways by real clicks on its
+// bar until that cell is out of view: the control stays hidden (not at 0 × 0 in the grid's
+// corner) through the paints that follow, and is back over its cell once it shows again.
+TEST(GridWindowTest, AControlOverACellScrolledOutOfViewStaysHiddenUntilTheCellShows)
+{
+    if (!gwtest::UseXServer()) GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
+    dbtest::TMemDataSet orders;
+    orders.columns = {{"ORDER_ID", db::ftInteger}, {"CUSTOMER", db::ftString, 16}};
+    for (const char* name : {"STREET", "CITY", "REGION", "COUNTRY", "PHONE", "NOTE"})
+        orders.columns.push_back({name, db::ftString, 30});
+    for (int i = 1; i <= 6; ++i) {
+        std::vector<db::TVariant> row{db::TVariant(10000 + i), db::TVariant("Customer " + std::to_string(i))};
+        for (int c = 0; c < 6; ++c) row.emplace_back("text " + std::to_string(i) + "." + std::to_string(c));
+        orders.AddRow(std::move(row));
+    }
+    db::TDataSource source(nullptr);
+    source.SetDataSet(&orders);
+    ui::TForm form(nullptr);
+    TgkDBGrid* grid = nullptr;
+    auto* edit = GridAndEditOnForm<ui::TEdit>(form, grid, source, "A placed edit scrolled away", 140, 140, 420, 260,
+                                              "CUSTOMER;CustomEdit;CustomerEdit\n");
+    orders.Open();
+    form.Show();
+    QWidget* window = ui::qt::WidgetOf(form);
+    ASSERT_TRUE(gwtest::ShownActive(window));
+    grid->SetFocus();
+    QWidget* gridWidget = ui::qt::WidgetOf(*grid);
+    const int customerCol = grid->IndicatorOffset() + 1;
+    const ui::TRect cell = grid->CellRect(customerCol, 3);
+    QTest::mouseClick(gridWidget, Qt::LeftButton, {}, QPoint(cell.Left + 6, (cell.Top + cell.Bottom) / 2));
+    QTest::qWait(50);
+    ASSERT_EQ(grid->CurrentCustomControl(), edit);
+    ASSERT_TRUE(edit->Visible());
+    ASSERT_EQ(edit->BoundsRect(), grid->CellRect(customerCol, 3));
+
+    QScrollBar* bar = nullptr;
+    for (QScrollBar* b : gridWidget->findChildren<QScrollBar*>())
+        if (b->orientation() == Qt::Horizontal && b->isVisible()) bar = b;
+    ASSERT_NE(bar, nullptr);
+    for (int i = 0; i < 4 && grid->LeftCol() <= customerCol; ++i) {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, BarPart(bar, QStyle::SC_ScrollBarAddPage).center());
+        QTest::qWait(50);
+    }
+    ASSERT_GT(grid->LeftCol(), customerCol) << "the customer column still shows";
+    grid->Invalidate();
+    const gwtest::TShot away = gwtest::ShootWindow(window, "grid", "GridPlacedEditScrolledAway", 300);
+    ASSERT_TRUE(away.Taken());
+    EXPECT_FALSE(edit->Visible()) << "shown at " << edit->Left() << "," << edit->Top() << " " << edit->Width() << "x"
+                                  << edit->Height();
+    EXPECT_EQ(grid->Col(), customerCol);
+
+    while (grid->LeftCol() > grid->IndicatorOffset()) {
+        const int before = grid->LeftCol();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, BarPart(bar, QStyle::SC_ScrollBarSubPage).center());
+        QTest::qWait(50);
+        if (grid->LeftCol() == before) break;
+    }
+    ASSERT_EQ(grid->LeftCol(), grid->IndicatorOffset());
+    grid->Invalidate();
+    const gwtest::TShot back = gwtest::ShootWindow(window, "grid", "GridPlacedEditScrolledBack", 300);
+    ASSERT_TRUE(back.Taken());
+    EXPECT_TRUE(edit->Visible());
+    EXPECT_EQ(edit->BoundsRect(), grid->CellRect(customerCol, 3));
     form.Hide();
 }
 
