@@ -1494,9 +1494,23 @@ void TgkCustomDBGrid::Dispatch(ui::TMessage& m)
         break;
     case ui::CM_ENTER: CMEnter(m); return;
     case ui::CM_EXIT: CMExit(m); return;
+    case ui::CM_DESIGNHITTEST: CMDesignHitTest(m); return;
     default: break;
     }
     TCustomGrid::Dispatch(m);
+}
+
+void TgkCustomDBGrid::CMDesignHitTest(ui::TMessage& m)
+{
+    TCustomGrid::Dispatch(m);
+    if (m.Result == 0) {
+        // A data column's title: the designer's clicks there pick the column.
+        const ui::TGridCoord cell = MouseCoord(ui::SignedLoWord(m.LParam), ui::SignedHiWord(m.LParam));
+        if (cell.X >= d_->indicatorOffset && cell.Y >= 0 && cell.Y < d_->titleOffset) m.Result = 1;
+    }
+    // Only columns of persistent fields are the designer's to take.
+    const db::TDataSet* ds = d_->dataLink->Active() ? d_->dataLink->DataSet() : nullptr;
+    if (ds == nullptr || ds->DefaultFields()) m.Result = 0;
 }
 
 void TgkCustomDBGrid::CMEnter(ui::TMessage& m)

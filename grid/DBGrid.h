@@ -815,6 +815,9 @@ private:
     void TitleFontChanged();
     void CMEnter(ui::TMessage& m);
     void CMExit(ui::TMessage& m);
+    // CM_DESIGNHITTEST: the base grid's answer (its sizing lines), else a data column's title;
+    // either only while the data link is active over persistent fields, else none.
+    void CMDesignHitTest(ui::TMessage& m);
     bool RowLines() const;
     int TextHeightW(const classes::TFont& font);
     int TextWidthOf(const classes::TFont& font, std::string_view text);

@@ -675,6 +675,14 @@ void TCustomGrid::Dispatch(TMessage& m)
         if (gridState_ == gsColSizing || gridState_ == gsRowSizing) DrawSizingLine();
         if (gridState_ != gsSelecting) gridState_ = gsNormal;
         break;
+    case CM_DESIGNHITTEST: {
+        // While designing the grid takes the mouse where it sizes a column or row.
+        TGridState state = gsNormal;
+        int index = 0, pos = 0;
+        CalcSizingState(SignedLoWord(m.LParam), SignedHiWord(m.LParam), state, index, pos);
+        m.Result = state != gsNormal ? 1 : 0;
+        return;
+    }
     default: break;
     }
     TCustomControl::Dispatch(m);

@@ -76,6 +76,9 @@ constexpr unsigned CM_VISIBLECHANGED = CM_BASE + 11;
 // Sent to each windowed control whose Showing changed because it or a parent was shown or
 // hidden (after the change).
 constexpr unsigned CM_SHOWINGCHANGED = CM_BASE + 57;
+// A form designer asks whether a control takes the mouse at a point while designing: keys in
+// wParam, the point (client coordinates) in lParam; a non-zero result takes it.
+constexpr unsigned CM_DESIGNHITTEST = CM_BASE + 44;
 
 // Scroll-bar codes (low word of wParam of WM_VSCROLL / WM_HSCROLL).
 constexpr int SB_LINEUP = 0;

@@ -435,6 +435,50 @@ TEST_F(CellsFixture, PictureCellsOfCalculatedAndTextFields)
 }
 
 // The check-box painter works on data cells only: the column's title cell shows its title.
+// A form designer's question whether the grid takes the mouse at a point: over a data
+// column's title and over a column's sizing line yes, elsewhere no; and no at all unless the
+// link is active over persistent fields.
+TEST_F(CellsFixture, ADesignerGetsTheTitlesAndSizingLinesOfPersistentFieldsOnly)
+{
+    MakeData(3);
+    const auto hit = [&](ui::TPoint p) {
+        return grid->Perform(ui::CM_DESIGNHITTEST, 0, ui::MakeLParam(p.X, p.Y)) != 0;
+    };
+    const auto middle = [&](int col, int row) {
+        const ui::TRect r = grid->CellRect(col, row);
+        return ui::TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    };
+    const int name = grid->IndicatorOffset() + 1;
+    const auto points = [&] {
+        const ui::TRect title = grid->CellRect(name, 0);
+        return std::vector<std::pair<const char*, ui::TPoint>>{
+            {"a data column's title", middle(name, 0)},
+            {"a title's sizing line", {title.Right - 1, (title.Top + title.Bottom) / 2}},
+            {"a data cell", middle(name, grid->TitleOffset())},
+            {"the indicator's title", middle(0, 0)},
+        };
+    };
+    ShowAndOpen();
+    ASSERT_TRUE(ds->DefaultFields());
+    for (const auto& [what, p] : points()) EXPECT_FALSE(hit(p)) << what << ", default fields";
+
+    ds->Close();
+    for (const char* field : {"ID", "NAME", "CITY"}) {
+        db::TField* f = std::string(field) == "ID" ? static_cast<db::TField*>(new db::TIntegerField(ds.get()))
+                                                    : static_cast<db::TField*>(new db::TStringField(ds.get()));
+        f->SetFieldName(field);
+        f->SetDataSet(ds.get());
+    }
+    ds->Open();
+    ASSERT_FALSE(ds->DefaultFields());
+    const std::vector<bool> taken = {true, true, false, false};
+    const auto persistent = points();
+    for (std::size_t i = 0; i < persistent.size(); ++i)
+        EXPECT_EQ(hit(persistent[i].second), taken[i]) << persistent[i].first << ", persistent fields";
+    ds->Close();
+    for (const auto& [what, p] : persistent) EXPECT_FALSE(hit(p)) << what << ", link inactive";
+}
+
 TEST_F(CellsFixture, ACheckBoxColumnsTitleCellShowsItsTitleAndNoBox)
 {
     MakeData(3);
