@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QTextBlock>
 #include <QTextCharFormat>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <functional>
@@ -235,6 +236,43 @@ TEST_F(RichTextKeptQt, EveryAttributeAndDestinationGoesThroughTheControlsDocumen
         const rtf::Document again = rtf::ReadRtf(written);
         EXPECT_EQ(again, read) << written;
         c.model(again);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Text typed right after an item (hidden text, a note, an object) takes the item's format as
+// Qt hands it on, properties included: it is saved as the text it is, visible, never as
+// copies of the item.
+TEST_F(RichTextKeptQt, TextTypedAfterAnItemIsPlainVisibleText)
+{
+    const struct {
+        const char* name;
+        std::string body;
+    } cases[] = {
+        {"hidden text", "a{\\v hidden}"},
+        {"a note", "a{\\*\\footnote\\pard note}"},
+        {"an object", "a{\\object\\objemb{\\*\\objdata 0105}}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<IRichDocument> doc = WindowSystem()->CreateRichDocument();
+        doc->Load(rtf::ReadRtf(Rtf(c.body)));
+        ASSERT_EQ(doc->Length(), 2);
+        QTextDocument& q = static_cast<qt::TQtRichDocument&>(*doc).Document();
+        QTextCursor cursor(&q);
+        cursor.setPosition(2);
+        cursor.insertText("typed");  // as the window's typing goes in
+        const rtf::Document saved = doc->Save();
+        ASSERT_EQ(saved.paragraphs.size(), 1u);
+        const std::vector<rtf::Run>& runs = saved.paragraphs[0].runs;
+        ASSERT_EQ(runs.size(), 3u) << rtf::WriteRtf(saved);
+        EXPECT_EQ(runs[2].text, "typed");
+        EXPECT_TRUE(runs[2].object.empty());
+        EXPECT_FALSE(runs[2].format.hidden);
+        EXPECT_EQ(doc->Text(), "atyped");
     }
 }
 
