@@ -1,5 +1,6 @@
-// The rich-text edit on the X server: formatted text, a web address and an embedded object's
-// placeholder shown by its window, typed into and clicked with real events, saved as a
+// The rich-text edit on the X server: formatted text, a web address, an embedded object's
+// placeholder and hidden text shown by its window, typed into and clicked with real events
+// (protected text among them, and an edit the grid lays over a memo cell), saved as a
 // screenshot under test-artifacts/editctrls and read back where it must show something.
 
 #include <gtest/gtest.h>
@@ -19,11 +20,14 @@
 #include <vector>
 
 #include "editctrls/gkDBRichEdit.h"
+#include "grid/PublishedDBGrid.h"
 #include "platform/ui/FindDialogs.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Fields.h"
 #include "platform/ui/qt/QtUi.h"
 #include "tests/db/MemDataSet.h"
 #include "tests/support/Requires.h"
@@ -821,10 +825,6 @@ TEST(RichEditWindow, ProtectedTextTakesNoTypingUnlessOnProtectChangeAllowsIt)
     EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{9, 9}}));
     EXPECT_TRUE(edit->Modified());
 }
-
-#include "grid/PublishedDBGrid.h"
-#include "platform/db/Fields.h"
-#include "platform/ui/Input.h"
 
 // A rich edit the grid lays over a rich-text memo cell, driven by two real clicks: the first
 // moves the grid to the cell and shows the edit over it, which loads its field on showing (it

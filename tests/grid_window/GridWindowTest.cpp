@@ -278,9 +278,6 @@ TEST(GridWindowTest, CheckBoxCellsShowTheirValue)
 
 namespace {
 
-// A result larger than the open reads, on the X server: the grid's scroll bar spans the rows
-// read so far, grows as the rest comes in, and its thumb dragged to the bottom with the mouse
-// brings the last record of the whole result into view.
 // Where part `part` of a scroll bar lies (the thumb, a page area), in the bar's coordinates.
 QRect BarPart(QScrollBar* bar, QStyle::SubControl part)
 {
@@ -296,6 +293,9 @@ QRect BarPart(QScrollBar* bar, QStyle::SubControl part)
     return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar);
 }
 
+// A result larger than the open reads, on the X server: the grid's scroll bar spans the rows
+// read so far, grows as the rest comes in, and its thumb dragged to the bottom with the mouse
+// brings the last record of the whole result into view.
 TEST(GridWindowTest, ScrollBarOfAResultStillBeingRead)
 {
     if (!gwtest::UseXServer()) GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
