@@ -403,6 +403,23 @@ void TgkCustomRichEdit::Loaded()
 
 std::string TgkCustomRichEdit::SelText() { return Document().TextRange(SelStart(), SelLength()); }
 
+TgkSelectionTypes TgkCustomRichEdit::SelectionType()
+{
+    TgkSelectionTypes types;
+    const int length = SelLength();
+    if (length <= 0) return types;
+    int objects = 0;
+    for (const rtf::Paragraph& p : Document().SaveRange(SelStart(), length).paragraphs)
+        for (const rtf::Run& r : p.runs)
+            if (!r.object.empty() && rtf::KindOfItem(r.object) == rtf::ItemKind::Object) ++objects;
+    const int characters = length - objects;
+    if (characters > 0) types.Include(sltText);
+    if (characters > 1) types.Include(sltMultiChar);
+    if (objects > 0) types.Include(sltObject);
+    if (objects > 1) types.Include(sltMultiObject);
+    return types;
+}
+
 void TgkCustomRichEdit::DocumentChanged()
 {
     if (autoURLDetect_) Document().MarkLinks(true);

@@ -82,6 +82,10 @@ using grid::TgkFormPosition;
 // Search options of FindTextEx and the find and replace dialogs.
 enum TgkSearchType { stMatchCase, stWholeWord };
 using TgkSearchTypes = classes::TSet<TgkSearchType>;
+// What a selection holds (SelectionType): some text, an embedded object, more than one
+// character of text, more than one object. An empty selection holds none of them.
+enum TgkSelectionType { sltText, sltObject, sltMultiChar, sltMultiObject };
+using TgkSelectionTypes = classes::TSet<TgkSelectionType>;
 
 // The Lines view: paragraphs as lines.
 class TgkRichEditStrings : public rtl::TStrings {
@@ -147,6 +151,9 @@ public:
     // ---- Selection -----------------------------------------------------------------------
     std::string SelText();
     bool HasSelection() { return !SelText().empty(); }
+    // What the selection holds; a paragraph end or a note counts as text, an embedded object
+    // or picture as an object.
+    TgkSelectionTypes SelectionType();
 
     // ---- Formatting ----------------------------------------------------------------------
     // The selection's background: a colour, or nullopt for none (version 2 only).

@@ -166,6 +166,33 @@ TEST_F(RichEditTest, RemoveHighlightClearsOnlyTheSelectionsBackground)
     EXPECT_EQ(edit->PlainTextContent(), "one two \\highlight");  // the typed word stays
 }
 
+// What a selection holds: text, objects, more than one of either; nothing when empty.
+TEST_F(RichEditTest, SelectionTypeSaysWhatTheSelectionHolds)
+{
+    // "ab" (0-1), an object (2), "c" (3), an object (4), a note (5), "d" (6).
+    Load("{\\rtf1 ab{\\object\\objemb{\\*\\objdata 0105}}c{\\object\\objemb{\\*\\objdata 0105}}"
+         "{\\*\\footnote\\pard note}d}");
+    ASSERT_EQ(edit->Document().Length(), 7);
+    const struct {
+        int start, length;
+        TgkSelectionTypes types;
+    } cases[] = {
+        {1, 0, {}},
+        {0, 1, {sltText}},
+        {0, 2, {sltText, sltMultiChar}},
+        {2, 1, {sltObject}},
+        {2, 2, {sltText, sltObject}},
+        {2, 3, {sltText, sltObject, sltMultiObject}},
+        {1, 4, {sltText, sltMultiChar, sltObject, sltMultiObject}},
+        {5, 1, {sltText}},  // a note is no object
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + "+" + std::to_string(c.length));
+        edit->SetSel(c.start, c.length);
+        EXPECT_EQ(edit->SelectionType(), c.types);
+    }
+}
+
 TEST_F(RichEditTest, SetParagraphMapsItsMaskAndRules)
 {
     using S = TgkCustomRichEdit::ParagraphSettings;
@@ -1251,7 +1278,6 @@ TEST_F(RichEditTest, TheNonFocusColorShowsWhileUnfocused)
     }
 }
 
-// Version 1, or switch 1, has no background colours and no paragraph spacing.
 // A panel that counts its layouts.
 class TLayoutCountingPanel : public ui::TPanel {
 public:
@@ -1300,6 +1326,7 @@ TEST_F(RichEditTest, ShownInsideAParentWithoutRoomItHasTheParentLayItOutUnlessSw
     }
 }
 
+// Version 1, or switch 1, has no background colours and no paragraph spacing.
 TEST_F(RichEditTest, VersionOneOrSwitchOneDropsBackgroundsAndSpacing)
 {
     ASSERT_EQ(edit->Switches().size(), 7u);
