@@ -193,6 +193,66 @@ TEST_F(RichEditTest, SelectionTypeSaysWhatTheSelectionHolds)
     }
 }
 
+// The control's commands that change the selection's text or characters ask OnProtectChange
+// with the range before they touch protected text, and change nothing unless it allows; with
+// no handler protected text stays as it is. Text around it changes freely.
+TEST_F(RichEditTest, TheControlsCommandsAskBeforeChangingProtectedText)
+{
+    const std::string text = "{\\rtf1 free {\\protect locked} end}";  // "locked" is 5 to 11
+    const struct {
+        const char* name;
+        int start, length;
+        std::function<void(TgkDBRichEdit&)> command;
+        std::pair<int, int> asked;
+    } cases[] = {
+        {"bold", 6, 2, [](TgkDBRichEdit& e) { e.ToggleStyle(0); }, {6, 8}},
+        {"background", 6, 2, [](TgkDBRichEdit& e) { e.SetSelBackground(rtl::clYellow); }, {6, 8}},
+        {"cut", 6, 2, [](TgkDBRichEdit& e) { e.CutToClipboard(); }, {6, 8}},
+        {"paste", 8, 0,
+         [](TgkDBRichEdit& e) {
+             ui::Clipboard().SetAsText("pasted");
+             e.PasteFromClipboard();
+         },
+         {8, 8}},
+        {"find and replace", 0, 0, [](TgkDBRichEdit& e) { e.FindReplace("ock", "OCK", {}); }, {6, 9}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const int handler : {0, 1, 2}) {  // none, refusing, allowing
+            SCOPED_TRACE(handler);
+            Load(text);
+            const std::string before = edit->SaveRtf();
+            std::vector<std::pair<int, int>> asked;
+            edit->OnProtectChange = nullptr;
+            if (handler > 0)
+                edit->OnProtectChange = [&](classes::TObject*, int start, int end, bool& allow) {
+                    asked.emplace_back(start, end);
+                    allow = handler == 2;
+                };
+            edit->SetSel(c.start, c.length);
+            c.command(*edit);
+            EXPECT_EQ(edit->SaveRtf() != before, handler == 2) << edit->SaveRtf();
+            const std::vector<std::pair<int, int>> expected =
+                handler == 0 ? std::vector<std::pair<int, int>>{} : std::vector<std::pair<int, int>>{c.asked};
+            EXPECT_EQ(asked, expected);
+        }
+    }
+    // Outside it nothing is asked.
+    Load(text);
+    int asks = 0;
+    edit->OnProtectChange = [&](classes::TObject*, int, int, bool& allow) {
+        ++asks;
+        allow = false;
+    };
+    edit->SetSel(0, 4);
+    edit->ToggleStyle(0);
+    edit->SetSel(12, 3);
+    edit->CutToClipboard();
+    EXPECT_EQ(edit->PlainTextContent(), "free locked ");
+    EXPECT_EQ(asks, 0);
+    ui::Clipboard().Clear();
+}
+
 TEST_F(RichEditTest, SetParagraphMapsItsMaskAndRules)
 {
     using S = TgkCustomRichEdit::ParagraphSettings;
@@ -750,6 +810,33 @@ TEST_F(DBRichEditTest, AFieldBoundWhileHiddenLoadsAsTheControlShows)
         EXPECT_EQ(x, autoDisplay ? 'x' : 0);
         ds->Cancel();
     }
+}
+
+// While a field loads, OnProtectChange allows every change (the field's text replaces what
+// the control protected); the program's handler is back once it is in.
+TEST_F(DBRichEditTest, WhileAFieldLoadsEveryChangeIsAllowed)
+{
+    int asked = 0;
+    edit->OnProtectChange = [&](classes::TObject*, int, int, bool& allow) {
+        ++asked;
+        allow = false;
+    };
+    std::vector<bool> allowedWhileLoading;
+    edit->OnLoading = [&](classes::TObject*) {
+        bool allow = false;
+        edit->OnProtectChange(edit, 0, 1, allow);
+        allowedWhileLoading.push_back(allow);
+    };
+    edit->StreamIn("{\\rtf1 {\\protect locked}}");
+    Bind("Notes");
+    ds->Next();
+    EXPECT_EQ(allowedWhileLoading, (std::vector<bool>{true, true}));
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(edit->PlainTextContent(), "plain blob");
+    bool allow = true;
+    edit->OnProtectChange(edit, 0, 1, allow);
+    EXPECT_FALSE(allow);
+    EXPECT_EQ(asked, 1);
 }
 
 TEST_F(DBRichEditTest, EditingWritesRtfToABlobAndTextToAString)
