@@ -1,146 +1,45 @@
 #include "platform/rtl/FileSet.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileSetJournal.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Log.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/SysUtils.h"
 
-#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <optional>
-#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <unordered_set>
+#include <utility>
 
 namespace fs = std::filesystem;
 
 namespace rtl {
 
+using namespace fileset;
+
 namespace {
 
-// The journal: records ended by a NUL byte. The header, then one record for each file ("<16 hex
-// digits> <path of the target below the set's folder>", its temporary file being
-// ".gw-<digits>.tmp" beside the target), then the commit mark once every file is on the disk.
-constexpr std::string_view kHeader = "gridweaver file set 1";
-constexpr std::string_view kCommitMark = "COMMIT";
-// How the journal of a committed set ends: the mark and the ends of it and the record before.
-constexpr std::string_view kCommittedTail{"\0COMMIT\0", 8};
-constexpr std::string_view kPrefix = ".gw-";
-constexpr std::string_view kTemporarySuffix = ".tmp";
-constexpr std::string_view kJournalSuffix = ".journal";
-constexpr std::size_t kHexDigits = 16;
-
-// Bounds on what a journal found in a folder may ask for: a record holds one path, a journal
-// the records of a set far larger than any the program writes.
-constexpr std::size_t kMaxRecord = 8192;
-constexpr std::size_t kMaxDepth = 64;
-constexpr off_t kMaxJournalBytes = off_t{64} << 20;
-constexpr std::size_t kMaxJournals = 64;
-constexpr std::size_t kMaxFolders = 64;
-constexpr std::size_t kChunk = 64 * 1024;
+// Held by the set that moves its files into a folder (see Commit), removed once it is done.
+constexpr std::string_view kCommitLockName = ".gw-commit.lock";
+// How long Commit waits for another set's moves into the folder before it gives up.
+constexpr std::chrono::seconds kCommitWait{20};
 
 std::function<void(const std::string&)>& JournalHook()
 {
     static std::function<void(const std::string&)> hook;
     return hook;
-}
-
-// Random, so that the files a kill left behind never stand in the way of the next set.
-std::string RandomHex()
-{
-    thread_local std::mt19937_64 random{std::random_device{}()};
-    static constexpr char hex[] = "0123456789abcdef";
-    std::uint64_t n = random();
-    std::string digits;
-    for (std::size_t i = 0; i < kHexDigits; ++i, n >>= 4) digits += hex[n & 0x0F];
-    return digits;
-}
-
-bool IsHex(std::string_view s)
-{
-    return s.size() == kHexDigits &&
-           std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
-
-// True for ".gw-<16 hex digits><suffix>".
-bool IsOwnName(std::string_view name, std::string_view suffix)
-{
-    return name.size() == kPrefix.size() + kHexDigits + suffix.size() && name.starts_with(kPrefix) && name.ends_with(suffix) &&
-           IsHex(name.substr(kPrefix.size(), kHexDigits));
-}
-
-std::string TemporaryName(std::string_view hex) { return std::string(kPrefix) + std::string(hex) + std::string(kTemporarySuffix); }
-
-bool IsPlainName(std::string_view name) { return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos; }
-
-// A file's record, read: its temporary file's digits, and its target's folder below the set's
-// folder ("" for that folder) and name. Only a path of plain names, never one of the set's own
-// hidden files, is a record.
-struct TFileRecord {
-    std::string_view hex, folder, name;
-};
-
-std::optional<TFileRecord> ParseFileRecord(std::string_view record)
-{
-    if (record.size() < kHexDigits + 2 || record[kHexDigits] != ' ' || !IsHex(record.substr(0, kHexDigits))) return std::nullopt;
-    const std::string_view path = record.substr(kHexDigits + 1);
-    const std::size_t slash = path.rfind('/');
-    TFileRecord r{record.substr(0, kHexDigits), slash == std::string_view::npos ? std::string_view() : path.substr(0, slash),
-                  slash == std::string_view::npos ? path : path.substr(slash + 1)};
-    if (!IsPlainName(r.name) || r.name.starts_with(kPrefix)) return std::nullopt;
-    std::size_t depth = 0;
-    for (std::string_view rest = r.folder; !rest.empty(); ++depth) {
-        const std::size_t end = rest.find('/');
-        if (!IsPlainName(rest.substr(0, end)) || depth == kMaxDepth) return std::nullopt;
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        if (end != std::string_view::npos && rest.empty()) return std::nullopt;
-    }
-    return r;
-}
-
-// Calls `f` with every record of the file `fd` holds, in order, streamed: a record longer than
-// kMaxRecord is passed over, a last one without its NUL (cut short by a kill) too. False when
-// the file cannot be read.
-bool ForEachRecord(int fd, const std::function<void(std::string_view)>& f)
-{
-    std::string chunk(kChunk, '\0');
-    std::string carry;
-    bool skipping = false;
-    for (off_t at = 0;;) {
-        const ssize_t got = ::pread(fd, chunk.data(), chunk.size(), at);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return false;
-        if (got == 0) return true;
-        at += got;
-        for (std::string_view data(chunk.data(), static_cast<std::size_t>(got)); !data.empty();) {
-            const std::size_t end = data.find('\0');
-            if (end == std::string_view::npos) {
-                if (!skipping) carry.append(data);
-                if (carry.size() > kMaxRecord) {
-                    carry.clear();
-                    skipping = true;
-                }
-                break;
-            }
-            if (!skipping) {
-                if (carry.empty()) {
-                    f(data.substr(0, end));
-                } else {
-                    carry.append(data.substr(0, end));
-                    if (carry.size() <= kMaxRecord) f(carry);
-                    carry.clear();
-                }
-            }
-            skipping = false;
-            data.remove_prefix(end + 1);
-        }
-    }
 }
 
 int WriteAll(int fd, std::string_view data)
@@ -154,36 +53,10 @@ int WriteAll(int fd, std::string_view data)
     return 0;
 }
 
-bool IsCommitted(int fd, off_t size)
-{
-    if (size < static_cast<off_t>(kCommittedTail.size())) return false;
-    char tail[8];
-    return ::pread(fd, tail, sizeof tail, size - static_cast<off_t>(sizeof tail)) == static_cast<ssize_t>(sizeof tail) &&
-           std::string_view(tail, sizeof tail) == kCommittedTail;
-}
-
-// The folder `path` (plain names joined by "/") below the folder `root`, opened without
-// following a symbolic link at any step; -1 when it cannot be.
-int OpenBelow(int root, std::string_view path)
-{
-    int fd = ::fcntl(root, F_DUPFD_CLOEXEC, 0);
-    while (fd >= 0 && !path.empty()) {
-        const std::size_t end = path.find('/');
-        const std::string name(path.substr(0, end));
-        const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        ::close(fd);
-        fd = next;
-        path = end == std::string_view::npos ? std::string_view() : path.substr(end + 1);
-    }
-    return fd;
-}
-
-bool IsRegularFileAt(int folder, const std::string& name, off_t* size = nullptr)
+bool IsRegularFileAt(int folder, const std::string& name)
 {
     struct stat st {};
-    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return false;
-    if (size != nullptr) *size = st.st_size;
-    return true;
+    return ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
 }
 
 // The names in the folder `fd` that `keep` accepts.
@@ -203,91 +76,210 @@ std::vector<std::string> NamesIn(int fd, const std::function<bool(std::string_vi
     return names;
 }
 
-void RemoveTemporariesIn(int folder)
+std::string HexOf(std::uint64_t id)
 {
-    for (const std::string& name : NamesIn(folder, [](std::string_view n) { return IsOwnName(n, kTemporarySuffix); }))
-        if (IsRegularFileAt(folder, name)) ::unlinkat(folder, name.c_str(), 0);
+    char hex[kHexDigits + 1];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(id));
+    return std::string(hex, kHexDigits);
 }
 
-// Finishes one journal of the folder `root` (see RecoverFileSets); the folders its records name
-// are added to `folders`. False when the journal was left as it was.
-bool FinishJournal(int root, const std::string& shown, const std::string& name, std::vector<std::string>& folders)
-{
-    off_t size = 0;
-    const int fd = IsRegularFileAt(root, name, &size) ? ::openat(root, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : -1;
-    if (fd < 0 || size > kMaxJournalBytes) {
-        LogLine("file set", "the journal " + shown + name + " is left alone: it is no file or is too large");
-        if (fd >= 0) ::close(fd);
-        return false;
+// One of the two folders recovery works in (the set's folder and its images), opened once and
+// listed once: however many records name it, a record costs a look-up, not a system call.
+struct TRecoveryFolder {
+    int fd = -1;
+    std::string entered;  // why it cannot be entered, when it is there and cannot
+    std::unordered_set<std::uint64_t> temporaries;  // the digits of the set temporaries in it
+    std::unordered_set<std::uint64_t> kept;         // those a journal kept still names
+    bool moved = false;                             // since it was last synced
+
+    void Open(int root, const std::string& shown)
+    {
+        fd = ::openat(root, std::string(kImagesFolder).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0 && errno != ENOENT)
+            entered = shown + std::string(kImagesFolder) + "/ cannot be entered: " +
+                      (errno == ELOOP || errno == ENOTDIR ? std::string("it is no folder") : SysErrorMessage(errno));
     }
-    const bool committed = IsCommitted(fd, size);
-    bool first = true, ours = true;
-    std::string openFolder;
-    int folder = -1;
-    bool moved = false;  // into `folder`, which is synced before the journal goes
-    const auto leaveFolder = [&] {
-        if (folder >= 0 && moved) ::fsync(folder);
-        if (folder >= 0) ::close(folder);
-        folder = -1;
+    void List()
+    {
+        if (fd < 0) return;
+        for (const std::string& name : NamesIn(fd, IsTemporaryName))
+            if (IsRegularFileAt(fd, name)) temporaries.insert(NameId(name));
+    }
+    void Sync()
+    {
+        if (moved) ::fsync(fd);
         moved = false;
-    };
-    const bool read = ForEachRecord(fd, [&](std::string_view record) {
-        if (first) {
-            first = false;
-            ours = record == kHeader;
+    }
+};
+
+// The recovery of the folder `root`, which it holds locked alone.
+class TRecovery {
+public:
+    TRecovery(int root, std::string shown) : shown_(std::move(shown))
+    {
+        folders_[0].fd = root;
+        folders_[1].Open(root, shown_);
+    }
+    ~TRecovery()
+    {
+        if (folders_[1].fd >= 0) ::close(folders_[1].fd);
+    }
+    TRecovery(const TRecovery&) = delete;
+    TRecovery& operator=(const TRecovery&) = delete;
+
+    void Run()
+    {
+        // A set killed while it moved its files left its lock; nobody moves files now.
+        if (IsRegularFileAt(Root(), std::string(kCommitLockName))) ::unlinkat(Root(), std::string(kCommitLockName).c_str(), 0);
+        for (TRecoveryFolder& f : folders_) f.List();
+        const std::vector<std::string> journals = NamesIn(Root(), IsJournalName);
+        for (std::size_t i = 0; i < journals.size() && i < kMaxJournals; ++i) Finish(journals[i]);
+        if (journalRemoved_) ::fsync(Root());
+        if (journals.size() > kMaxJournals) {
+            // The journals not read may be sets' own: their temporaries stay for a later recovery.
+            LogLine("file set", "recovering " + shown_ + ": " + std::to_string(journals.size() - kMaxJournals) +
+                                    " journals are left for a later recovery");
             return;
         }
-        const std::optional<TFileRecord> r = ours ? ParseFileRecord(record) : std::nullopt;
-        if (!r) return;
-        if (folder < 0 || r->folder != openFolder) {
-            leaveFolder();
-            openFolder = r->folder;
-            folder = OpenBelow(root, openFolder);
-            if (folders.size() < kMaxFolders && std::find(folders.begin(), folders.end(), openFolder) == folders.end())
-                folders.push_back(openFolder);
-        }
-        const std::string temp = TemporaryName(r->hex);
-        if (folder < 0 || !IsRegularFileAt(folder, temp)) return;
-        if (!committed) {
-            ::unlinkat(folder, temp.c_str(), 0);
-        } else if (::renameat(folder, temp.c_str(), folder, std::string(r->name).c_str()) == 0) {
-            moved = true;
-        } else {
-            LogLine("file set", "cannot finish moving " + shown + std::string(record.substr(kHexDigits + 1)) + ": " +
-                                    SysErrorMessage(errno));
-        }
-    });
-    leaveFolder();
-    ::close(fd);
-    if (!read || first || !ours) {
-        LogLine("file set", "the journal " + shown + name + " is left alone: it cannot be read as one");
-        return false;
+        Sweep(folders_[0]);
+        // images may be a folder of its own of a set writing there now.
+        if (folders_[1].fd >= 0 && ::flock(folders_[1].fd, LOCK_EX | LOCK_NB) == 0) Sweep(folders_[1]);
     }
-    ::unlinkat(root, name.c_str(), 0);
-    ::fsync(root);
-    return true;
-}
+
+private:
+    int Root() const { return folders_[0].fd; }
+
+    void LeaveAlone(const std::string& name, const std::string& why)
+    {
+        LogLine("file set", "the journal " + shown_ + name + " is left alone: " + why);
+    }
+
+    // Finishes the journal `name`: one not committed is removed (its temporaries go with the
+    // sweep), a committed one is rolled forward and removed, or kept with a line saying why.
+    void Finish(const std::string& name)
+    {
+        struct stat st {};
+        if (::fstatat(Root(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+        if (!S_ISREG(st.st_mode)) return LeaveAlone(name, "it is not a plain file");
+        if (st.st_size > kMaxJournalBytes) return LeaveAlone(name, "it is larger than any set's journal");
+        const int fd = ::openat(Root(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return LeaveAlone(name, "it cannot be read: " + SysErrorMessage(errno));
+        const TScopeExit closeJournal([fd] { ::close(fd); });
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxJournalBytes)
+            return LeaveAlone(name, "it changed while it was read");
+        TJournalReader reader(fd);
+        std::string_view record;
+        if (!reader.Next(record) || record != kHeader) {
+            if (reader.Failed()) return LeaveAlone(name, "it cannot be read: " + SysErrorMessage(errno));
+            // A set killed as it began leaves no more than the start of its header.
+            char start[kHeader.size()];
+            const ssize_t got = ::pread(fd, start, sizeof start, 0);
+            if (got < 0 || st.st_size > static_cast<off_t>(kHeader.size()) || !kHeader.starts_with(std::string_view(start, static_cast<std::size_t>(got))))
+                return LeaveAlone(name, "it is no set's journal");
+            return Remove(name);
+        }
+        if (!IsCommitted(fd, st.st_size)) return Remove(name);
+
+        std::string problem;
+        std::vector<std::pair<bool, std::uint64_t>> named;
+        while (reader.Next(record)) {
+            const std::optional<TFileRecord> r = ParseFileRecord(record);
+            if (!r) continue;
+            named.emplace_back(r->inImages, r->id);
+            TRecoveryFolder& folder = folders_[r->inImages ? 1 : 0];
+            if (folder.fd < 0) {
+                if (problem.empty()) problem = folder.entered;
+                continue;
+            }
+            if (!folder.temporaries.contains(r->id)) continue;  // moved before the kill
+            if (::renameat(folder.fd, TemporaryName(r->hex).c_str(), folder.fd, std::string(r->name).c_str()) == 0) {
+                folder.temporaries.erase(r->id);
+                folder.moved = true;
+            } else if (problem.empty()) {
+                problem = "cannot move " + shown_ + (r->inImages ? std::string(kImagesFolder) + "/" : "") + std::string(r->name) +
+                          " into place: " + SysErrorMessage(errno);
+            }
+        }
+        if (reader.Failed() && problem.empty()) problem = "it cannot be read to its end: " + SysErrorMessage(errno);
+        for (TRecoveryFolder& f : folders_) f.Sync();
+        if (!problem.empty()) {
+            // What it names stays, for a recovery once the folder is put right.
+            for (const auto& [inImages, id] : named) folders_[inImages ? 1 : 0].kept.insert(id);
+            LogLine("file set", "the journal " + shown_ + name + " is kept: " + problem);
+            return;
+        }
+        Remove(name);
+    }
+
+    void Remove(const std::string& name)
+    {
+        ::unlinkat(Root(), name.c_str(), 0);
+        journalRemoved_ = true;
+    }
+
+    // Removes the temporaries no journal kept names.
+    static void Sweep(const TRecoveryFolder& folder)
+    {
+        for (const std::uint64_t id : folder.temporaries) {
+            if (folder.kept.contains(id)) continue;
+            const std::string name = TemporaryName(HexOf(id));
+            if (IsRegularFileAt(folder.fd, name)) ::unlinkat(folder.fd, name.c_str(), 0);
+        }
+    }
+
+    std::string shown_;
+    TRecoveryFolder folders_[2];  // the set's folder (not owned) and images
+    bool journalRemoved_ = false;
+};
 
 // RecoverFileSets on the folder `root`, which the caller holds locked alone.
 void RecoverLocked(int root, const std::string& shown) noexcept
 {
     try {
-        const std::vector<std::string> journals = NamesIn(root, [](std::string_view n) { return IsOwnName(n, kJournalSuffix); });
-        bool finished = journals.size() <= kMaxJournals;
-        std::vector<std::string> folders{""};
-        for (std::size_t i = 0; i < journals.size() && i < kMaxJournals; ++i)
-            finished = FinishJournal(root, shown, journals[i], folders) && finished;
-        // A temporary file a journal left alone may still be moved by a later recovery.
-        if (!finished) return;
-        for (const std::string& path : folders) {
-            const int folder = OpenBelow(root, path);
-            if (folder < 0) continue;
-            // A folder below may be a set's own, being written now.
-            if (path.empty() || ::flock(folder, LOCK_EX | LOCK_NB) == 0) RemoveTemporariesIn(folder);
-            ::close(folder);
-        }
+        TRecovery(root, shown).Run();
     } catch (const std::exception& e) {
         LogLine("file set", "recovering " + shown + ": " + e.what());
+    }
+}
+
+// The folder's commit lock (kCommitLockName), taken: -1 when `wait` is false and another set
+// holds it. Raises when the lock cannot be made.
+int TakeCommitLock(int root, const std::string& rootPath, const std::string& shown, bool wait)
+{
+    const std::string name(kCommitLockName);
+    const auto fail = [&](int error) {
+        throw EInOutError("Cannot save file \"" + shown + name + "\". " + SysErrorMessage(error), error);
+    };
+    const auto deadline = std::chrono::steady_clock::now() + kCommitWait;
+    const int at = root >= 0 ? root : AT_FDCWD;
+    const std::string path = root >= 0 ? name : rootPath + "/" + name;
+    for (;;) {
+        const int fd = ::openat(at, path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        if (fd < 0) fail(errno);
+        struct stat held {}, there {};
+        if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+            ::close(fd);
+            fail(EINVAL);
+        }
+        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            if (error == EINTR) continue;
+            if (error != EWOULDBLOCK || !wait || std::chrono::steady_clock::now() >= deadline) {
+                ::close(fd);
+                if (error == EWOULDBLOCK && !wait) return -1;
+                if (error == EWOULDBLOCK)
+                    throw EInOutError("Cannot save file \"" + shown + "\". Another save is putting its files into this folder.",
+                                      EWOULDBLOCK);
+                fail(error);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        // The set before removed the file it held: the lock is on the name only when it still
+        // names the file locked.
+        if (::fstatat(at, path.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && there.st_dev == held.st_dev &&
+            there.st_ino == held.st_ino)
+            return fd;
+        ::close(fd);
     }
 }
 
@@ -316,12 +308,18 @@ const TFileSetTransaction::TFolder& TFileSetTransaction::FolderOf(const std::str
         if (relative.empty() || *relative.begin() == "..")
             throw EFCreateError("Cannot create file \"" + target + "\". It lies outside the folder \"" + folders_.front().given +
                                 "\" of the other files.");
-        if (relative != ".") folder.relative = relative.string();
+        // Recovery enters these two folders only, whatever a journal found in a folder names.
+        folder.inImages = relative != ".";
+        if (folder.inImages && relative != kImagesFolder)
+            throw EFCreateError("Cannot create file \"" + target + "\". A set writes only into the folder \"" +
+                                folders_.front().given + "\" and its folder " + std::string(kImagesFolder) + ".");
     }
     folder.fd = ::open(resolved.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder.fd >= 0) {
-        // Whatever a set killed here left is finished before this one writes beside it.
-        if (::flock(folder.fd, LOCK_EX | LOCK_NB) == 0) RecoverLocked(folder.fd, IncludeTrailingPathDelimiter(resolved.string()));
+        // Whatever a set killed here left is finished before this one writes beside it; the
+        // set's folder's recovery takes in its images.
+        if (folders_.empty() && ::flock(folder.fd, LOCK_EX | LOCK_NB) == 0)
+            RecoverLocked(folder.fd, IncludeTrailingPathDelimiter(resolved.string()));
         while (::flock(folder.fd, LOCK_SH) != 0 && errno == EINTR) {
         }
     }
@@ -335,6 +333,7 @@ void TFileSetTransaction::BeginJournal(const TFolder& folder, const std::string&
     journal_ = ::openat(folder.fd >= 0 ? folder.fd : AT_FDCWD, (folder.fd >= 0 ? journalName_ : root_ + "/" + journalName_).c_str(),
                         O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
     if (journal_ < 0) throw EFCreateError("Cannot create file \"" + target + "\". " + SysErrorMessage(errno));
+    journalBytes_ = 0;
     Append(kHeader, target);
     if (JournalHook()) {
         try {
@@ -347,10 +346,14 @@ void TFileSetTransaction::BeginJournal(const TFolder& folder, const std::string&
 
 void TFileSetTransaction::Append(std::string_view record, const std::string& target)
 {
+    // Room is kept for the commit mark: recovery reads no journal larger than this.
+    if (journalBytes_ + static_cast<off_t>(record.size() + 1 + kCommitMark.size() + 1) > kMaxJournalBytes)
+        throw EFCreateError("Cannot create file \"" + target + "\". The set holds more files than one save can put in place.");
     std::string bytes(record);
     bytes += '\0';
     if (const int error = WriteAll(journal_, bytes); error != 0)
         throw EFCreateError("Cannot create file \"" + target + "\". " + SysErrorMessage(error));
+    journalBytes_ += static_cast<off_t>(bytes.size());
 }
 
 TTextFileWriter& TFileSetTransaction::Create(const std::string& target)
@@ -360,8 +363,7 @@ TTextFileWriter& TFileSetTransaction::Create(const std::string& target)
     const std::string given = ExtractFilePath(target);
     const TFolder& folder = FolderOf(given, target);
     const std::string hex = RandomHex();
-    const std::string name = ExtractFileName(target);
-    const std::string record = hex + " " + (folder.relative.empty() ? name : folder.relative + "/" + name);
+    const std::string record = FileRecordText(hex, folder.inImages, ExtractFileName(target));
     // Only what recovery would move may be written: a name the set keeps for itself is not.
     if (!ParseFileRecord(record)) throw EFCreateError("Cannot create file \"" + target + "\". " + SysErrorMessage(EINVAL));
     if (journal_ < 0) BeginJournal(folder, target);
@@ -382,23 +384,43 @@ void TFileSetTransaction::ForceFolder(const std::string& path)
 
 void TFileSetTransaction::ForEachFile(const std::function<void(const std::string&, const std::string&)>& f) const
 {
-    bool first = true;
-    const bool read = ForEachRecord(journal_, [&](std::string_view record) {
+    TJournalReader reader(journal_);
+    std::string_view record;
+    for (bool first = true; reader.Next(record); first = false) {
         const std::optional<TFileRecord> r = first ? std::nullopt : ParseFileRecord(record);
-        first = false;
-        if (!r) return;
-        const std::string folder = r->folder.empty() ? std::string() : std::string(r->folder) + "/";
+        if (!r) continue;
+        const std::string folder = r->inImages ? std::string(kImagesFolder) + "/" : std::string();
         f(folder + std::string(r->name), root_ + "/" + folder + TemporaryName(r->hex));
-    });
-    if (!read) throw EInOutError("Cannot read file \"" + root_ + "/" + journalName_ + "\". " + SysErrorMessage(errno), errno);
+    }
+    if (reader.Failed())
+        throw EInOutError("Cannot read file \"" + root_ + "/" + journalName_ + "\". " + SysErrorMessage(errno), errno);
 }
 
 void TFileSetTransaction::Commit()
+{
+    CommitWith(true);
+}
+
+bool TFileSetTransaction::TryCommit()
+{
+    return CommitWith(false);
+}
+
+bool TFileSetTransaction::CommitWith(bool wait)
 {
     for (const std::unique_ptr<TTextFileWriter>& w : writers_) w->Close();
     writers_.clear();
     if (journal_ >= 0) {
         const std::string& shown = folders_.front().given;
+        // Two sets moving their files into one folder at once would leave a mix of both: the
+        // second moves its files once the first is done.
+        const int lock = TakeCommitLock(folders_.front().fd, root_, shown, wait);
+        if (lock < 0) return false;
+        const TScopeExit unlock([&] {
+            ::unlinkat(folders_.front().fd >= 0 ? folders_.front().fd : AT_FDCWD,
+                       (folders_.front().fd >= 0 ? std::string(kCommitLockName) : root_ + "/" + std::string(kCommitLockName)).c_str(), 0);
+            ::close(lock);
+        });
         ForEachFile([&](const std::string& path, const std::string& temp) {
             const std::string target = root_ + "/" + path;
             struct stat st {};
@@ -406,10 +428,10 @@ void TFileSetTransaction::Commit()
             if (::lstat(target.c_str(), &st) != 0) return;
             if (S_ISDIR(st.st_mode))
                 throw EInOutError("Cannot save file \"" + shown + path + "\". " + SysErrorMessage(EISDIR), EISDIR);
-            // A file replaced keeps its permissions, as one written over in place does; a link is
-            // followed to the file it names.
-            if ((S_ISREG(st.st_mode) || (S_ISLNK(st.st_mode) && ::stat(target.c_str(), &st) == 0)) && S_ISREG(st.st_mode))
-                ::chmod(temp.c_str(), st.st_mode & 07777);
+            // A file replaced keeps its permissions, as one written over in place does, but never
+            // set-user-ID, set-group-ID or sticky. A link is not followed: what it names is none
+            // of the page's business, and the page gets the permissions a new file gets.
+            if (S_ISREG(st.st_mode)) ::chmod(temp.c_str(), st.st_mode & 0777);
         });
         // The journal, mark and all, is on the disk before the first move: a set found half moved
         // is always one that recovery finishes.
@@ -431,6 +453,7 @@ void TFileSetTransaction::Commit()
     }
     done_ = true;
     ReleaseFolders();
+    return true;
 }
 
 void TFileSetTransaction::RollBack() noexcept

@@ -9,22 +9,30 @@
 // Leaving the scope without Commit removes the temporary files and the folders the set made,
 // when they are still empty.
 //
-// The journal. The set's first file names the set's folder; every target lies in it or below
-// it (a file outside raises EFCreateError). The list of moves is kept on disk, not in memory,
-// in a hidden journal ".gw-<16 hex digits>.journal" in that folder: each file's record is
-// appended before its temporary file is made. Commit closes every file (a write error raises
-// before anything is moved), checks that no target is a folder, marks the journal committed
-// and syncs it, moves the files, and removes the journal. A kill leaves the earlier set and
-// an uncommitted journal, or a committed journal and part of the moves done: RecoverFileSets
-// then removes the first set's temporaries, or finishes the moves of the second (rolls
-// forward), so that the folder holds one set whole. A move that still
-// fails in Commit (which renaming a file beside its temporary does not do on a local file
-// system) raises with the files moved before it in place and removes the rest.
+// The journal. The set's first file names the set's folder; every target lies in it or in its
+// folder images (a file elsewhere raises EFCreateError), the only folders recovery enters. The
+// list of moves is kept on disk, not in memory, in a hidden journal ".gw-<16 hex digits>.journal"
+// in that folder (FileSetJournal.h): each file's record is appended before its temporary file
+// is made, and a set that would grow its journal past the size recovery reads is refused.
+// Commit closes every file (a write error raises before anything is moved), checks that no
+// target is a folder, marks the journal committed and syncs it, moves the files, and removes
+// the journal. A kill leaves the earlier set and an uncommitted journal, or a committed journal
+// and part of the moves done: RecoverFileSets then removes the first set's temporaries, or
+// finishes the moves of the second (rolls forward), so that the folder holds one set whole. A
+// move that still fails in Commit (which renaming a file beside its temporary does not do on a
+// local file system) raises with the files moved before it in place and removes the rest.
+//
+// A page replacing a plain file takes that file's permissions, less set-user-ID, set-group-ID
+// and sticky; one replacing a symbolic link, or taking an empty place, gets those the umask
+// gives: a link's target is never looked at.
 //
 // While a set writes into a folder it holds a shared lock (flock) on it; RecoverFileSets
 // leaves a folder alone while anyone holds that lock, so it never takes the temporaries of a
-// set being written, in this process or another. A set recovers each of its folders before it
-// writes into it, so a later save into a folder finishes what an earlier one left there.
+// set being written, in this process or another. A set recovers its folder before it writes
+// into it, so a later save into a folder finishes what an earlier one left there. Sets commit
+// into one folder one at a time (a hidden ".gw-commit.lock" there, held while the files move
+// and removed after): two saves into one folder at once leave the folder wholly the one that
+// commits last, never a mix.
 //
 //   rtl::TFileSetTransaction set;
 //   rtl::TTextFileWriter& page = set.Create(folder + "Sales01.html");
@@ -38,6 +46,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <sys/types.h>
 
 #include "platform/rtl/TextWriter.h"
 
@@ -66,13 +76,19 @@ public:
 
     // Moves every file into place (see above). EInOutError "Cannot write file "<target>".
     // <reason>" or "Cannot save file "<target>". <reason>" with the system's error number.
+    // While another set moves its files into the folder it waits, for 20 s at most: then
+    // EInOutError "Cannot save file "<folder>". Another save is putting its files into this
+    // folder.", with nothing moved.
     void Commit();
+    // Commit when no other set moves its files into the folder now; else false, with nothing
+    // moved (every file closed), to be tried again.
+    bool TryCommit();
 
 private:
     struct TFolder {
-        std::string given;     // as the targets name it, ending in "/" (or "")
-        std::string relative;  // below the set's folder, without "/" at either end ("" for it)
-        int fd = -1;           // open while the set lasts, holding the shared lock
+        std::string given;      // as the targets name it, ending in "/" (or "")
+        bool inImages = false;  // the set's folder images, not the set's folder
+        int fd = -1;            // open while the set lasts, holding the shared lock
     };
     const TFolder& FolderOf(const std::string& given, const std::string& target);
     void BeginJournal(const TFolder& folder, const std::string& target);
@@ -80,6 +96,7 @@ private:
     // Each file of the set as the journal lists it: its target's path below the set's folder
     // (as written in the journal) and its temporary file's name.
     void ForEachFile(const std::function<void(const std::string& target, const std::string& temp)>& f) const;
+    bool CommitWith(bool wait);
     void RollBack() noexcept;
     void ReleaseFolders() noexcept;
 
@@ -88,17 +105,23 @@ private:
     std::string root_;              // the set's folder, resolved, ending in "/"
     std::string journalName_;       // in root_
     int journal_ = -1;
+    off_t journalBytes_ = 0;
     std::vector<std::string> madeFolders_;
     bool done_ = false;
 };
 
 // Finishes what sets killed while writing into `folder` left there: a committed journal is
 // rolled forward, an uncommitted one rolled back, and hidden temporary files that no journal
-// names are removed (below `folder`: in it and in the folders its journals name). Skipped while
-// a set writes into the folder. A journal may come from someone else: only a regular file of
-// bounded size is read; it only ever moves a hidden ".gw-<hex>.tmp" file over a file of the
-// same folder, in `folder` or below it, never through a symbolic link, and a record it cannot
-// read is passed over. Never raises; what fails is logged.
+// names are removed (in `folder` and its folder images). Skipped while a set writes into the
+// folder. A journal may come from someone else: only a regular file no larger than a set's
+// journal can be is read (the first 64 journals of a folder; the others wait for a later
+// recovery), streamed once, with each folder opened and listed once, so that the time taken
+// grows with the journals' size alone; it only ever moves a hidden ".gw-<hex>.tmp" file over a
+// file of the same folder, never through a symbolic link, and a record it cannot read is
+// passed over. A journal left alone (no plain file, too large, no set's, unreadable) is named
+// in the log and does not keep the other temporaries; a committed journal that cannot be
+// finished (its images folder has become a link, a move fails) is kept, with a line saying
+// why, and so are the temporaries it names. Never raises; what fails is logged.
 void RecoverFileSets(const std::string& folder);
 
 // Called with the folder of every set's journal (resolved) before the set's first temporary

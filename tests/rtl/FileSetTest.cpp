@@ -7,19 +7,27 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileSet.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/Log.h"
+#include "platform/rtl/Scope.h"
 #include "tests/rtl/FailingSaves.h"
+#include "tests/support/Sanitizers.h"
 
 #include <QTemporaryDir>
 
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <map>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -203,6 +211,9 @@ TEST_F(FileSetTest, AJournalCannotMoveFilesItDoesNotOwn)
         kHex2 + " link/keys",          // through a link to a folder outside
         kHex3 + " page.html",          // its temporary file is a link to a file outside
         kHex3 + " .gw-" + kHex1 + ".journal",  // over the set's own hidden files
+        kHex1 + " /pwn.html",          // the root, not the set's folder
+        kHex1 + " images/../pwn.html",  // out of images again
+        kHex1 + " link/../pwn.html",
     };
     WriteJournal("site/" + kJournal, records, true);
     // A journal too large to read, and one that is a link: both left alone.
@@ -219,6 +230,7 @@ TEST_F(FileSetTest, AJournalCannotMoveFilesItDoesNotOwn)
     EXPECT_EQ(rtl::ReadFileToString(Path("site/page.html")), "page");
     EXPECT_EQ(Listing("site"), (Names{Temp(kHex3), ".gw-" + kHex1 + ".journal", ".gw-" + kHex2 + ".journal", "link", "page.html"}));
     EXPECT_EQ(Listing("outside"), (Names{Temp(kHex2), "keys"}));
+    EXPECT_FALSE(rtl::FileExists("/pwn.html"));
 }
 
 // A set being written holds its folder: a recovery meanwhile, as the program's start or
@@ -260,6 +272,296 @@ TEST_F(FileSetTest, ASecondFileReplacesTheFirstAndAFileOutsideIsRefused)
     EXPECT_EQ(rtl::ReadFileToString(Path("site/a.html")), "second");
     EXPECT_EQ(Listing("site"), (Names{"a.html"}));
     EXPECT_EQ(rtl::ReadFileToString(Path("b.html")), "old b");
+}
+
+// Two programs saving pages into one folder at the same moment, each a process of its own,
+// both let go at once after writing every file: their commits take turns, so that each time
+// the folder ends up holding one set whole, and both say they succeeded.
+TEST_F(FileSetTest, TwoWritersIntoOneFolderLeaveOneWholeSetEachTime)
+{
+    constexpr int kPairs = 30, kPages = 60;
+    const auto page = [&](int p) { return Path("site/Sales" + std::to_string(p) + ".html"); };
+    ASSERT_TRUE(rtl::CreateDir(Path("site")));
+    int mixed = 0;
+    for (int pair = 0; pair < kPairs; ++pair) {
+        SCOPED_TRACE("pair " + std::to_string(pair));
+        int ready[2], go[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(go), 0);
+        pid_t writers[2];
+        for (int w = 0; w < 2; ++w) {
+            writers[w] = ::fork();
+            ASSERT_GE(writers[w], 0);
+            if (writers[w] != 0) continue;
+            ::close(ready[0]);
+            ::close(go[1]);
+            int code = 0;
+            try {
+                rtl::TFileSetTransaction set;
+                for (int p = 0; p < kPages; ++p) set.Create(page(p)).Write("save " + std::to_string(pair) + "." + std::to_string(w));
+                char c = 'r';
+                if (::write(ready[1], &c, 1) != 1) ::_exit(3);
+                ::close(ready[1]);
+                // The parent closing its end lets both go together.
+                while (::read(go[0], &c, 1) < 0 && errno == EINTR) {
+                }
+                set.Commit();
+            } catch (...) {
+                code = 2;
+            }
+            ::_exit(code);
+        }
+        ::close(ready[1]);
+        ::close(go[0]);
+        char c;
+        int readyWriters = 0;
+        for (int w = 0; w < 2; ++w) readyWriters += ::read(ready[0], &c, 1) == 1 ? 1 : 0;
+        ::close(go[1]);
+        ::close(ready[0]);
+        EXPECT_EQ(readyWriters, 2) << "a writer failed before its commit";
+        for (const pid_t writer : writers) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer did not succeed: " << status;
+        }
+        const std::string first = rtl::ReadFileToString(page(0));
+        bool whole = true;
+        for (int p = 1; p < kPages; ++p) whole = whole && rtl::ReadFileToString(page(p)) == first;
+        if (!whole) ++mixed;
+        EXPECT_EQ(Listing("site").size(), static_cast<std::size_t>(kPages)) << "hidden files were left";
+    }
+    EXPECT_EQ(mixed, 0) << "sets of two saves mixed, of " << kPairs;
+}
+
+// A page that replaces another takes its permissions, never set-user-ID, set-group-ID or
+// sticky; one that replaces a symbolic link takes nothing of the file the link names (a
+// setuid program, a file nobody may read), and neither does a new page: both have the mode
+// the umask gives. What the link named is left as it was.
+TEST_F(FileSetTest, APageTakesThePermissionsOfThePlainFileItReplacesAndNothingThroughALink)
+{
+    const mode_t umask = ::umask(027);
+    const rtl::TScopeExit restore([umask] { ::umask(umask); });
+    ASSERT_TRUE(rtl::CreateDir(Path("outside")));
+    struct Case {
+        const char* name;
+        mode_t oldMode;   // of the file there, or of the file the link names
+        bool link;        // Sales01.html is a link to that file
+        bool existing;    // anything is there at all
+        mode_t expected;  // of the page afterwards
+    };
+    const Case cases[] = {
+        {"a link to a setuid program", 04755, true, true, 0640},
+        {"a link to a file nobody may read", 0000, true, true, 0640},
+        {"a link to a group-writable file", 0664, true, true, 0640},
+        {"a setuid plain file", 04755, false, true, 0755},
+        {"a setgid and sticky plain file", 03775, false, true, 0775},
+        {"a plain file", 0604, false, true, 0604},
+        {"nothing there", 0, false, false, 0640},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string page = Path("Sales01.html"), program = Path("outside/program");
+        std::filesystem::remove(page);
+        std::filesystem::remove(program);
+        if (c.existing) {
+            const std::string file = c.link ? program : page;
+            rtl::WriteStringToFile(file, "old");
+            ASSERT_EQ(::chmod(file.c_str(), c.oldMode), 0);
+            if (c.link) {
+                ASSERT_EQ(::symlink(program.c_str(), page.c_str()), 0);
+            }
+        }
+        rtl::TFileSetTransaction set;
+        set.Create(page).Write("new");
+        set.Commit();
+        struct stat st {};
+        ASSERT_EQ(::lstat(page.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, c.expected);
+        EXPECT_EQ(rtl::ReadFileToString(page), "new");
+        if (c.link) {
+            ASSERT_EQ(::stat(program.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, c.oldMode) << "the file the link named is left alone";
+            EXPECT_EQ(rtl::ReadFileToString(program), "old");
+        }
+    }
+}
+
+// A journal recovery leaves alone (a pipe, a link, a folder, one larger than any set's) is
+// named in the log and stays; the temporaries no journal it read names still go, and a record
+// of another journal still finishes.
+TEST_F(FileSetTest, AJournalLeftAloneDoesNotStopTheCleanUpOfTheOtherTemporaries)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> plant;
+        const char* said;  // in the log line naming it
+    };
+    const Case cases[] = {
+        {"a pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "not a plain file"},
+        {"a link", [this](const std::string& p) { ASSERT_EQ(::symlink(Path("a.html").c_str(), p.c_str()), 0); },
+         "not a plain file"},
+        {"a folder", [](const std::string& p) { ASSERT_TRUE(rtl::CreateDir(p)); }, "not a plain file"},
+        {"63 MiB",
+         [](const std::string& p) {
+             rtl::WriteStringToFile(p, std::string("gridweaver file set 1", 21) + '\0');
+             ASSERT_EQ(::truncate(p.c_str(), off_t{63} << 20), 0);
+         },
+         "larger than any set's journal"},
+        {"no set's", [](const std::string& p) { rtl::WriteStringToFile(p, std::string("other\0", 6)); }, "no set's journal"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string planted = Path(".gw-" + kHex2 + ".journal");
+        c.plant(planted);
+        rtl::WriteStringToFile(Path(Temp(kHex1)), "left by a kill");
+        rtl::WriteStringToFile(Path(Temp(kHex3)), "new b");
+        WriteJournal(".gw-" + kHex1 + ".journal", {kHex3 + " b.html"}, true);
+        rtl::TLogCapture log;
+        rtl::RecoverFileSets(tmp_.path().toStdString());
+        EXPECT_EQ(Listing(), (Names{".gw-" + kHex2 + ".journal", "a.html", "b.html"}));
+        EXPECT_EQ(rtl::ReadFileToString(Path("b.html")), "new b");
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_NE(log.Lines()[0].find(planted), std::string::npos) << log.Lines()[0];
+        EXPECT_NE(log.Lines()[0].find(c.said), std::string::npos) << log.Lines()[0];
+        std::filesystem::remove_all(planted);
+        rtl::WriteStringToFile(Path("b.html"), "old b");
+    }
+}
+
+// A committed set that recovery cannot finish (its images folder has become a link since, a
+// target has become a folder) keeps its journal, says why, and leaves what it could not move;
+// once the folder is put right the next recovery finishes it.
+TEST_F(FileSetTest, ACommittedSetThatCannotBeFinishedKeepsItsJournalAndSaysWhy)
+{
+    const std::string journal = ".gw-" + kHex3 + ".journal";
+    const auto recover = [&] {
+        rtl::TLogCapture log;
+        rtl::RecoverFileSets(tmp_.path().toStdString());
+        return log.Lines();
+    };
+    // images was moved aside with the picture's temporary and a link put in its place.
+    ASSERT_TRUE(rtl::CreateDir(Path("aside")));
+    rtl::WriteStringToFile(Path("aside/p.gif"), "old p");
+    rtl::WriteStringToFile(Path("aside/" + Temp(kHex2)), "new p");
+    ASSERT_EQ(::symlink(Path("aside").c_str(), Path("images").c_str()), 0);
+    rtl::WriteStringToFile(Path(Temp(kHex1)), "new a");
+    WriteJournal(journal, {kHex1 + " a.html", kHex2 + " images/p.gif"}, true);
+    for (int run = 0; run < 2; ++run) {
+        const std::vector<std::string> said = recover();
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].find("journal " + Path(journal) + " is kept"), std::string::npos) << said[0];
+        EXPECT_NE(said[0].find(Path("images/")), std::string::npos) << said[0];
+        EXPECT_EQ(Listing(), (Names{journal, "a.html", "aside", "b.html", "images"}));
+        EXPECT_EQ(rtl::ReadFileToString(Path("a.html")), "new a");
+        EXPECT_EQ(rtl::ListDirectory(Path("aside")), (Names{Temp(kHex2), "p.gif"})) << "nothing through the link";
+    }
+    std::filesystem::remove(Path("images"));
+    std::filesystem::rename(Path("aside"), Path("images"));
+    EXPECT_TRUE(recover().empty());
+    EXPECT_EQ(Listing(), (Names{"a.html", "b.html", "images"}));
+    EXPECT_EQ(rtl::ReadFileToString(Path("images/p.gif")), "new p");
+
+    // A target that has become a folder.
+    ASSERT_TRUE(rtl::CreateDir(Path("c.html")));
+    rtl::WriteStringToFile(Path(Temp(kHex1)), "new c");
+    WriteJournal(journal, {kHex1 + " c.html"}, true);
+    const std::vector<std::string> said = recover();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("cannot move"), std::string::npos) << said[0];
+    EXPECT_EQ(Listing(), (Names{journal, Temp(kHex1), "a.html", "b.html", "c.html", "images"}));
+    ASSERT_TRUE(std::filesystem::remove(Path("c.html")));
+    EXPECT_TRUE(recover().empty());
+    EXPECT_EQ(rtl::ReadFileToString(Path("c.html")), "new c");
+    EXPECT_EQ(Listing(), (Names{"a.html", "b.html", "c.html", "images"}));
+}
+
+// A set writes only into its folder and the folder images in it, the folders recovery enters;
+// and no set grows a journal larger than recovery reads: such a set is refused while it is
+// written and leaves nothing behind.
+TEST_F(FileSetTest, ASetWritesOnlyWhereRecoveryCanFinishIt)
+{
+    ASSERT_TRUE(rtl::CreateDir(Path("pictures")));
+    try {
+        rtl::TFileSetTransaction set;
+        set.Create(Path("a.html")).Write("new a");
+        set.Create(Path("pictures/p.gif"));
+        ADD_FAILURE() << "created";
+    } catch (const rtl::EFCreateError& e) {
+        EXPECT_NE(e.Message().find("A set writes only into the folder"), std::string::npos) << e.Message();
+    }
+    const std::string name(200, 'n');
+    std::size_t files = 0;
+    try {
+        rtl::TFileSetTransaction set;
+        for (;; ++files) set.Create(Path(name.substr(0, 190) + std::to_string(files) + ".html")).Close();
+    } catch (const rtl::EFCreateError& e) {
+        EXPECT_NE(e.Message().find("more files than one save can put in place"), std::string::npos) << e.Message();
+    }
+    EXPECT_GT(files, 30000u);
+    EXPECT_EQ(Listing(), (Names{"a.html", "b.html", "pictures"}));
+}
+
+// A folder is hostile input. Its journals are read once, streamed, and its folders listed once,
+// whatever the records ask: a journal too large for any set is refused at once, and 64
+// journals of the largest size a set writes, each naming two folders turn about, are finished
+// within a bound of processor time that does not grow with records times folders.
+TEST_F(FileSetTest, RecoveryOfAHostileFolderIsBoundedInProcessorTime)
+{
+    const auto cpu = [] {
+        timespec t {};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+    };
+    // Records naming the folder and images by turns, none of whose temporaries is there, up to
+    // `bytes`; committed.
+    const auto journal = [](std::size_t bytes) {
+        std::string text("gridweaver file set 1", 21);
+        text += '\0';
+        for (std::uint64_t i = 0; text.size() + 64 < bytes; ++i) {
+            char hex[17];
+            std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(i));
+            text += std::string(hex) + (i % 2 ? " images/p" : " Sales") + std::to_string(i) + ".html";
+            text += '\0';
+        }
+        return text + std::string("COMMIT", 6) + '\0';
+    };
+    ASSERT_TRUE(rtl::CreateDir(Path("images")));
+    // A temporary that no journal names: every journal is read to its end looking for it.
+    rtl::WriteStringToFile(Path(Temp(kHex1)), "left");
+    rtl::WriteStringToFile(Path("images/" + Temp(kHex2)), "left");
+
+    rtl::WriteStringToFile(Path(".gw-" + kHex3 + ".journal"), journal(63u << 20));
+    double start = cpu();
+    rtl::RecoverFileSets(tmp_.path().toStdString());
+    const double large = cpu() - start;
+    EXPECT_EQ(Listing(), (Names{".gw-" + kHex3 + ".journal", "a.html", "b.html", "images"}));
+    EXPECT_TRUE(rtl::ListDirectory(Path("images")).empty());
+    std::filesystem::remove(Path(".gw-" + kHex3 + ".journal"));
+
+    rtl::WriteStringToFile(Path(Temp(kHex1)), "left");
+    rtl::WriteStringToFile(Path("images/" + Temp(kHex2)), "left");
+    const std::string first = Path(".gw-1000000000000000.journal");
+    rtl::WriteStringToFile(first, journal((off_t{8} << 20)));
+    for (int i = 1; i < 64; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, ".gw-%016x.journal", 0x10000000 + i);
+        // One file under 64 names: the bytes the test writes stay few.
+        ASSERT_EQ(::link(first.c_str(), Path(name).c_str()), 0);
+    }
+    start = cpu();
+    rtl::RecoverFileSets(tmp_.path().toStdString());
+    const double many = cpu() - start;
+    EXPECT_EQ(Listing(), (Names{"a.html", "b.html", "images"}));
+    EXPECT_TRUE(rtl::ListDirectory(Path("images")).empty());
+
+    // Some 30 ms a journal of the largest size here; a sanitizer's build is several times slower.
+    const double bound = gwtest::kInstrumented ? 15.0 : 3.0;
+    EXPECT_LT(large, 0.1 * bound) << "seconds of processor time for a 63 MiB journal";
+    EXPECT_LT(many, bound) << "seconds of processor time for 64 journals of "
+                           << (off_t{8} << 20) << " bytes";
+    std::printf("[ figures  ] recovery: %.3f s for a 63 MiB journal, %.3f s for 64 journals of %lld bytes\n", large, many,
+                static_cast<long long>((off_t{8} << 20)));
 }
 
 }  // namespace
