@@ -90,12 +90,32 @@ void RememberPageSetFolder(const std::string& folder)
 
 }  // namespace
 
-void RecoverPageSetFolders()
+TPageSetRecovery::TPageSetRecovery(std::vector<std::string> folders)
+    : thread_([folders = std::move(folders)](std::stop_token stop) {
+          for (const std::string& folder : folders) {
+              if (stop.stop_requested()) return;
+              rtl::RecoverFileSets(folder);
+          }
+      })
 {
-    rtl::TRegistry registry;
-    if (registry.OpenKey(kPageSetFoldersKey, false))
-        for (const std::string& folder : RememberedPageSetFolders(registry)) rtl::RecoverFileSets(folder);
+}
+
+void TPageSetRecovery::Wait()
+{
+    if (thread_.joinable()) thread_.join();
+}
+
+std::unique_ptr<TPageSetRecovery> RecoverPageSetFolders()
+{
+    std::vector<std::string> folders;
+    {
+        rtl::TRegistry registry;
+        if (registry.OpenKey(kPageSetFoldersKey, false)) folders = RememberedPageSetFolders(registry);
+    }
     rtl::SetFileSetJournalHook(RememberPageSetFolder);
+    // A folder may hold what someone else put there: neither the start nor the windows wait
+    // for it. A save into a folder being recovered waits for that folder alone.
+    return std::make_unique<TPageSetRecovery>(std::move(folders));
 }
 
 int CompareVersions(std::string_view a, std::string_view b)

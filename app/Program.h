@@ -2,8 +2,11 @@
 // The program block's own decisions, kept apart from main() so that they can be tested: the
 // data-access version check and the creation of the program's windows.
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "platform/ui/Forms.h"
 
@@ -35,10 +38,27 @@ ui::TPixelImage ProgramIcon();
 // that the program's start finishes what a kill left in them.
 inline constexpr const char* kPageSetFoldersKey = "Software\\Gridweaver\\PageSets";
 inline constexpr int kRememberedPageSetFolders = 8;
-// At start, before any window: recovers every remembered folder (rtl::RecoverFileSets), then
-// has every page set written from now on remember its folder. A folder the settings cannot
-// hold (a line break in its name) is not remembered; the next save into it recovers it.
-void RecoverPageSetFolders();
+// The recovery of the remembered folders, running on a thread of its own. Going (or Wait),
+// it lets the folder being recovered finish and waits for that; the folders after it are left
+// for the next start (or the next save into them). The program holds it until it ends.
+class TPageSetRecovery {
+public:
+    explicit TPageSetRecovery(std::vector<std::string> folders);
+    TPageSetRecovery(const TPageSetRecovery&) = delete;
+    TPageSetRecovery& operator=(const TPageSetRecovery&) = delete;
+    // Waits until every folder is recovered.
+    void Wait();
+
+private:
+    std::jthread thread_;
+};
+
+// At start, before any window: reads the remembered folders from the settings and recovers
+// them (rtl::RecoverFileSets) behind, off the thread that calls it, so that a folder someone
+// else filled never holds up the start or the windows; then has every page set written from
+// now on remember its folder. A folder the settings cannot hold (a line break in its name) is
+// not remembered; the next save into it recovers it.
+std::unique_ptr<TPageSetRecovery> RecoverPageSetFolders();
 
 // The program's component classes for form descriptions (the layer's, the data layer's,
 // the grid library's texts, the ODBC database and the tip of the day).

@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,7 @@ int main(int argc, char** argv)
         app::RegisterAppClasses();
 
         const std::string appDir = rtl::AppDir();
-        app::RecoverPageSetFolders();
+        const std::unique_ptr<app::TPageSetRecovery> recovery = app::RecoverPageSetFolders();
         app::InitHelpDebug(rtl::ExecutableDir(), std::vector<std::string>(argv + 1, argv + argc));
         if (!app::CheckDataAccessVersion(db::DataAccessVersion(), appDir)) return 0;
 
