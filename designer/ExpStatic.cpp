@@ -169,7 +169,9 @@ bool TStaticPagesWriter::Step(int atLeast, std::chrono::steady_clock::time_point
     PagesNotReplacedOnError([&] {
         if (allWritten_) {
             // A step of its own: replacing a large set takes a while, and the window says so first.
-            set_->Commit();
+            // Another save putting its files into the folder is waited for, a step at a time.
+            waitingForFolder_ = !set_->TryCommit();
+            if (waitingForFolder_) return;
             report_.records = written_;
             done_ = true;
             return;
@@ -255,22 +257,33 @@ void TStaticPagesWriter::Finish()
     allWritten_ = true;
 }
 
+void TStaticPagesWriter::CommitWaiting()
+{
+    PagesNotReplacedOnError([&] { set_->Commit(); });
+    waitingForFolder_ = false;
+    report_.records = written_;
+    done_ = true;
+}
+
 bool TStaticPagesWriter::PublishWritten()
 {
     if (done_ || allWritten_) return false;
     if (lines_ && !(e_.settings.split && row_ >= per_ && page_ < pages_)) return false;
+    bool published = false;
     PagesNotReplacedOnError([&] {
         if (lines_) EndPage();
-        set_->Commit();
-        set_ = std::make_unique<rtl::TFileSetTransaction>();
+        // While another save puts its files into the folder, these wait for the next time.
+        published = set_->TryCommit();
+        if (published) set_ = std::make_unique<rtl::TFileSetTransaction>();
     });
-    return true;
+    return published;
 }
 
 TPageSetReport ExportHtmlPages(const THtmlExport& e, const std::string& fileName)
 {
     TStaticPagesWriter writer(e, fileName);
     while (!writer.Step(std::numeric_limits<int>::max(), std::chrono::steady_clock::time_point::max())) {
+        if (writer.WaitingForFolder()) writer.CommitWaiting();
     }
     return writer.Report();
 }

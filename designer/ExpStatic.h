@@ -94,6 +94,10 @@ public:
     bool Done() const noexcept { return done_; }
     // Every file is written: the next Step puts the set in place.
     bool AllWritten() const noexcept { return allWritten_; }
+    // The last Step found another save putting its files into the folder and moved nothing:
+    // a later Step tries again, CommitWaiting waits for it (rtl::TFileSetTransaction::Commit).
+    bool WaitingForFolder() const noexcept { return waitingForFolder_; }
+    void CommitWaiting();
     int RecordsWritten() const noexcept { return written_; }
     // The records counted before the first was written; a single page's as the query tells
     // them (-1: it cannot).
@@ -104,8 +108,9 @@ public:
     const TPageSetReport& Report() const noexcept { return report_; }
     // Puts every file written so far in place, each whole, and writes on in a new set; a split
     // page whose records are all written is ended first. False, with nothing moved, while a page
-    // is half written or once every file is written (the next Step puts them in place). Files
-    // put in place stay when the writer is destroyed.
+    // is half written, while another save puts its files into the folder, or once every file is
+    // written (the next Step puts them in place). Files put in place stay when the writer is
+    // destroyed.
     bool PublishWritten();
 
 private:
@@ -136,6 +141,7 @@ private:
     int written_ = 0;
     std::string block_;
     bool allWritten_ = false;
+    bool waitingForFolder_ = false;
     bool done_ = false;
     TPageSetReport report_;
 };

@@ -608,6 +608,18 @@ std::string ExportProgressText(int records, int recordCount, int pages, int page
     return text + " records, " + std::to_string(pages) + " of " + std::to_string(pageCount) + " pages";
 }
 
+namespace {
+
+// The status bar's text between the parts of an export.
+std::string PartStatus(const TStaticPagesWriter& w)
+{
+    if (w.WaitingForFolder()) return kWaitingForFolder;
+    if (w.AllWritten()) return kPagesGoInPlace;
+    return ExportProgressText(w.RecordsWritten(), w.RecordCount(), w.PagesWritten(), w.PageCount());
+}
+
+}  // namespace
+
 // An export that runs on in parts. The writer reads the export record, which reads the
 // settings and the forward reading: they go after it.
 struct TFrmDesign::TExportRun {
@@ -846,8 +858,7 @@ bool TFrmDesign::PreviewPart(int atLeast, std::chrono::milliseconds budget)
             [this] { StopPreview(false); }))
         return false;
     if (!done) {
-        SetStatus(w.AllWritten() ? std::string(kPagesGoInPlace)
-                                 : ExportProgressText(w.RecordsWritten(), w.RecordCount(), w.PagesWritten(), w.PageCount()));
+        SetStatus(PartStatus(w));
         if (published && !run.shown) {
             run.shown = true;
             auto* browser = C<ui::TWebBrowser>("wm_preview");
@@ -893,8 +904,7 @@ bool TFrmDesign::ExportPart(int atLeast, std::chrono::milliseconds budget)
         return false;
     if (!done) {
         const TStaticPagesWriter& w = *run.writer;
-        SetStatus(w.AllWritten() ? std::string(kPagesGoInPlace)
-                                 : ExportProgressText(w.RecordsWritten(), w.RecordCount(), w.PagesWritten(), w.PageCount()));
+        SetStatus(PartStatus(w));
         return true;
     }
     const TPageSetReport report = run.writer->Report();

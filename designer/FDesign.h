@@ -78,6 +78,10 @@ inline constexpr const char* kSavePagesCancelled = "Save Pages cancelled: the pa
 inline constexpr const char* kPreviewCancelled = "Preview cancelled.";
 // The status bar's text while the pages written replace those there.
 inline constexpr const char* kPagesGoInPlace = "Writing pages: putting them in place";
+// ... while another save (another window, another program) puts its files into the same folder:
+// the pages go in place once it is done, or Cancel leaves the folder to it.
+inline constexpr const char* kWaitingForFolder =
+    "Writing pages: waiting while another save puts its pages into this folder (Cancel stops)";
 
 // The status bar's text while pages are written: the records and pages written of the total
 // (the records' total left out when the query cannot tell it).
