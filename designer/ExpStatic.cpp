@@ -317,15 +317,8 @@ std::unique_ptr<db::TForwardQuery> OpenForwardReading(const db::TADOQuery& query
     reading->SetConnection(ReadingConnection(query, *reading));
     reading->SetEnableBCD(query.EnableBCD());
     reading->SQL()->Assign(*query.SQL());
-    try {
-        reading->Open();
-    } catch (const db::EADOError& e) {
-        // A link found lost as the reading starts (the server went away since the grid was
-        // filled) is opened again once: nothing has been read or written yet.
-        if (!e.ConnectionLost()) throw;
-        rtl::LogLine("The page export opens the lost connection again", e.what());
-        reading->Open();
-    }
+    // A link found lost as the reading starts is opened again by the connection itself.
+    reading->Open();
     // Fields the statement does not answer (made in the program) are the query's alone.
     if (reading->FieldCount() != query.FieldCount()) return nullptr;
     for (int i = 0; i < query.FieldCount(); ++i) {

@@ -354,6 +354,21 @@ void TADOConnection::Close()
     AfterDisconnect(this);
 }
 
+void TADOConnection::RunStatement(const std::function<void(TOdbcLink&)>& work)
+{
+    const bool wasOpen = Connected();
+    Open();
+    try {
+        odbc_->Run(work);
+        return;
+    } catch (const EADOError& e) {
+        if (!wasOpen || !e.ConnectionLost() || e.SqlState() == kNoAnswerState || !reopenOnUse_ || Connected()) throw;
+        rtl::LogLine("TADOConnection: the lost connection is opened again and the statement run once more", e.what());
+    }
+    Open();
+    odbc_->Run(work);
+}
+
 long long TADOConnection::Execute(const std::string& sql)
 {
     Open();
@@ -410,20 +425,22 @@ void TADOConnection::OpenSchema(TSchemaInfo schema, const std::vector<TVariant>&
     if (dataSet == nullptr) throw EDatabaseError("OpenSchema needs a data set");
     // A connection closed by its user stays closed; one whose link was lost opens again.
     if (!Connected() && !reopenOnUse_) throw EDatabaseError("Operation is not allowed when the connection is closed.");
-    Open();
     std::unique_ptr<TRecordset> rs;
+    std::unique_ptr<TRecordset> (*read)(TOdbcLink&, const std::vector<TVariant>&) = nullptr;
     switch (schema) {
-    case siTables: rs = odbc_->Run([restrictions](TOdbcLink& link) { return SchemaTables(link, restrictions); }); break;
-    case siColumns:
-        rs = odbc_->Run([restrictions](TOdbcLink& link) { return SchemaColumns(link, restrictions); });
+    case siTables: read = SchemaTables; break;
+    case siColumns: read = SchemaColumns; break;
+    case siProviderTypes: read = SchemaProviderTypes; break;
+    case siDBInfoLiterals:
+        Open();
+        rs = SchemaLiterals();
         break;
-    case siProviderTypes:
-        rs = odbc_->Run([restrictions](TOdbcLink& link) { return SchemaProviderTypes(link, restrictions); });
-        break;
-    case siDBInfoLiterals: rs = SchemaLiterals(); break;
-    case siIndexes:
-        rs = odbc_->Run([restrictions](TOdbcLink& link) { return SchemaIndexes(link, restrictions); });
-        break;
+    case siIndexes: read = SchemaIndexes; break;
+    }
+    if (read != nullptr) {
+        auto result = std::make_shared<std::unique_ptr<TRecordset>>();
+        RunStatement([result, read, restrictions](TOdbcLink& link) { *result = read(link, restrictions); });
+        rs = std::move(*result);
     }
     if (!rs) throw EDatabaseError("Schema rowset not supported");
     dataSet->OpenRecordset(std::move(rs));

@@ -15,7 +15,9 @@
 // made it: OdbcConnection.h) leaves the connection closed, and its next use opens it again:
 // Open then runs BeforeConnect, the ODBC string of the open that was lost (the credentials the
 // user gave at that login included; neither the login nor OnWillConnect asks again) and
-// AfterConnect. Close, a new connection string or Open with credentials starts afresh.
+// AfterConnect. Close, a new connection string or Open with credentials starts afresh. The
+// statements that open rows (data sets, schema rowsets, counts: RunStatement) do so by
+// themselves when they find the link lost before any row was used.
 //
 // Schema rowsets have the OLE DB column names:
 //   siTables         TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE, TABLE_GUID,
@@ -116,6 +118,12 @@ public:
     // Runs a statement that returns no rows; the number of rows it touched (-1 when the driver
     // cannot tell).
     long long Execute(const std::string& sql);
+    // Opens the connection when it is closed and runs `work` on it (TOdbcConnection::Run): work
+    // that runs a statement and hands out none of its rows. A link that had been open before
+    // and that the work finds lost (the server restarted or dropped it since its last use) is
+    // opened again and the work run once more, the user none the wiser: nothing of it was
+    // used. A statement that did not answer in time is not run again.
+    void RunStatement(const std::function<void(TOdbcLink&)>& work);
 
     // Fills `dataSet` (closed first) with a schema rowset and opens it.
     void OpenSchema(TSchemaInfo schema, const std::vector<TVariant>& restrictions, TADODataSet* dataSet);

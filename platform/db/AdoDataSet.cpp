@@ -130,13 +130,14 @@ std::unique_ptr<TRecordset> TCustomADODataSet::Execute()
     if (connection_ == nullptr) DatabaseError("Missing Connection or ConnectionString", this);
     const std::string sql = CommandText();
     if (rtl::Trim(sql).empty()) DatabaseError("CommandText does not return a result set", this);
-    connection_->Open();
-    return connection_->OdbcConnection().Run([sql, inputs = CommandInputs(), enableBCD = enableBCD_](TOdbcLink& link) {
+    auto result = std::make_shared<std::unique_ptr<TRecordset>>();
+    connection_->RunStatement([result, sql, inputs = CommandInputs(), enableBCD = enableBCD_](TOdbcLink& link) {
         auto statement = std::make_unique<TOdbcStatement>(link);
         statement->BindInputs(inputs);
         ExecForRows(*statement, sql);
-        return OpenRecordset(std::move(statement), enableBCD, kRowsPerRead);
+        *result = OpenRecordset(std::move(statement), enableBCD, kRowsPerRead);
     });
+    return std::move(*result);
 }
 
 void TCustomADODataSet::SetRecordset(std::unique_ptr<TRecordset> recordset)

@@ -57,13 +57,13 @@ std::string CountStatement(const std::string& sql)
 
 long long CountOn(TADOConnection& connection, const std::string& sql)
 {
-    return connection.OdbcConnection().Run([count = CountStatement(sql)](TOdbcLink& link) {
+    auto n = std::make_shared<std::int64_t>(0);
+    connection.RunStatement([n, count = CountStatement(sql)](TOdbcLink& link) {
         TOdbcStatement statement(link);
         ExecWhole(statement, count);
-        std::int64_t n = 0;
-        if (!statement.Fetch() || !statement.GetInt64(1, n)) throw EDatabaseError("The rows could not be counted");
-        return static_cast<long long>(n);
+        if (!statement.Fetch() || !statement.GetInt64(1, *n)) throw EDatabaseError("The rows could not be counted");
     });
+    return static_cast<long long>(*n);
 }
 
 void NotUnidirectional(const TDataSet* dataSet)
@@ -131,9 +131,8 @@ std::shared_ptr<TForwardQuery::TCursor> TForwardQuery::Execute() const
     if (connection_ == nullptr) DatabaseError("Missing Connection or ConnectionString", this);
     const std::string sql = CommandText();
     if (rtl::Trim(sql).empty()) DatabaseError("CommandText does not return a result set", this);
-    connection_->Open();
     auto cursor = std::make_shared<TCursor>();
-    connection_->OdbcConnection().Run([cursor, sql, enableBCD = enableBCD_](TOdbcLink& link) {
+    connection_->RunStatement([cursor, sql, enableBCD = enableBCD_](TOdbcLink& link) {
         cursor->link = link.shared_from_this();
         auto statement = std::make_unique<TOdbcStatement>(link);
         ExecForRows(*statement, sql);

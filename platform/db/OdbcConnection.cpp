@@ -163,7 +163,7 @@ void TOdbcLink::RaiseNoAnswer(int seconds)
 {
     const std::string answer = "The database did not answer within " + std::to_string(seconds) +
                                (seconds == 1 ? " second." : " seconds.");
-    throw EADOError("The connection to the database was lost.\n" + answer, {{"HYT00", 0, answer}}, true);
+    throw EADOError("The connection to the database was lost.\n" + answer, {{kNoAnswerState, 0, answer}}, true);
 }
 
 TOdbcLink::TCall::TCall(TOdbcLink& link, SQLHSTMT cancel, int timeoutSeconds) noexcept : link_(link)

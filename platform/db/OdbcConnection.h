@@ -38,6 +38,9 @@ namespace db {
 
 // True for the SQLSTATEs that mean the link to the server is gone.
 bool IsConnectionLostState(std::string_view sqlState);
+// The state of the lost connection TOdbcLink::RaiseNoAnswer reports: the database did not
+// answer in time.
+inline constexpr const char* kNoAnswerState = "HYT00";
 class TOdbcLink;
 
 // Raises EADOError for a failed call: the records' messages (OdbcDiagnostics.h) one per line

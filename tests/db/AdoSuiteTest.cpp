@@ -1164,11 +1164,14 @@ void EndBackend(const Postgres& pg, TADOConnection& conn)
     ASSERT_TRUE(kill.FieldByName("done")->AsBoolean());
 }
 
-// Every way of using the connection: run once on a dropped link, each says the connection
-// was lost and leaves it closed; run again, each opens it anew and succeeds.
+// Every way of using the connection, run on a dropped link. Those that open rows open the
+// connection again by themselves and succeed, none of their rows having been used; a
+// statement that changes data (which may have reached the server) says the connection was
+// lost and leaves it closed, and run again opens it anew and succeeds.
 struct LostPath {
     const char* name;
     std::function<void(TADOConnection&)> use;
+    bool reopensItself = true;
 };
 
 const LostPath kLostPaths[] = {
@@ -1195,7 +1198,7 @@ const LostPath kLostPaths[] = {
          q.SQL()->SetText("SELECT 1 AS one UNION ALL SELECT 2");
          EXPECT_EQ(q.CountRecords(), 2);
      }},
-    {"StatementRuns", [](TADOConnection& c) { c.Execute("SET application_name = 'gridweaver'"); }},
+    {"StatementRuns", [](TADOConnection& c) { c.Execute("SET application_name = 'gridweaver'"); }, false},
     {"SchemaRowsetIsRead",
      [](TADOConnection& c) {
          TADODataSet ds(nullptr);
@@ -1205,7 +1208,7 @@ const LostPath kLostPaths[] = {
 
 class AdoPostgresLost : public ::testing::TestWithParam<LostPath> {};
 
-TEST_P(AdoPostgresLost, SaysSoAndTheNextUseReconnects)
+TEST_P(AdoPostgresLost, ReconnectsUnseenOrSaysSoAndTheNextUseReconnects)
 {
     Postgres pg;
     if (const auto reason = pg.Available()) GW_MISSING(gwtest::kPostgres, *reason);
@@ -1214,6 +1217,11 @@ TEST_P(AdoPostgresLost, SaysSoAndTheNextUseReconnects)
     conn.SetConnectionString(pg.InitString());
     conn.Open();
     EndBackend(pg, conn);
+    if (GetParam().reopensItself) {
+        GetParam().use(conn);
+        EXPECT_TRUE(conn.Connected());
+        return;
+    }
     try {
         GetParam().use(conn);
         FAIL() << "used a dropped connection";
@@ -1250,7 +1258,6 @@ TEST(AdoPostgres, ALostConnectionReopensWithTheLoginsCredentials)
     TADOQuery q(nullptr);
     q.SetConnection(&conn);
     q.SQL()->SetText("SELECT current_user AS who");
-    EXPECT_THROW(q.Open(), EADOError);
     q.Open();
     EXPECT_EQ(q.FieldByName("who")->AsString(), "gridweaver");
     EXPECT_EQ(asked, 1);

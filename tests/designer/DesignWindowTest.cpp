@@ -20,6 +20,7 @@
 
 #include "designer/FDesign.h"
 #include "tests/designer/DesignWindowFixture.h"
+#include "tests/db/RestartingServer.h"
 #include "editor/TextMemo.h"
 #include "editor/TextMemoStrings.h"
 #include "framedctrls/FcCmboBx.h"
@@ -1401,5 +1402,75 @@ INSTANTIATE_TEST_SUITE_P(Restarts, DesignWindowAfterARestart,
                          [](const ::testing::TestParamInfo<std::tuple<std::string, int>>& info) {
                              return std::get<0>(info.param) + std::to_string(std::get<1>(info.param)) + "Rows";
                          });
+
+// A server of the test's own, stopped and started again after the grid was filled; then the
+// SQL is changed, and View Data, the Preview tab or Save Pages is the first use: each works at
+// once, with no message, on the connection opened again by itself.
+class DesignWindowAfterAServerRestart : public DesignWindow, public ::testing::WithParamInterface<std::string> {
+protected:
+    static void SetUpTestSuite()
+    {
+        server_ = new dbtest::TRestartingServer;
+        if (!server_->Start()) {
+            failure_ = server_->Failure();
+            delete server_;
+            server_ = nullptr;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete server_;
+        server_ = nullptr;
+    }
+    static dbtest::TRestartingServer* server_;
+    static std::string failure_;
+};
+
+dbtest::TRestartingServer* DesignWindowAfterAServerRestart::server_ = nullptr;
+std::string DesignWindowAfterAServerRestart::failure_;
+
+TEST_P(DesignWindowAfterAServerRestart, TheFirstUseWithChangedSqlWorks)
+{
+    if (server_ == nullptr) GW_MISSING(gwtest::kPostgres, "a server of the test's own did not start: " << failure_);
+    conn_.Close();
+    conn_.SetConnectionString(server_->InitString());
+    conn_.Open();
+    Open();
+    w_->C<ui::TCheckBox>("cbHTMLMaxRecords")->SetChecked(true);
+    w_->C<ui::TSpinEdit>("seHTMLMaxRecords")->SetValue(10);
+    SetSql("SELECT g AS n FROM generate_series(1, 30) g");
+    Tab("pc_getdata", 1);
+    Tab("pc_getdata", 2);
+    ASSERT_EQ(status_, "30 records");
+    ASSERT_TRUE(server_->Restart()) << server_->Failure();
+
+    Tab("pc_getdata", 1);
+    SetSql("SELECT g AS n FROM generate_series(1, 40) g");
+    const std::string& use = GetParam();
+    if (use == "ViewData") {
+        Tab("pc_getdata", 2);
+        EXPECT_EQ(status_, "40 records");
+        EXPECT_EQ(Pages("pc_getdata")->ActivePageIndex(), 2);
+    } else if (use == "Preview") {
+        const std::string folder = root_ + "/Temp";
+        fs::create_directories(folder);
+        Tab("pc_main", 1);
+        EXPECT_EQ(Pages("pc_main")->ActivePageIndex(), 1);
+        EXPECT_TRUE(rtl::FileExists(folder + "/Temp04.html"));
+    } else {
+        const std::string folder = root_ + "/out";
+        fs::create_directories(folder);
+        dialogs_.AnswerFile(folder + "/pages.html", 1);
+        w_->SaveActionExecute(w_);
+        EXPECT_TRUE(rtl::FileExists(folder + "/pages04.html"));
+        EXPECT_EQ(status_, "40 records are exported!");
+    }
+    EXPECT_EQ(w_->Query()->RecordCount(), 40);
+    EXPECT_TRUE(dialogs_.Unexpected().empty());
+    EXPECT_EQ(LastWarning(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Restarts, DesignWindowAfterAServerRestart, ::testing::Values("ViewData", "Preview", "SavePages"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
