@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "editctrls/gkPageSetupDlg.h"
 #include "gkshared/Intl.h"
@@ -140,6 +142,11 @@ bool TgkCustomRichEdit::PrintWithWordProcessor(const std::string& documentName)
         ui::MessageDlg(grid::gkIntlDefault().UserMessages.RichEditMSWordNotFound, ui::mtInformation, {ui::mbOK});
         return false;
     }
+    // The office prints on the print system's default printer; with none it prints nothing and
+    // still ends with success, saying nothing: the print system is asked first.
+    const std::vector<std::string> printers = ui::Printer().Printers();
+    if (std::none_of(printers.begin(), printers.end(), [](const std::string& p) { return p != ui::kPdfPrinterName; }))
+        throw rtl::EWordProcessorError(kNoPrinterForWordProcessor);
     const std::string temporary = rtl::CreateTempFile("_GK", ".rtf");
     if (temporary.empty()) {
         // Nothing was printed: no success to report.

@@ -19,7 +19,10 @@
 //   processor (rtl::CreateWordProcessor), alone or, given a document name, after that
 //   document, and deletes the file however the run ends. No word processor: the
 //   RichEditMSWordNotFound message and false; no temporary file: "Fail to create temporary
-//   file." and false. A failed print raises the word processor's error.
+//   file." and false. A failed print raises the word processor's error, and so does a print
+//   system without a printer (kNoPrinterForWordProcessor), before the office is started: the
+//   office would print nothing and report success. The window is painted while the office
+//   runs, and Escape stops it (EAbort).
 
 #include <string>
 
@@ -30,6 +33,10 @@
 #include "platform/ui/RichDocument.h"
 
 namespace editctrls {
+
+// Why PrintWithWordProcessor prints nothing when the print system offers no printer.
+inline constexpr const char* kNoPrinterForWordProcessor =
+    "There is no printer installed: the word processor has nothing to print on.";
 
 // Top, bottom, left and right margins in the control's measurement unit; 1.0 each at first.
 class TgkPrintMargins : public classes::TPersistent {

@@ -27,6 +27,8 @@ TBusyWait::~TBusyWait()
     if (host_ != nullptr) host_->EndBusyWait();
 }
 
+bool TBusyWait::StopRequested() { return host_ != nullptr && host_->TakeStopRequest(); }
+
 bool TBusyWait::Wait(std::unique_lock<std::mutex>& lock, std::condition_variable& signal,
                      const std::function<bool()>& ready)
 {

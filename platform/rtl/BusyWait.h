@@ -27,6 +27,8 @@ public:
     virtual void BeginBusyWait() = 0;
     virtual void PaintDuringBusyWait() = 0;
     virtual void EndBusyWait() = 0;
+    // Whether the user asked to stop (Escape) since the wait began or since the last call.
+    virtual bool TakeStopRequest() { return false; }
 
 protected:
     ~IBusyWaitHost() = default;
@@ -46,6 +48,9 @@ public:
     // slice of 50 ms; once the wait has lasted 100 ms the windows are painted before it
     // returns (with `lock` released meanwhile). Answers ready().
     bool Wait(std::unique_lock<std::mutex>& lock, std::condition_variable& signal, const std::function<bool()>& ready);
+    // Whether the user asked to stop the wait (Escape) since the windows were first painted in
+    // it; false before that, and without a host. For waits that can be given up.
+    bool StopRequested();
 
 private:
     std::chrono::steady_clock::time_point started_;

@@ -1,5 +1,6 @@
 #include "platform/rtl/Process.h"
 
+#include "platform/rtl/BusyWait.h"
 #include "platform/rtl/Files.h"
 
 #include <QFileInfo>
@@ -8,10 +9,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <csignal>
 #include <ctime>
 #include <filesystem>
@@ -160,5 +169,126 @@ bool RunAndCapture(const std::string& program, const std::vector<std::string>& a
 }
 
 void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
+
+}  // namespace rtl
+
+namespace rtl {
+
+namespace {
+
+// The end of a run watched on a thread of its own.
+struct TRunState {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool giveUp = false;
+    bool done = false;
+    TWatchedRun run;
+};
+
+void KeepTail(std::string& tail, const char* data, std::size_t size, std::size_t most)
+{
+    tail.append(data, size);
+    if (tail.size() > most) tail.erase(0, tail.size() - most);
+}
+
+// Reads the program's output into the tail until the program ends or is given up, then ends
+// its group and reads what is left.
+void Watch(pid_t pid, int out, std::size_t tailBytes, const std::shared_ptr<TRunState>& state)
+{
+    char buffer[65536];
+    std::string tail;
+    int status = 0;
+    bool reaped = false, gaveUp = false;
+    for (;;) {
+        pollfd p{out, POLLIN, 0};
+        if (::poll(&p, 1, 50) > 0) {
+            const ssize_t got = ::read(out, buffer, sizeof buffer);
+            if (got > 0) KeepTail(tail, buffer, static_cast<std::size_t>(got), tailBytes);
+        }
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            reaped = true;
+            break;
+        }
+        std::lock_guard lock(state->mutex);
+        if (state->giveUp) {
+            gaveUp = true;
+            break;
+        }
+    }
+    // What the program started in its group goes with it.
+    ::kill(-pid, SIGKILL);
+    if (!reaped) {
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    // Not waiting for the end of the output: a process that left the group may hold it open.
+    ::fcntl(out, F_SETFL, ::fcntl(out, F_GETFL) | O_NONBLOCK);
+    for (ssize_t got; (got = ::read(out, buffer, sizeof buffer)) != 0;) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) break;
+        KeepTail(tail, buffer, static_cast<std::size_t>(got), tailBytes);
+    }
+    ::close(out);
+    std::lock_guard lock(state->mutex);
+    state->run.ended = !gaveUp;
+    state->run.exitCode = !gaveUp && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    state->run.tail = std::move(tail);
+    state->done = true;
+    state->changed.notify_all();
+}
+
+}  // namespace
+
+TWatchedRun RunWatched(const std::string& program, const std::vector<std::string>& args, int timeoutMs, std::size_t tailBytes)
+{
+    TWatchedRun failed;
+    int pipe[2];
+    if (program.empty() || ::pipe2(pipe, O_CLOEXEC) != 0) return failed;
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawnattr_init(&attributes);
+    ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    ::posix_spawn_file_actions_adddup2(&actions, pipe[1], 1);
+    ::posix_spawn_file_actions_adddup2(&actions, pipe[1], 2);
+    ::posix_spawnattr_setpgroup(&attributes, 0);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> pointers;
+    for (std::string& a : argv) pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    pid_t pid = 0;
+    const int error = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, pointers.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::posix_spawnattr_destroy(&attributes);
+    ::close(pipe[1]);
+    if (error != 0) {
+        ::close(pipe[0]);
+        return failed;
+    }
+    auto state = std::make_shared<TRunState>();
+    std::thread watcher(Watch, pid, pipe[0], tailBytes, state);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool stopped = false;
+    {
+        TBusyWait busy;
+        std::unique_lock lock(state->mutex);
+        while (!busy.Wait(lock, state->changed, [&] { return state->done; })) {
+            lock.unlock();
+            stopped = busy.StopRequested();
+            lock.lock();
+            if (stopped || std::chrono::steady_clock::now() >= deadline) {
+                state->giveUp = true;
+                break;
+            }
+        }
+    }
+    watcher.join();
+    TWatchedRun run = std::move(state->run);
+    run.started = true;
+    run.stopped = stopped;
+    return run;
+}
 
 }  // namespace rtl

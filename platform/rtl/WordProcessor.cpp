@@ -45,11 +45,16 @@ public:
         std::vector<std::string> args{"--headless", "--norestore",
                                       "-env:UserInstallation=" + profileUrl.toStdString(), "-p"};
         args.insert(args.end(), files_.begin(), files_.end());
-        std::string output;
-        if (!RunAndCapture(program_, args, output, timeoutMs_)) {
-            throw EWordProcessorError("The word processor " + program_ + " could not print \"" + files_.front() +
-                                      "\".");
-        }
+        const TWatchedRun run = RunWatched(program_, args, timeoutMs_, kOutputTail);
+        if (run.stopped) throw EAbort("Printing was stopped.");
+        if (run.ended && run.exitCode == 0) return;
+        const std::string what = "The word processor " + program_;
+        if (!run.started) throw EWordProcessorError(what + " could not be started.");
+        if (!run.ended)
+            throw EWordProcessorError(what + " did not finish printing \"" + files_.front() + "\" within " +
+                                      std::to_string(timeoutMs_ / 1000) + " seconds." + Said(run.tail));
+        throw EWordProcessorError(what + " could not print \"" + files_.front() + "\" (exit code " +
+                                  std::to_string(run.exitCode) + ")." + Said(run.tail));
     }
 
     // Nothing was changed by printing: there is nothing to save.
@@ -57,6 +62,19 @@ public:
     void FileExit() override { RemoveProfile(); }
 
 private:
+    // Of what the office wrote, the message keeps the last lines: why it failed, in its own words.
+    static constexpr std::size_t kOutputTail = 2048;
+    static std::string Said(std::string tail)
+    {
+        while (!tail.empty() && (tail.back() == '\n' || tail.back() == '\r' || tail.back() == ' ')) tail.pop_back();
+        // A tail cut short starts at its first whole line.
+        if (tail.size() >= kOutputTail) {
+            const std::size_t line = tail.find('\n');
+            if (line != std::string::npos) tail.erase(0, line + 1);
+        }
+        return tail.empty() ? std::string() : "\r\n" + tail;
+    }
+
     // The absolute path of a file that is there: the program reads a relative name from its
     // own folder, and one that starts with "-" as an option.
     static std::string Existing(const std::string& path)

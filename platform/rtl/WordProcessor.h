@@ -17,7 +17,11 @@
 // - CreateWordProcessor answers nullptr when no such program is in PATH.
 // - FileOpen and InsertFile refuse a file that is not there, and FilePrint one that did not
 //   print (the program could not start, ended with a failure or ran past the time allowed,
-//   when it is killed): EWordProcessorError naming what failed.
+//   when it is killed): EWordProcessorError naming what failed, with the last lines the
+//   program wrote (its own words on why). The program runs in a process group of its own
+//   (rtl::RunWatched): the calling thread's windows are painted while it runs, Escape stops it
+//   (EAbort), and whatever way it ends, what it started ends with it; of its output only a
+//   bounded tail is kept.
 // - The profile folder is deleted by FileExit, and by the destructor when a failure came
 //   first.
 

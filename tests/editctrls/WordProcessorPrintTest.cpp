@@ -1,12 +1,19 @@
 // Printing a rich edit through the word processor, with a stand-in office program first (and
 // alone) in PATH that records its arguments and the temporary file as it found it: the file
 // holds the control's text as RTF while the office runs and is gone afterwards, whether the
-// print worked or not; a document name goes first; no office, and no temporary file, say so.
+// print worked or not; a document name goes first; no office, no printer and no temporary file
+// say so; an office that hangs is stopped by Escape, with what it started.
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "editctrls/gkDBRichEdit.h"
@@ -15,6 +22,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/WordProcessor.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Printer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/qt/QtUi.h"
 #include "platform/ui/testing/TestDialogs.h"
@@ -23,6 +31,19 @@
 namespace {
 
 using namespace editctrls;
+
+// The print system's printers: "Office" and the PDF printer, or the PDF printer alone.
+class TSystemPrinters : public ui::IPrinterBackend {
+public:
+    bool none = false;
+    std::vector<std::string> PrinterNames() override
+    {
+        return none ? std::vector<std::string>{ui::kPdfPrinterName} : std::vector<std::string>{"Office", ui::kPdfPrinterName};
+    }
+    int DefaultPrinter() override { return 0; }
+    ui::TPrinterMetrics Metrics(const ui::TPrinterSetup&) override { return {}; }
+    std::unique_ptr<ui::IPrintJob> BeginDoc(const ui::TPrinterSetup&) override { throw ui::EPrinter("not here"); }
+};
 
 class WordProcessorPrint : public ::testing::Test {
 protected:
@@ -51,6 +72,8 @@ protected:
     std::vector<std::string> LeftInTemp() const { return rtl::ListDirectory(office.TempFolder()); }
 
     gwtest::TStandInOffice office;
+    TSystemPrinters printers;
+    ui::TPrinterBackendScope printerScope{&printers};
     ui::TScriptedDialogs dialogs;
     ui::TDialogServiceScope scope{dialogs};
     std::unique_ptr<ui::TForm> form;
@@ -125,6 +148,45 @@ TEST_F(WordProcessorPrint, AFailedPrintIsRaisedAndLeavesNoTemporaryFile)
     office.Install();
     EXPECT_THROW(edit->PrintWithWordProcessor(office.Path("missing.rtf")), rtl::EWordProcessorError);
     EXPECT_FALSE(office.Ran());
+    EXPECT_TRUE(LeftInTemp().empty());
+}
+
+// With no printer in the print system the office would print nothing and still end with
+// success: the print fails before the office is started, and leaves no file behind.
+TEST_F(WordProcessorPrint, WithoutAPrinterItSaysSoAndStartsNoOffice)
+{
+    office.Install();
+    printers.none = true;
+    try {
+        edit->PrintWithWordProcessor("");
+        ADD_FAILURE() << "printed";
+    } catch (const rtl::EWordProcessorError& e) {
+        EXPECT_EQ(e.Message(), kNoPrinterForWordProcessor);
+    }
+    EXPECT_FALSE(office.Ran());
+    EXPECT_TRUE(LeftInTemp().empty());
+}
+
+// An office that hangs after starting a child of its own: the window is painted meanwhile,
+// Escape stops the wait (a silent abort), and the office goes with everything it started; the
+// temporary file and the profile go too.
+TEST_F(WordProcessorPrint, EscapeStopsAHangingOfficeAndWhatItStarted)
+{
+    gwtest::TStandInOffice::TBehaviour hangs;
+    hangs.hang = true;
+    hangs.forkChild = true;
+    office.Install("soffice", hangs);
+    form->Show();
+    // Pressed while the office runs: the window takes it during the wait.
+    QCoreApplication::postEvent(ui::qt::WidgetOf(*edit), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_THROW(edit->PrintWithWordProcessor(""), rtl::EAbort);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30)) << "not stopped";
+    ASSERT_TRUE(office.Ran());
+    const int child = office.ChildPid();
+    ASSERT_GT(child, 0);
+    for (int i = 0; i < 100 && gwtest::TStandInOffice::Runs(child); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(gwtest::TStandInOffice::Runs(child)) << "the office's child outlived it";
     EXPECT_TRUE(LeftInTemp().empty());
 }
 

@@ -4,16 +4,20 @@
 // the run, and the failures. Also the temporary files and folders the run is built on.
 
 #include "platform/rtl/Files.h"
+#include "platform/rtl/Process.h"
 #include "platform/rtl/WordProcessor.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/StandInOffice.h"
 
 namespace {
@@ -153,6 +157,58 @@ TEST_F(WordProcessorTest, TemporaryFilesAndFoldersAreNewPrivateAndNamedAsAsked)
     setenv("TMPDIR", office.Path("no-such-folder").c_str(), 1);
     EXPECT_EQ(rtl::CreateTempFile("_GK", ".rtf"), "");
     EXPECT_EQ(rtl::CreateTempFolder("gw-x-"), "");
+}
+
+// An office that hangs, or floods its output before it fails, having started a child of its
+// own each time: it is ended after the time allowed or when it ends, and the child with it;
+// of a flood far larger than the memory the run may take, only the last lines are kept, for
+// the message, which says why in the office's own words.
+TEST_F(WordProcessorTest, AnOfficeThatHangsOrFloodsIsEndedWithWhatItStartedAndItsOutputIsNotKept)
+{
+    rtl::WriteStringToFile(office.Path("doc.rtf"), "{\\rtf1 x}");
+    using TBehaviour = gwtest::TStandInOffice::TBehaviour;
+    struct Case {
+        const char* what;
+        TBehaviour behaviour;
+        int timeoutMs;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"hangs after starting a child", {0, true, true, 0, ""}, 500, "did not finish printing"},
+        {"floods 1 GiB, then fails", {3, false, true, 1LL << 30, "Error: no printer named Hall"}, 180000,
+         "(exit code 3).\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        office.Clear();
+        office.Install("soffice", c.behaviour);
+        const auto started = std::chrono::steady_clock::now();
+        // In a child that may not grow by more than 256 MiB: the flood must not be held.
+        const std::string said = gwtest::WithMemoryLimit(std::size_t{256} << 20, [&] {
+            std::unique_ptr<rtl::IWordProcessor> word = rtl::CreateWordProcessor(c.timeoutMs);
+            if (word == nullptr) return std::string("no office");
+            word->FileOpen(office.Path("doc.rtf"));
+            try {
+                word->FilePrint();
+                return std::string("printed");
+            } catch (const rtl::EWordProcessorError& e) {
+                return e.Message();
+            }
+        });
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
+        EXPECT_NE(said.find("The word processor " + office.Path("bin/soffice")), std::string::npos) << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_LE(said.size(), 400 + std::size_t{2048}) << "the message holds the output's tail only";
+        if (!c.behaviour.lastWords.empty()) {
+            EXPECT_TRUE(said.ends_with(c.behaviour.lastWords)) << said;
+        }
+        const int child = office.ChildPid();
+        ASSERT_GT(child, 0) << "the office started no child";
+        for (int i = 0; i < 100 && gwtest::TStandInOffice::Runs(child); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(gwtest::TStandInOffice::Runs(child)) << "the office's child outlived it";
+        EXPECT_TRUE(rtl::ListDirectory(office.TempFolder(), "gw-office-*").empty()) << "the profile goes";
+    }
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // a folder that becomes the whole PATH (so no real office is found), with TMPDIR pointed at a
 // folder of the test's own. When it runs it records its arguments one a line, the content of
 // the last file it was given, and whether the profile folder it was told to use was there;
-// then it ends with the exit code it was made with (or sleeps, for a program that hangs).
+// then, as it was made, it starts a child of its own that would outlive it, floods its output,
+// says a last line on its error output, and ends with its exit code (or sleeps, for a program
+// that hangs).
 // Everything the test changed in the environment is put back when the object goes.
 // Header-only.
 
@@ -12,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -49,8 +52,24 @@ public:
     // The folder TMPDIR names.
     std::string TempFolder() const { return Path("tmp"); }
 
+    // What the stand-in does after recording its run.
+    struct TBehaviour {
+        int exitCode = 0;
+        bool hang = false;             // sleeps for a minute before it ends
+        bool forkChild = false;        // starts a child that sleeps for five minutes (ChildPid)
+        long long floodBytes = 0;      // writes that many bytes of output lines
+        std::string lastWords;         // a line on its error output, after the flood
+    };
+
     // Puts the stand-in in PATH as `name`, ending with `exitCode`; `hang` makes it sleep.
     void Install(const std::string& name = "soffice", int exitCode = 0, bool hang = false)
+    {
+        TBehaviour b;
+        b.exitCode = exitCode;
+        b.hang = hang;
+        Install(name, b);
+    }
+    void Install(const std::string& name, const TBehaviour& b)
     {
         const std::string out = dir_.path().toStdString();
         std::string script = "#!/bin/sh\n"
@@ -64,8 +83,13 @@ public:
                              "  esac\n"
                              "done\n"
                              "/bin/cat \"$last\" > \"$out/content\"\n";
-        if (hang) script += "exec /bin/sleep 60\n";
-        script += "exit " + std::to_string(exitCode) + "\n";
+        if (b.forkChild) script += "/bin/sleep 300 &\necho $! > \"$out/child\"\n";
+        if (b.floodBytes > 0)
+            script += "/usr/bin/yes 'the office says this again and again' | /usr/bin/head -c " +
+                      std::to_string(b.floodBytes) + "\n";
+        if (!b.lastWords.empty()) script += "printf '%s\\n' '" + b.lastWords + "' >&2\n";
+        if (b.hang) script += "/bin/sleep 60\n";
+        script += "exit " + std::to_string(b.exitCode) + "\n";
         rtl::WriteStringToFile(Path("bin/" + name), script);
         chmod(Path("bin/" + name).c_str(), 0755);
     }
@@ -84,10 +108,25 @@ public:
     // The last file it was given, as it read it while it ran.
     std::string Content() const { return rtl::FileExists(Path("content")) ? rtl::ReadFileToString(Path("content")) : ""; }
     bool ProfileWasThere() const { return rtl::FileExists(Path("profile")); }
+    // The child a run started (forkChild), 0 when none did.
+    int ChildPid() const
+    {
+        return rtl::FileExists(Path("child")) ? std::atoi(rtl::ReadFileToString(Path("child")).c_str()) : 0;
+    }
+    // Whether the process `pid` still runs (a zombie waiting for its parent counts as ended).
+    static bool Runs(int pid)
+    {
+        if (pid <= 0) return false;
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) return false;
+        const std::size_t close = line.rfind(')');
+        return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+    }
     // Forgets what the last run recorded.
     void Clear() const
     {
-        for (const char* f : {"args", "content", "profile"}) rtl::DeleteFile(Path(f));
+        for (const char* f : {"args", "content", "profile", "child"}) rtl::DeleteFile(Path(f));
     }
 
 private:

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 
 #include "platform/rtl/BusyWait.h"
 #include "platform/rtl/Scope.h"
@@ -85,9 +86,15 @@ bool IsUserInput(QEvent::Type type)
 // Drops the user's input while the thread waits: the window does not answer it then, and a
 // click or key kept until afterwards would land on whatever the wait ends in (a message box
 // that a key press would close unread).
+// An Escape pressed meanwhile is noted (TakeStopRequest): a wait that can be given up asks.
 class TInputDrop : public QObject {
 public:
-    bool eventFilter(QObject*, QEvent* event) override { return IsUserInput(event->type()); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) stopAsked = true;
+        return IsUserInput(event->type());
+    }
+    bool stopAsked = false;
 };
 
 // Holds the input and repaints that arrive while the window system looks for a waiting key:
@@ -287,6 +294,7 @@ public:
     {
         if (!OnOwnThread()) return;
         if (held_.depth++ > 0) return;
+        inputDrop_.stopAsked = false;
         qApp->installEventFilter(&inputDrop_);
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     }
@@ -295,6 +303,8 @@ public:
     {
         if (OnOwnThread() && held_.Holding()) QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
+
+    bool TakeStopRequest() override { return OnOwnThread() && std::exchange(inputDrop_.stopAsked, false); }
 
     void EndBusyWait() override
     {
