@@ -158,30 +158,68 @@ private:
     // sweep), a committed one is rolled forward and removed, or kept with a line saying why.
     void Finish(const std::string& name)
     {
-        struct stat st {};
-        if (::fstatat(Root(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
-        if (!S_ISREG(st.st_mode)) return LeaveAlone(name, "it is not a plain file");
-        if (st.st_size > kMaxJournalBytes) return LeaveAlone(name, "it is larger than any set's journal");
-        const int fd = ::openat(Root(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) return LeaveAlone(name, "it cannot be read: " + SysErrorMessage(errno));
+        off_t size = 0;
+        const int fd = OpenJournal(name, size);
+        if (fd < 0) return;
         const TScopeExit closeJournal([fd] { ::close(fd); });
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxJournalBytes)
-            return LeaveAlone(name, "it changed while it was read");
         TJournalReader reader(fd);
-        std::string_view record;
-        if (!reader.Next(record) || record != kHeader) {
-            if (reader.Failed()) return LeaveAlone(name, "it cannot be read: " + SysErrorMessage(errno));
-            // A set killed as it began leaves no more than the start of its header.
-            char start[kHeader.size()];
-            const ssize_t got = ::pread(fd, start, sizeof start, 0);
-            if (got < 0 || st.st_size > static_cast<off_t>(kHeader.size()) || !kHeader.starts_with(std::string_view(start, static_cast<std::size_t>(got))))
-                return LeaveAlone(name, "it is no set's journal");
-            return Remove(name);
-        }
-        if (!IsCommitted(fd, st.st_size)) return Remove(name);
+        if (!IsSetsJournal(fd, size, reader, name)) return;
+        if (!IsCommitted(fd, size)) return Remove(name);
 
-        std::string problem;
         std::vector<std::pair<bool, std::uint64_t>> named;
+        std::string problem = RollForward(reader, named);
+        if (reader.Failed() && problem.empty()) problem = "it cannot be read to its end: " + SysErrorMessage(errno);
+        for (TRecoveryFolder& f : folders_) f.Sync();
+        if (!problem.empty()) {
+            // What it names stays, for a recovery once the folder is put right.
+            for (const auto& [inImages, id] : named) folders_[inImages ? 1 : 0].kept.insert(id);
+            LogLine("file set", "the journal " + shown_ + name + " is kept: " + problem);
+            return;
+        }
+        Remove(name);
+    }
+
+    // The journal `name` opened when it is a plain file no larger than a set's journal; else -1,
+    // with a line saying why it is left alone.
+    int OpenJournal(const std::string& name, off_t& size)
+    {
+        struct stat st {};
+        if (::fstatat(Root(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+        if (!S_ISREG(st.st_mode)) return LeaveAlone(name, "it is not a plain file"), -1;
+        if (st.st_size > kMaxJournalBytes) return LeaveAlone(name, "it is larger than any set's journal"), -1;
+        const int fd = ::openat(Root(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return LeaveAlone(name, "it cannot be read: " + SysErrorMessage(errno)), -1;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxJournalBytes) {
+            ::close(fd);
+            return LeaveAlone(name, "it changed while it was read"), -1;
+        }
+        size = st.st_size;
+        return fd;
+    }
+
+    // Reads the journal's header: false when it is none (the journal is then left alone, or
+    // removed when it holds no more than the start of a header, as a set killed as it began
+    // leaves it).
+    bool IsSetsJournal(int fd, off_t size, TJournalReader& reader, const std::string& name)
+    {
+        std::string_view record;
+        if (reader.Next(record) && record == kHeader) return true;
+        if (reader.Failed()) return LeaveAlone(name, "it cannot be read: " + SysErrorMessage(errno)), false;
+        char start[kHeader.size()];
+        const ssize_t got = ::pread(fd, start, sizeof start, 0);
+        if (got < 0 || size > static_cast<off_t>(kHeader.size()) ||
+            !kHeader.starts_with(std::string_view(start, static_cast<std::size_t>(got))))
+            return LeaveAlone(name, "it is no set's journal"), false;
+        Remove(name);
+        return false;
+    }
+
+    // Moves the files of a committed journal's records (after its header) into place; what
+    // stopped it ("" when nothing did). The records read go into `named`.
+    std::string RollForward(TJournalReader& reader, std::vector<std::pair<bool, std::uint64_t>>& named)
+    {
+        std::string problem;
+        std::string_view record;
         while (reader.Next(record)) {
             const std::optional<TFileRecord> r = ParseFileRecord(record);
             if (!r) continue;
@@ -200,15 +238,7 @@ private:
                           " into place: " + SysErrorMessage(errno);
             }
         }
-        if (reader.Failed() && problem.empty()) problem = "it cannot be read to its end: " + SysErrorMessage(errno);
-        for (TRecoveryFolder& f : folders_) f.Sync();
-        if (!problem.empty()) {
-            // What it names stays, for a recovery once the folder is put right.
-            for (const auto& [inImages, id] : named) folders_[inImages ? 1 : 0].kept.insert(id);
-            LogLine("file set", "the journal " + shown_ + name + " is kept: " + problem);
-            return;
-        }
-        Remove(name);
+        return problem;
     }
 
     void Remove(const std::string& name)

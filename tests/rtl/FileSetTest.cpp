@@ -564,4 +564,24 @@ TEST_F(FileSetTest, RecoveryOfAHostileFolderIsBoundedInProcessorTime)
                 static_cast<long long>((off_t{8} << 20)));
 }
 
+// While another save moves its files into the folder (it holds the folder's commit lock),
+// TryCommit moves nothing and says so; once that save is done, it puts the set in place and
+// leaves no lock behind.
+TEST_F(FileSetTest, TryCommitWaitsForAnotherSaveMovingItsFiles)
+{
+    rtl::TFileSetTransaction set;
+    set.Create(Path("a.html")).Write("new a");
+    const std::string lock = Path(".gw-commit.lock");
+    const int other = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    EXPECT_FALSE(set.TryCommit());
+    EXPECT_EQ(rtl::ReadFileToString(Path("a.html")), "old a");
+    ::unlink(lock.c_str());
+    ::close(other);
+    EXPECT_TRUE(set.TryCommit());
+    EXPECT_EQ(rtl::ReadFileToString(Path("a.html")), "new a");
+    EXPECT_EQ(Listing(), (Names{"a.html", "b.html"}));
+}
+
 }  // namespace
