@@ -177,10 +177,15 @@ TEST_F(WordProcessorPrint, EscapeStopsAHangingOfficeAndWhatItStarted)
     hangs.forkChild = true;
     office.Install("soffice", hangs);
     form->Show();
-    // Pressed while the office runs: the window takes it during the wait.
-    QCoreApplication::postEvent(ui::qt::WidgetOf(*edit), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    // Pressed once the office has started its child: the window takes it during the wait.
+    QWidget* widget = ui::qt::WidgetOf(*edit);
+    std::thread presser([&] {
+        for (int i = 0; i < 1000 && office.ChildPid() <= 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        QCoreApplication::postEvent(widget, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    });
     const auto started = std::chrono::steady_clock::now();
     EXPECT_THROW(edit->PrintWithWordProcessor(""), rtl::EAbort);
+    presser.join();
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30)) << "not stopped";
     ASSERT_TRUE(office.Ran());
     const int child = office.ChildPid();
