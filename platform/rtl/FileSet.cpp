@@ -1,5 +1,6 @@
 #include "platform/rtl/FileSet.h"
 
+#include "platform/rtl/BusyWait.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileSetJournal.h"
 #include "platform/rtl/Files.h"
@@ -18,7 +19,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 #include <unistd.h>
 #include <unordered_set>
 #include <utility>
@@ -281,6 +283,10 @@ int TakeCommitLock(int root, const std::string& rootPath, const std::string& sho
         throw EInOutError("Cannot save file \"" + shown + name + "\". " + SysErrorMessage(error), error);
     };
     const auto deadline = std::chrono::steady_clock::now() + kCommitWait;
+    // The windows are painted while another save moves its files.
+    std::optional<TBusyWait> busy;
+    std::mutex mutex;
+    std::condition_variable never;
     const int at = root >= 0 ? root : AT_FDCWD;
     const std::string path = root >= 0 ? name : rootPath + "/" + name;
     for (;;) {
@@ -302,7 +308,9 @@ int TakeCommitLock(int root, const std::string& rootPath, const std::string& sho
                                       EWOULDBLOCK);
                 fail(error);
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!busy) busy.emplace();
+            std::unique_lock lock(mutex);
+            busy->Wait(lock, never, [] { return false; });
         }
         // The set before removed the file it held: the lock is on the name only when it still
         // names the file locked.

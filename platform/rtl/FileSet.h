@@ -76,7 +76,8 @@ public:
 
     // Moves every file into place (see above). EInOutError "Cannot write file "<target>".
     // <reason>" or "Cannot save file "<target>". <reason>" with the system's error number.
-    // While another set moves its files into the folder it waits, for 20 s at most: then
+    // While another set moves its files into the folder it waits (the calling thread's windows
+    // painted: TBusyWait), for 20 s at most: then
     // EInOutError "Cannot save file "<folder>". Another save is putting its files into this
     // folder.", with nothing moved.
     void Commit();
