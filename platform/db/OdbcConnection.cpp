@@ -1,6 +1,7 @@
 #include "platform/db/OdbcConnection.h"
 
 #include "platform/db/EmbeddedDatabase.h"
+#include "platform/db/EmbeddedDirect.h"
 
 #include <algorithm>
 #include <climits>
@@ -138,19 +139,26 @@ TOdbcLink::TOdbcLink(const TOdbcTimeouts& timeouts) : loginTimeout_(timeouts.log
     SetConnectTimeout(allocated, SQL_ATTR_CONNECTION_TIMEOUT, timeouts.query);
 }
 
+TOdbcLink::~TOdbcLink() = default;
+
 void TOdbcLink::Connect(const std::string& connectionString)
 {
     std::vector<SQLCHAR> out(2048);
     SQLSMALLINT outLength = 0;
     SQLRETURN rc = SQL_ERROR;
     TEmbeddedOpen opening;
+    const std::optional<TEmbeddedTarget> direct = EmbeddedTargetOf(connectionString);
     {
         TCall watch(*this, SQL_NULL_HSTMT, loginTimeout_);
-        rc = SQLDriverConnect(Handle(), nullptr, SqlMutable(connectionString), SQL_NTS, out.data(),
-                              static_cast<SQLSMALLINT>(out.size()), &outLength, SQL_DRIVER_NOPROMPT);
+        if (direct)
+            direct_ = std::make_unique<TEmbeddedDirect>(*direct);
+        else
+            rc = SQLDriverConnect(Handle(), nullptr, SqlMutable(connectionString), SQL_NTS, out.data(),
+                                  static_cast<SQLSMALLINT>(out.size()), &outLength, SQL_DRIVER_NOPROMPT);
     }
-    if (!SQL_SUCCEEDED(rc)) RaiseOdbcError(SQL_HANDLE_DBC, Handle(), "The database connection could not be opened");
-    dbc_.SetConnected(true);
+    if (!direct && !SQL_SUCCEEDED(rc))
+        RaiseOdbcError(SQL_HANDLE_DBC, Handle(), "The database connection could not be opened");
+    if (!direct) dbc_.SetConnected(true);
     // A driver that opened the embedded database here is cancelled through it; one that opened
     // more than one connection cannot be told which, and is left to its deadline.
     embeddedDriver_ = opening.Opened() > 0;
@@ -232,6 +240,7 @@ void TOdbcLink::Cancel(std::uint64_t serial) noexcept
 
 std::string TOdbcLink::InfoText(SQLUSMALLINT infoType) const
 {
+    if (direct_) return direct_->InfoText(infoType);
     std::vector<char> buf(512);
     SQLSMALLINT length = 0;
     SQLRETURN rc = SQLGetInfo(Handle(), infoType, buf.data(), static_cast<SQLSMALLINT>(buf.size()), &length);
@@ -246,6 +255,7 @@ std::string TOdbcLink::InfoText(SQLUSMALLINT infoType) const
 
 std::uint32_t TOdbcLink::InfoUInt32(SQLUSMALLINT infoType) const
 {
+    if (direct_) return direct_->InfoNumber(infoType);
     SQLUINTEGER value = 0;
     if (!SQL_SUCCEEDED(SQLGetInfo(Handle(), infoType, &value, sizeof value, nullptr))) return 0;
     return value;
@@ -253,6 +263,7 @@ std::uint32_t TOdbcLink::InfoUInt32(SQLUSMALLINT infoType) const
 
 std::uint16_t TOdbcLink::InfoUInt16(SQLUSMALLINT infoType) const
 {
+    if (direct_) return static_cast<std::uint16_t>(direct_->InfoNumber(infoType));
     SQLUSMALLINT value = 0;
     if (!SQL_SUCCEEDED(SQLGetInfo(Handle(), infoType, &value, sizeof value, nullptr))) return 0;
     return value;
@@ -496,6 +507,10 @@ std::uint16_t TOdbcConnection::InfoUInt16(SQLUSMALLINT infoType)
 
 TOdbcStatement::TOdbcStatement(TOdbcLink& link) : link_(link), buffer_(4096)
 {
+    if (TEmbeddedDirect* direct = link.Direct()) {
+        embedded_ = std::make_unique<TEmbeddedStatement>(link, *direct);
+        return;
+    }
     SQLHSTMT allocated = SQL_NULL_HSTMT;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, link.Handle(), &allocated)))
         RaiseOdbcError(SQL_HANDLE_DBC, link.Handle(), "Cannot allocate an ODBC statement handle", &link);
@@ -510,6 +525,7 @@ TOdbcStatement::~TOdbcStatement()
 {
     // Freeing closes an open cursor, which some drivers do on the server.
     TOdbcLink::TCall watch(link_, SQL_NULL_HSTMT, link_.QueryTimeout());
+    embedded_.reset();
     stmt_.Reset();
 }
 
@@ -520,6 +536,7 @@ void TOdbcStatement::Check(SQLRETURN rc, std::string_view what)
 
 void TOdbcStatement::ExecDirect(const std::string& sql)
 {
+    if (embedded_) return embedded_->ExecDirect(sql);
     const SQLRETURN rc = Watched([&] { return SQLExecDirect(Handle(), SqlMutable(sql), SQL_NTS); });
     // A statement that touches no rows answers SQL_NO_DATA; that is no failure.
     if (rc == SQL_NO_DATA) return;
@@ -528,6 +545,7 @@ void TOdbcStatement::ExecDirect(const std::string& sql)
 
 void TOdbcStatement::BindInputs(const std::vector<TVariant>& values)
 {
+    if (embedded_) return embedded_->BindInputs(values);
     inputs_.assign(values.size(), TInput{});
     for (std::size_t i = 0; i < values.size(); ++i) {
         const TVariant& v = values[i];
@@ -578,11 +596,13 @@ void TOdbcStatement::BindInputs(const std::vector<TVariant>& values)
 
 void TOdbcStatement::Prepare(const std::string& sql)
 {
+    if (embedded_) return embedded_->Prepare(sql);
     Check(Watched([&] { return SQLPrepare(Handle(), SqlMutable(sql), SQL_NTS); }), "The statement cannot be prepared");
 }
 
 SQLLEN TOdbcStatement::RowCount()
 {
+    if (embedded_) return static_cast<SQLLEN>(embedded_->RowCount());
     SQLLEN count = -1;
     if (!SQL_SUCCEEDED(SQLRowCount(Handle(), &count))) return -1;
     return count;
@@ -590,14 +610,24 @@ SQLLEN TOdbcStatement::RowCount()
 
 SQLSMALLINT TOdbcStatement::ColumnCount()
 {
+    if (embedded_) return static_cast<SQLSMALLINT>(embedded_->ColumnCount());
     SQLSMALLINT count = 0;
     // After a prepare the driver may ask the server.
     Check(Watched([&] { return SQLNumResultCols(Handle(), &count); }), "Cannot count the result columns");
     return count;
 }
 
+void TreatBlobAsLong(TOdbcColumn& column, std::string_view typeName)
+{
+    if ((column.sqlType == SQL_BINARY || column.sqlType == SQL_VARBINARY) && rtl::SameText(typeName, "blob")) {
+        column.sqlType = SQL_LONGVARBINARY;
+        column.size = 0;
+    }
+}
+
 TOdbcColumn TOdbcStatement::Describe(SQLUSMALLINT column)
 {
+    if (embedded_) return embedded_->Describe(column);
     TOdbcColumn c;
     std::vector<SQLCHAR> name(256);
     SQLSMALLINT nameLength = 0;
@@ -619,21 +649,17 @@ TOdbcColumn TOdbcStatement::Describe(SQLUSMALLINT column)
     if (SQL_SUCCEEDED(SQLColAttribute(Handle(), column, SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &isUnsigned)))
         c.isUnsigned = isUnsigned == SQL_TRUE;
     if (c.sqlType == SQL_BINARY || c.sqlType == SQL_VARBINARY) {
-        // SQLite's driver calls its unbounded BLOB a 255-byte binary: it is a long column,
-        // read whole.
         char type[32] = {};
         SQLSMALLINT typeLength = 0;
-        if (SQL_SUCCEEDED(SQLColAttribute(Handle(), column, SQL_DESC_TYPE_NAME, type, sizeof type, &typeLength, nullptr)) &&
-            rtl::SameText(type, "blob")) {
-            c.sqlType = SQL_LONGVARBINARY;
-            c.size = 0;
-        }
+        if (SQL_SUCCEEDED(SQLColAttribute(Handle(), column, SQL_DESC_TYPE_NAME, type, sizeof type, &typeLength, nullptr)))
+            TreatBlobAsLong(c, type);
     }
     return c;
 }
 
 bool TOdbcStatement::Fetch()
 {
+    if (embedded_) return embedded_->Fetch();
     const SQLRETURN rc = Watched([&] { return SQLFetch(Handle()); });
     if (rc == SQL_NO_DATA) return false;
     Check(rc, "Cannot fetch a row");
@@ -642,6 +668,7 @@ bool TOdbcStatement::Fetch()
 
 bool TOdbcStatement::SetRowArraySize(SQLULEN rows) noexcept
 {
+    if (embedded_) return false;
     if (!SQL_SUCCEEDED(SQLSetStmtAttr(Handle(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rows), 0)))
         return false;
     // A driver may answer 01S02 and keep a size of its own choosing.
@@ -657,11 +684,13 @@ bool TOdbcStatement::SetFetchTargets(SQLULEN* rowsFetched, SQLUSMALLINT* rowStat
 
 bool TOdbcStatement::Bind(SQLUSMALLINT column, SQLSMALLINT cType, void* data, SQLLEN width, SQLLEN* indicators) noexcept
 {
+    if (embedded_) return false;
     return SQL_SUCCEEDED(SQLBindCol(Handle(), column, cType, data, width, indicators));
 }
 
 void TOdbcStatement::Unbind() noexcept
 {
+    if (embedded_) return;
     SQLFreeStmt(Handle(), SQL_UNBIND);
     SQLSetStmtAttr(Handle(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN{1}), 0);
     SQLSetStmtAttr(Handle(), SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
@@ -708,6 +737,7 @@ void TOdbcStatement::Tables(const std::optional<std::string>& catalog, const std
 {
     const std::optional<std::string> s = schema ? std::optional(Pattern(*schema)) : std::nullopt;
     const std::optional<std::string> t = table ? std::optional(Pattern(*table)) : std::nullopt;
+    if (embedded_) return embedded_->Tables(t, tableTypes);
     OptionalArg c(catalog), sa(s), ta(t), ty(tableTypes);
     Check(Watched([&] {
               return SQLTables(Handle(), c.Pointer(), c.Length(), sa.Pointer(), sa.Length(), ta.Pointer(), ta.Length(),
@@ -722,6 +752,7 @@ void TOdbcStatement::Columns(const std::optional<std::string>& catalog, const st
     const std::optional<std::string> s = schema ? std::optional(Pattern(*schema)) : std::nullopt;
     const std::optional<std::string> t = table ? std::optional(Pattern(*table)) : std::nullopt;
     const std::optional<std::string> n = column ? std::optional(Pattern(*column)) : std::nullopt;
+    if (embedded_) return embedded_->Columns(t, n);
     OptionalArg c(catalog), sa(s), ta(t), na(n);
     Check(Watched([&] {
               return SQLColumns(Handle(), c.Pointer(), c.Length(), sa.Pointer(), sa.Length(), ta.Pointer(), ta.Length(),
@@ -733,6 +764,7 @@ void TOdbcStatement::Columns(const std::optional<std::string>& catalog, const st
 void TOdbcStatement::Statistics(const std::optional<std::string>& catalog, const std::optional<std::string>& schema,
                                 const std::string& table)
 {
+    if (embedded_) return embedded_->Statistics(table);
     const std::optional<std::string> t(table);
     OptionalArg c(catalog), sa(schema), ta(t);
     Check(Watched([&] {
@@ -745,6 +777,7 @@ void TOdbcStatement::Statistics(const std::optional<std::string>& catalog, const
 void TOdbcStatement::PrimaryKeys(const std::optional<std::string>& catalog, const std::optional<std::string>& schema,
                                  const std::string& table)
 {
+    if (embedded_) return embedded_->PrimaryKeys(table);
     const std::optional<std::string> t(table);
     OptionalArg c(catalog), sa(schema), ta(t);
     Check(Watched([&] {
@@ -756,6 +789,7 @@ void TOdbcStatement::PrimaryKeys(const std::optional<std::string>& catalog, cons
 
 void TOdbcStatement::TypeInfo(SQLSMALLINT sqlType)
 {
+    if (embedded_) return embedded_->TypeInfo();  // every type: the one list the data layer asks for
     Check(Watched([&] { return SQLGetTypeInfo(Handle(), sqlType); }), "Cannot list the data types");
 }
 
@@ -785,9 +819,17 @@ bool TOdbcStatement::GetLong(SQLUSMALLINT column, SQLSMALLINT cType, std::string
     }
 }
 
-bool TOdbcStatement::GetText(SQLUSMALLINT column, std::string& value) { return GetLong(column, SQL_C_CHAR, value); }
+bool TOdbcStatement::GetText(SQLUSMALLINT column, std::string& value)
+{
+    if (embedded_) return embedded_->Text(column, value);
+    return GetLong(column, SQL_C_CHAR, value);
+}
 
-bool TOdbcStatement::GetBytes(SQLUSMALLINT column, std::string& value) { return GetLong(column, SQL_C_BINARY, value); }
+bool TOdbcStatement::GetBytes(SQLUSMALLINT column, std::string& value)
+{
+    if (embedded_) return embedded_->Bytes(column, value);
+    return GetLong(column, SQL_C_BINARY, value);
+}
 
 namespace {
 
@@ -805,6 +847,7 @@ bool GetFixed(TOdbcStatement& statement, SQLUSMALLINT column, SQLSMALLINT cType,
 
 bool TOdbcStatement::GetInt64(SQLUSMALLINT column, std::int64_t& value)
 {
+    if (embedded_) return embedded_->GetInt64(column, value);
     SQLBIGINT v = 0;
     const bool notNull = GetFixed(*this, column, SQL_C_SBIGINT, v);
     value = v;
@@ -813,11 +856,13 @@ bool TOdbcStatement::GetInt64(SQLUSMALLINT column, std::int64_t& value)
 
 bool TOdbcStatement::GetDouble(SQLUSMALLINT column, double& value)
 {
+    if (embedded_) return embedded_->GetDouble(column, value);
     return GetFixed(*this, column, SQL_C_DOUBLE, value);
 }
 
 bool TOdbcStatement::GetBit(SQLUSMALLINT column, bool& value)
 {
+    if (embedded_) return embedded_->GetBit(column, value);
     SQLCHAR bit = 0;
     const bool notNull = GetFixed(*this, column, SQL_C_BIT, bit);
     value = bit != 0;
@@ -826,16 +871,19 @@ bool TOdbcStatement::GetBit(SQLUSMALLINT column, bool& value)
 
 bool TOdbcStatement::GetDate(SQLUSMALLINT column, SQL_DATE_STRUCT& value)
 {
+    if (embedded_) return embedded_->GetDate(column, value);
     return GetFixed(*this, column, SQL_C_TYPE_DATE, value);
 }
 
 bool TOdbcStatement::GetTime(SQLUSMALLINT column, SQL_TIME_STRUCT& value)
 {
+    if (embedded_) return embedded_->GetTime(column, value);
     return GetFixed(*this, column, SQL_C_TYPE_TIME, value);
 }
 
 bool TOdbcStatement::GetTimestamp(SQLUSMALLINT column, SQL_TIMESTAMP_STRUCT& value)
 {
+    if (embedded_) return embedded_->GetTimestamp(column, value);
     return GetFixed(*this, column, SQL_C_TYPE_TIMESTAMP, value);
 }
 

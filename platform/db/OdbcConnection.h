@@ -10,6 +10,10 @@
 // multi-byte character nor a driver that does not enforce a column's declared length can cut
 // a value short. 64-bit integers are read as SQL_C_SBIGINT and decimals as their text.
 //
+// A link to the embedded database that the data layer reads itself (EmbeddedDirect.h) has no
+// driver behind it: its statements hand their calls to SQLite's library, answering as the
+// driver would, and are watched and cancelled the same way.
+//
 // This header is the data layer's own: it brings in the ODBC headers, so only the layer's
 // sources include it; its public headers hold these objects through forward declarations.
 
@@ -42,6 +46,8 @@ bool IsConnectionLostState(std::string_view sqlState);
 // answer in time.
 inline constexpr const char* kNoAnswerState = "HYT00";
 class TOdbcLink;
+class TEmbeddedDirect;
+class TEmbeddedStatement;
 
 // Raises EADOError for a failed call: the records' messages (OdbcDiagnostics.h) one per line
 // (or `fallback` when the driver left none). A lost connection is said plainly first, and
@@ -91,12 +97,15 @@ public:
     // Allocates the handle and hands the driver the timeouts (a driver that knows none of
     // them still has the deadline of the waiting thread).
     explicit TOdbcLink(const TOdbcTimeouts& timeouts);
-    ~TOdbcLink() = default;
+    ~TOdbcLink();
     TOdbcLink(const TOdbcLink&) = delete;
     TOdbcLink& operator=(const TOdbcLink&) = delete;
 
-    // SQLDriverConnect without prompting; EADOError on failure.
+    // SQLDriverConnect without prompting, or the embedded database opened directly when the
+    // string asks for it (EmbeddedTargetOf); EADOError on failure.
     void Connect(const std::string& connectionString);
+    // The embedded database opened directly; null for a driver's connection.
+    TEmbeddedDirect* Direct() const noexcept { return direct_.get(); }
     SQLHDBC Handle() const noexcept { return static_cast<SQLHDBC>(dbc_.Get()); }
     // The completed connection string the driver returned.
     const std::string& CompletedString() const noexcept { return completed_; }
@@ -174,6 +183,7 @@ private:
     // EmbeddedDatabase.h); set by Connect, before any call can be cancelled.
     bool embeddedDriver_ = false;
     TEmbeddedConnection embedded_;
+    std::unique_ptr<TEmbeddedDirect> direct_;
 };
 
 class TOdbcConnection {
@@ -265,6 +275,10 @@ struct TOdbcColumn {
     bool isUnsigned = false;
 };
 
+// SQLite's driver calls its unbounded BLOB a 255-byte binary: a binary column whose type name
+// is "blob" becomes a long one, read whole.
+void TreatBlobAsLong(TOdbcColumn& column, std::string_view typeName);
+
 // A statement on a link, with the link's query timeout; made and used by the work that
 // TOdbcConnection::Run runs. Its calls that may wait on the server are watched
 // (TOdbcLink::TCall).
@@ -277,6 +291,8 @@ public:
 
     SQLHSTMT Handle() const noexcept { return static_cast<SQLHSTMT>(stmt_.Get()); }
     TOdbcLink& Connection() const noexcept { return link_; }
+    // The statement on a direct link (then Handle() is null); null on a driver's.
+    TEmbeddedStatement* Embedded() const noexcept { return embedded_.get(); }
 
     void ExecDirect(const std::string& sql);
     // Prepares without running (the result columns can be described).
@@ -360,6 +376,7 @@ private:
     std::vector<char> buffer_;
     // The bound input parameters' data; the driver reads it when the statement runs.
     std::vector<TInput> inputs_;
+    std::unique_ptr<TEmbeddedStatement> embedded_;
 };
 
 // Date and time structures ↔ the class library's date-time values (milliseconds kept,

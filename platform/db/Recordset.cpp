@@ -6,11 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
+#include <sqlite3.h>
 #include <sys/mman.h>
 
 #include "platform/db/DbErrors.h"
+#include "platform/db/EmbeddedDirect.h"
 #include "platform/db/OdbcConnection.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/SysUtils.h"
@@ -444,6 +447,12 @@ namespace {
 std::atomic<bool> gBoundFetchAllowed{true};
 std::atomic<TFetchPath> gLastFetchPath{TFetchPath::PerValue};
 
+[[noreturn]] void OutsideTheCalendar(const TRecordsetColumn& c, const TRowStore& rows, const rtl::EConvertError& e)
+{
+    throw EDatabaseError("Column '" + c.name + "' of row " + std::to_string(rows.RowCount() + 1) +
+                         " holds a date or time outside the calendar: " + e.Message());
+}
+
 // Adds one value of the current row read with SQLGetData (column `i`, 0-based).
 void AddWithGetData(TOdbcStatement& statement, const TRecordsetColumn& c, std::size_t i, TRowStore& rows,
                     std::string& text)
@@ -507,8 +516,7 @@ void AddWithGetData(TOdbcStatement& statement, const TRecordsetColumn& c, std::s
                     rows.AddNull();
             }
         } catch (const rtl::EConvertError& e) {
-            throw EDatabaseError("Column '" + c.name + "' of row " + std::to_string(rows.RowCount() + 1) +
-                                 " holds a date or time outside the calendar: " + e.Message());
+            OutsideTheCalendar(c, rows, e);
         }
         break;
     }
@@ -568,7 +576,7 @@ public:
     explicit TRowReader(std::unique_ptr<TOdbcStatement> own) : owned(std::move(own)), statement(*owned) {}
     ~TRowReader()
     {
-        if (fetchPath != TFetchPath::PerValue) statement.Unbind();
+        if (fetchPath == TFetchPath::Block || fetchPath == TFetchPath::BoundRows) statement.Unbind();
     }
     TRowReader(const TRowReader&) = delete;
     TRowReader& operator=(const TRowReader&) = delete;
@@ -649,12 +657,16 @@ TBinding BindingFor(const TRecordsetColumn& c, std::size_t i)
 // plain forms are converted here, exactly (std::from_chars rounds a float as strtod does);
 // anything else is read again with the column's C type, so the driver's own conversion still
 // decides every unusual text.
+// The room of a number, date or time bound as text: the longest plain form and its terminator,
+// with room to spare; a longer text is converted by the driver.
+constexpr std::size_t kPlainTextRoom = 48;
+
 void BindAsText(TBinding& b)
 {
     b.asText = true;
     b.text = true;
     b.cType = SQL_C_CHAR;
-    b.width = 48;  // the longest plain form and its terminator, with room to spare
+    b.width = kPlainTextRoom;
 }
 
 bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
@@ -786,8 +798,7 @@ void AddBound(const TBinding& b, const TRecordsetColumn& c, std::size_t row, TRo
                 rows.AddFloat(OdbcTimestampToDateTime(ts));
             }
         } catch (const rtl::EConvertError& e) {
-            throw EDatabaseError("Column '" + c.name + "' of row " + std::to_string(rows.RowCount() + 1) +
-                                 " holds a date or time outside the calendar: " + e.Message());
+            OutsideTheCalendar(c, rows, e);
         }
         return;
     case TStorage::Decimal: {
@@ -921,6 +932,115 @@ bool ReadBound(TRowReader& rs, TRowStore& rows, std::size_t until)
     return true;
 }
 
+// ---- The embedded database read directly ----------------------------------------------------
+
+// A number, date or time from the text the SQLite driver would hold for it, converted as the
+// driver converts it (NULL where it reads none).
+void AddDriverConverted(const TRecordsetColumn& c, const char* text, TRowStore& rows)
+{
+    if (c.storage == TStorage::Integer) {
+        const std::optional<std::int64_t> n = DriverInteger(text);
+        n ? rows.AddInteger(*n) : rows.AddNull();
+        return;
+    }
+    if (c.storage == TStorage::Float) {
+        const std::optional<double> d = DriverFloat(text);
+        d ? rows.AddFloat(*d) : rows.AddNull();
+        return;
+    }
+    try {
+        if (c.fieldType == ftDate) {
+            SQL_DATE_STRUCT d{};
+            DriverDate(text, d) ? rows.AddFloat(OdbcDateToDateTime(d)) : rows.AddNull();
+        } else if (c.fieldType == ftTime) {
+            SQL_TIME_STRUCT t{};
+            DriverTime(text, t) ? rows.AddFloat(OdbcTimeToDateTime(t)) : rows.AddNull();
+        } else {
+            SQL_TIMESTAMP_STRUCT ts{};
+            DriverTimestamp(text, EmbeddedToday(), ts) ? rows.AddFloat(OdbcTimestampToDateTime(ts)) : rows.AddNull();
+        }
+    } catch (const rtl::EConvertError& e) {
+        OutsideTheCalendar(c, rows, e);
+    }
+}
+
+// What the driver holds of a value that is no BLOB: an integer as its digits, anything else as
+// SQLite's text of it, as far as its first zero byte. `room` keeps the digits.
+std::string_view DriverText(sqlite3_stmt* row, int i, int type, char (&room)[24])
+{
+    if (type == SQLITE_INTEGER) {
+        const auto [end, error] = std::to_chars(room, room + sizeof room, sqlite3_column_int64(row, i));
+        return std::string_view(room, static_cast<std::size_t>(end - room));
+    }
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(row, i));
+    const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(row, i));
+    return std::string_view(p, p != nullptr ? ::strnlen(p, bytes) : 0);
+}
+
+// Adds the value of column `i` (0-based) of the statement's current row.
+void AddDirect(const TEmbeddedStatement& statement, const TRecordsetColumn& c, int i, TRowStore& rows,
+               std::string& text)
+{
+    sqlite3_stmt* const row = statement.Row();
+    const int type = sqlite3_column_type(row, i);
+    if (type == SQLITE_NULL) {
+        rows.AddNull();
+        return;
+    }
+    if (type == SQLITE_BLOB) {
+        // Bytes as they are; any other column reads the driver's X'...' text.
+        if (c.storage == TStorage::Bytes) {
+            rows.AddText(std::string_view(static_cast<const char*>(sqlite3_column_blob(row, i)),
+                                          static_cast<std::size_t>(sqlite3_column_bytes(row, i))));
+            return;
+        }
+        statement.Text(i + 1, text);
+    } else if (type == SQLITE_INTEGER && c.storage == TStorage::Integer) {
+        rows.AddInteger(sqlite3_column_int64(row, i));
+        return;
+    } else if (type == SQLITE_INTEGER && c.storage == TStorage::Float) {
+        rows.AddFloat(static_cast<double>(sqlite3_column_int64(row, i)));
+        return;
+    } else {
+        char room[24];
+        const std::string_view held = DriverText(row, i, type, room);
+        if (c.storage == TStorage::Text || c.storage == TStorage::Bytes) {
+            rows.AddText(held);
+            return;
+        }
+        text.assign(held);
+    }
+    switch (c.storage) {
+    case TStorage::Boolean: rows.AddBoolean(DriverBit(text.c_str())); return;
+    case TStorage::Decimal:
+        try {
+            rows.AddText(TVariant::FromDecimal(text).Text());
+        } catch (const rtl::EConvertError&) {
+            rows.AddText(text);
+        }
+        return;
+    case TStorage::Text:
+    case TStorage::Bytes: rows.AddText(text); return;
+    default:
+        // As the driver's path reads them bound as text: the plain forms here, the rest by the driver.
+        if (text.size() < kPlainTextRoom && AddBoundText(c, text, rows)) return;
+        AddDriverConverted(c, text.c_str(), rows);
+        return;
+    }
+}
+
+bool ReadDirect(TRowReader& rs, TRowStore& rows, std::size_t until)
+{
+    TEmbeddedStatement& statement = *rs.statement.Embedded();
+    const int columns = static_cast<int>(rs.columns.size());
+    while (rows.RowCount() < until) {
+        if (!statement.Fetch()) return false;
+        for (int i = 0; i < columns; ++i) AddDirect(statement, rs.columns[static_cast<std::size_t>(i)], i, rows, rs.text);
+        rows.EndRow();
+    }
+    return true;
+}
+
 }  // namespace
 
 void SetBoundFetchAllowed(bool allowed) noexcept { gBoundFetchAllowed = allowed; }
@@ -936,7 +1056,9 @@ std::unique_ptr<TRecordset> StartReading(std::shared_ptr<TRowReader> reader, boo
     rs->columns = DescribeColumns(reader->statement, enableBCD);
     rs->CreateRows();
     reader->columns = rs->columns;
-    if (!gBoundFetchAllowed || !BindColumns(*reader)) {
+    if (reader->statement.Embedded() != nullptr) {
+        reader->fetchPath = TFetchPath::Direct;
+    } else if (!gBoundFetchAllowed || !BindColumns(*reader)) {
         reader->fetchPath = TFetchPath::PerValue;
         reader->bindings.clear();
     }
@@ -950,8 +1072,11 @@ std::unique_ptr<TRecordset> StartReading(std::shared_ptr<TRowReader> reader, boo
 
 bool ReadRows(TRowReader& reader, TRowStore& rows, std::size_t until)
 {
-    return reader.fetchPath == TFetchPath::PerValue ? ReadPerValue(reader, rows, until)
-                                                    : ReadBound(reader, rows, until);
+    switch (reader.fetchPath) {
+    case TFetchPath::PerValue: return ReadPerValue(reader, rows, until);
+    case TFetchPath::Direct: return ReadDirect(reader, rows, until);
+    default: return ReadBound(reader, rows, until);
+    }
 }
 
 const TOdbcLink& ReaderLink(const TRowReader& reader) noexcept { return reader.statement.Connection(); }

@@ -24,6 +24,12 @@
 // statement, before the first fetch, from the described columns alone (nothing before the
 // first fetch grows with the row count).
 //
+// A result of the embedded database read directly (EmbeddedDirect.h) takes none of these paths:
+// its rows come a step at a time from SQLite's library, and each value is what the SQLite
+// driver's path above gives: integers, floats and texts as the library holds them, and any
+// other value from the text the driver would hold, converted as above (its plain forms here,
+// the rest as the driver converts them, SqliteDriverRules.h).
+//
 // A reader that walks a result once (the page export) empties its stores between its ReadRows
 // calls (Clear), so it holds a step or two of rows, never the whole result.
 
@@ -65,6 +71,7 @@ enum class TFetchPath : std::uint8_t {
     Block,      // bound columns, many rows per fetch
     BoundRows,  // bound columns, one row per fetch (SQLGetData cannot reach rows of a block)
     PerValue,   // SQLGetData for every value
+    Direct,     // the embedded database's library, a row per step (EmbeddedDirect.h)
 };
 
 // Lets results be read through bound columns (the default) or forces every statement onto

@@ -1,7 +1,9 @@
-// The ADO-like connection and query against real databases: SQLite through its ODBC driver
-// (DSN-less, a fresh file per test) and PostgreSQL through its ODBC driver (the loopback
+// The ADO-like connection and query against real databases: SQLite (DSN-less through its ODBC
+// driver's string, a fresh file per test) read through SQLite's own library, the same read
+// through the driver ("DirectRead=0"), and PostgreSQL through its ODBC driver (the loopback
 // server the test command starts; skipped when GW_PG_PORT is unset or the server does not
-// answer). Both run the same suite.
+// answer). All run the same suite; where a test compares two readings, the library's is
+// compared with the driver's.
 
 #include <gtest/gtest.h>
 
@@ -46,8 +48,12 @@ std::string BigTable() { return "gwdb_many_" + std::to_string(getpid()); }
 
 const std::string kTwentyChars = "ЖЖЖЖЖЖЖЖЖЖ😀😀😀😀😀😀😀😀😀😀";
 
+// SQLite read through its own library (EmbeddedDirect.h).
 struct SQLite {
     static constexpr const char* kName = "SQLite";
+    // The link's ODBC string ends so (the driver's own reading: ";DirectRead=0").
+    static constexpr const char* kOdbcEnd = "";
+    static constexpr bool kDirect = true;
     static constexpr bool kHasLogins = false;
     static constexpr bool kEnforcesLengths = false;
     static constexpr TFieldType kDecimalField = ftFloat;  // SQLite keeps decimals as binary floats
@@ -56,8 +62,12 @@ struct SQLite {
     static constexpr const char* kDbmsName = "SQLite";
     static constexpr const char* kBinaryType = "BLOB";
     static constexpr bool kBoundFetch = true;
-    // The driver cannot read one row of a block with SQLGetData: a bound row per fetch.
-    static constexpr TFetchPath kTextFetchPath = TFetchPath::BoundRows;
+    // How a result of texts and one of numbers only are read, and the reading they are compared
+    // with where a test reads a result twice (here the driver's, which cannot read one row of a
+    // block with SQLGetData: a bound row per fetch).
+    static constexpr TFetchPath kTextFetchPath = TFetchPath::Direct;
+    static constexpr TFetchPath kNumberFetchPath = TFetchPath::Direct;
+    static constexpr TFetchPath kReferencePath = TFetchPath::BoundRows;
     // A value the database fails to compute only when the row is stepped to (for ids past
     // 2000): an error that comes with a fetch after the open.
     static constexpr const char* kFailsPast2000 = "CASE WHEN id > 2000 THEN abs(-9223372036854775807 - 1 + (id - id)) "
@@ -71,16 +81,43 @@ struct SQLite {
         (void)password;
         const std::string file = dir.path().toStdString() + "/test.db";
         if (!rtl::FileExists(file)) rtl::WriteStringToFile(file, "");  // an empty file is an empty database
-        return MakeOdbcInitString("DRIVER=SQLite3;Database=" + file);
+        return MakeOdbcInitString("DRIVER=SQLite3;Database=" + file + kOdbcEnd);
+    }
+    // The same database through the driver, for a second reading to compare with.
+    std::string ReferenceInitString() const
+    {
+        return MakeOdbcInitString("DRIVER=SQLite3;Database=" + dir.path().toStdString() + "/test.db;DirectRead=0");
     }
     std::string WithoutPassword() const { return InitString(); }
     std::string MissingDatabase() const
     {
-        return MakeOdbcInitString("DRIVER=SQLite3;Database=" + dir.path().toStdString() + "/absent.db");
+        return MakeOdbcInitString("DRIVER=SQLite3;Database=" + dir.path().toStdString() + "/absent.db" + kOdbcEnd);
     }
     std::string MissingDatabaseFile() const { return dir.path().toStdString() + "/absent.db"; }
 
     QTemporaryDir dir;
+};
+
+// SQLite through its ODBC driver.
+struct SQLiteDriver : SQLite {
+    static constexpr const char* kName = "SQLiteDriver";
+    static constexpr const char* kOdbcEnd = ";DirectRead=0";
+    static constexpr bool kDirect = false;
+    static constexpr TFetchPath kTextFetchPath = TFetchPath::BoundRows;
+    static constexpr TFetchPath kNumberFetchPath = TFetchPath::Block;
+    static constexpr TFetchPath kReferencePath = TFetchPath::PerValue;
+    std::string InitString(const std::string& password = {}) const
+    {
+        (void)password;
+        const std::string file = dir.path().toStdString() + "/test.db";
+        if (!rtl::FileExists(file)) rtl::WriteStringToFile(file, "");
+        return MakeOdbcInitString("DRIVER=SQLite3;Database=" + file + kOdbcEnd);
+    }
+    std::string WithoutPassword() const { return InitString(); }
+    std::string MissingDatabase() const
+    {
+        return MakeOdbcInitString("DRIVER=SQLite3;Database=" + dir.path().toStdString() + "/absent.db" + kOdbcEnd);
+    }
 };
 
 struct Postgres {
@@ -92,8 +129,12 @@ struct Postgres {
     static constexpr const char* kDecimalValue = "12345678901234567890.0123456789";
     static constexpr const char* kDbmsName = "PostgreSQL";
     static constexpr const char* kBinaryType = "BYTEA";
+    static constexpr bool kDirect = false;
     static constexpr bool kBoundFetch = true;
     static constexpr TFetchPath kTextFetchPath = TFetchPath::Block;
+    static constexpr TFetchPath kNumberFetchPath = TFetchPath::Block;
+    static constexpr TFetchPath kReferencePath = TFetchPath::PerValue;
+    std::string ReferenceInitString() const { return InitString(); }
     // None: the driver reads the whole result when the statement runs, so an error in any row
     // comes with the open.
     static constexpr const char* kFailsPast2000 = nullptr;
@@ -195,6 +236,27 @@ protected:
         q->SQL()->SetText(sql);
         return q;
     }
+    // The values of `sql`, every field of every row, as `show` makes them of a field, and how
+    // they were read: on the suite's connection, or as `reference` the reading it is compared
+    // with (through the driver when the suite reads SQLite through its library, else a value
+    // at a time with SQLGetData).
+    template <class Show>
+    std::pair<TFetchPath, std::vector<Show>> ReadAll(const std::string& sql, bool reference,
+                                                      const std::function<Show(TField&)>& show)
+    {
+        std::unique_ptr<TADOConnection> driver;
+        if (reference && Backend::kDirect) driver = Connect(backend_.ReferenceInitString());
+        SetBoundFetchAllowed(!reference || Backend::kDirect);
+        const rtl::TScopeExit allowed([] { SetBoundFetchAllowed(true); });
+        auto q = Query(sql);
+        if (driver) q->SetConnection(driver.get());
+        q->Open();
+        const TFetchPath path = LastFetchPath();
+        std::vector<Show> values;
+        for (q->First(); !q->Eof(); q->Next())
+            for (TField* f : q->Fields()) values.push_back(show(*f));
+        return {path, std::move(values)};
+    }
     std::unique_ptr<TADOConnection> Connect(const std::string& init)
     {
         auto c = std::make_unique<TADOConnection>(nullptr);
@@ -207,7 +269,7 @@ protected:
     std::unique_ptr<TADOConnection> conn_;
 };
 
-using Backends = ::testing::Types<SQLite, Postgres, PerValue<SQLite, kSQLitePerValue>,
+using Backends = ::testing::Types<SQLite, SQLiteDriver, Postgres, PerValue<SQLiteDriver, kSQLitePerValue>,
                                   PerValue<Postgres, kPostgresPerValue>>;
 struct BackendNames {
     template <class T>
@@ -779,7 +841,7 @@ TYPED_TEST(AdoSuite, ResultsAreReadOnTheExpectedPath)
     EXPECT_EQ(LastFetchPath(), TypeParam::kBoundFetch ? TypeParam::kTextFetchPath : TFetchPath::PerValue);
     auto numbers = this->Query("SELECT id, qty, born FROM " + Table() + " ORDER BY id");
     numbers->Open();  // nothing can come back truncated: blocks on every driver
-    EXPECT_EQ(LastFetchPath(), TypeParam::kBoundFetch ? TFetchPath::Block : TFetchPath::PerValue);
+    EXPECT_EQ(LastFetchPath(), TypeParam::kBoundFetch ? TypeParam::kNumberFetchPath : TFetchPath::PerValue);
     EXPECT_EQ(numbers->RecordCount(), 3);
 }
 
@@ -864,7 +926,8 @@ TYPED_TEST(AdoSuite, NullsInEveryColumnType)
 }
 
 // Several blocks of rows with nulls, extremes, long values and multi-byte text scattered over
-// them: the bound path and the SQLGetData path read the very same values.
+// them: the bound path and the SQLGetData path read the very same values (SQLite's library
+// reads what the driver reads).
 TYPED_TEST(AdoSuite, BoundAndPerValueFetchesGiveTheSameRows)
 {
     if (!TypeParam::kBoundFetch) GTEST_SKIP() << "compares against the bound path";
@@ -893,21 +956,14 @@ TYPED_TEST(AdoSuite, BoundAndPerValueFetchesGiveTheSameRows)
         if (i % 200 == 0) flush();
     }
     flush();
-    const auto read = [&](bool bound) {
-        SetBoundFetchAllowed(bound);
-        auto q = this->Query("SELECT * FROM " + t + " ORDER BY id");
-        q->Open();
-        const TFetchPath path = LastFetchPath();
-        std::vector<std::string> values;
-        for (q->First(); !q->Eof(); q->Next())
-            for (TField* f : q->Fields()) values.push_back(f->IsNull() ? "<null>" : f->AsString());
-        SetBoundFetchAllowed(true);
-        return std::make_pair(path, values);
+    const auto read = [&](bool reference) {
+        return this->template ReadAll<std::string>("SELECT * FROM " + t + " ORDER BY id", reference,
+                                                   [](TField& f) { return f.IsNull() ? "<null>" : f.AsString(); });
     };
-    const auto [boundPath, bound] = read(true);
-    const auto [perValuePath, perValue] = read(false);
+    const auto [boundPath, bound] = read(false);
+    const auto [perValuePath, perValue] = read(true);
     EXPECT_EQ(boundPath, TypeParam::kTextFetchPath);
-    EXPECT_EQ(perValuePath, TFetchPath::PerValue);
+    EXPECT_EQ(perValuePath, TypeParam::kReferencePath);
     ASSERT_EQ(bound.size(), 2600u * 6);
     EXPECT_TRUE(bound == perValue);
     EXPECT_EQ(bound[6 * 1 + 2], std::to_string(9223372036854775807LL - 2));
@@ -917,7 +973,7 @@ TYPED_TEST(AdoSuite, BoundAndPerValueFetchesGiveTheSameRows)
 
 // Bound numbers and dates may come as text and be converted here; whatever the text, the value
 // must be the one the driver's own conversion gives (the per-value path asks the driver for
-// the typed value). SQLite keeps any text it is given, so it also gets forms that are left to
+// the typed value; SQLite read through its library is compared with the driver's reading). SQLite keeps any text it is given, so it also gets forms that are left to
 // the driver: signs, blanks, short fields, a "T", more than nine digits of a second.
 TYPED_TEST(AdoSuite, NumbersAndDatesReadAsTextMatchTheDriversConversion)
 {
@@ -952,25 +1008,26 @@ TYPED_TEST(AdoSuite, NumbersAndDatesReadAsTextMatchTheDriversConversion)
     }
     for (std::size_t i = 0; i < rows.size(); ++i)
         this->Exec("INSERT INTO " + t + " VALUES (" + std::to_string(i + 1) + ", " + rows[i] + ")");
-    const auto read = [&](bool bound) {
-        SetBoundFetchAllowed(bound);
-        auto q = this->Query("SELECT id, n, f, d, tm, ts, label FROM " + t + " ORDER BY id");
-        q->Open();
-        std::vector<TVariant> values;
-        for (q->First(); !q->Eof(); q->Next())
-            for (TField* f : q->Fields()) values.push_back(f->Value());
-        SetBoundFetchAllowed(true);
-        return std::make_pair(LastFetchPath(), values);
+    const auto read = [&](bool reference) {
+        return this->template ReadAll<TVariant>("SELECT id, n, f, d, tm, ts, label FROM " + t + " ORDER BY id",
+                                                reference, [](TField& f) { return f.Value(); });
     };
-    const auto [boundPath, bound] = read(true);
-    const auto [perValuePath, perValue] = read(false);
+    const auto [boundPath, bound] = read(false);
+    const auto [perValuePath, perValue] = read(true);
     EXPECT_EQ(boundPath, TypeParam::kTextFetchPath);
-    EXPECT_EQ(perValuePath, TFetchPath::PerValue);
+    EXPECT_EQ(perValuePath, TypeParam::kReferencePath);
     ASSERT_EQ(bound.size(), rows.size() * 7);
     ASSERT_EQ(perValue.size(), bound.size());
-    for (std::size_t i = 0; i < bound.size(); ++i)
+    for (std::size_t i = 0; i < bound.size(); ++i) {
+        if (TypeParam::kDirect && i % 7 == 5 && bound[i / 7 * 7 + 6] == TVariant("l")) {
+            // The driver reads the missing seconds past the end of the text, from whatever a
+            // longer value before left in its buffer; read directly, there are none.
+            EXPECT_EQ(rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", bound[i].AsDateTime()), "2024-03-01 10:11:00.000");
+            continue;
+        }
         EXPECT_TRUE(bound[i] == perValue[i]) << "row " << i / 7 + 1 << " column " << i % 7 << ": "
                                              << bound[i].AsString() << " against " << perValue[i].AsString();
+    }
     if (TypeParam::kEnforcesLengths) {
         // The server writes these in forms left to the driver: a zone, a fraction of a time.
         const auto readZoned = [&](bool bound) {

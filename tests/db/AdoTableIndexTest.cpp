@@ -1,6 +1,6 @@
 // A table's indexes, key searches, ranges and master-detail link, in memory over the rows read
 // from a SQLite file with a composite unique index, a single-field index and a composite
-// primary key.
+// primary key; read through SQLite's library and through its ODBC driver.
 
 #include <gtest/gtest.h>
 
@@ -14,19 +14,20 @@
 #include "platform/db/AdoDataSet.h"
 #include "platform/db/ConnectionString.h"
 #include "tests/db/PeopleTables.h"
+#include "tests/db/SqlitePaths.h"
 #include "platform/rtl/Files.h"
 
 using namespace db;
 
 namespace {
 
-class AdoTableIndex : public ::testing::Test {
+class AdoTableIndex : public ::testing::TestWithParam<dbtest::TSqlitePath> {
 protected:
     void SetUp() override
     {
         rtl::WriteStringToFile(path_.string(), "");
         conn_.SetLoginPrompt(false);
-        conn_.SetConnectionString(MakeOdbcInitString("DRIVER=SQLite3;Database=" + path_.string()));
+        conn_.SetConnectionString(dbtest::SqliteInitString(path_.string(), GetParam()));
         conn_.Open();
         for (const char* sql : dbtest::PeopleTablesSql()) conn_.Execute(sql);
         people_.SetConnection(&conn_);
@@ -55,7 +56,7 @@ protected:
     TADOTable visits_{nullptr};
 };
 
-TEST_F(AdoTableIndex, IndexDefsListEveryIndexWithItsFieldsInKeyOrder)
+TEST_P(AdoTableIndex, IndexDefsListEveryIndexWithItsFieldsInKeyOrder)
 {
     people_.IndexDefs().Update();
     ASSERT_EQ(people_.IndexDefs().Count(), 3);
@@ -83,7 +84,7 @@ TEST_F(AdoTableIndex, IndexDefsListEveryIndexWithItsFieldsInKeyOrder)
     EXPECT_THROW(conn_.OpenSchema(siIndexes, {}, &rowset), EDatabaseError);  // a table name is required
 }
 
-TEST_F(AdoTableIndex, AnIndexOrdersTheRowsLetterCaseCountingAndAnUnknownOneIsRefused)
+TEST_P(AdoTableIndex, AnIndexOrdersTheRowsLetterCaseCountingAndAnUnknownOneIsRefused)
 {
     people_.SetIndexName("people_name");
     people_.Open();
@@ -97,7 +98,7 @@ TEST_F(AdoTableIndex, AnIndexOrdersTheRowsLetterCaseCountingAndAnUnknownOneIsRef
     EXPECT_EQ(Ids(people_), (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
-TEST_F(AdoTableIndex, FindKeyAndFindNearest)
+TEST_P(AdoTableIndex, FindKeyAndFindNearest)
 {
     people_.SetIndexName("people_name");
     people_.Open();
@@ -131,7 +132,7 @@ TEST_F(AdoTableIndex, FindKeyAndFindNearest)
     EXPECT_THROW(people_.FindKey({"Smith"}), EDatabaseError);  // no index order
 }
 
-TEST_F(AdoTableIndex, RangesKeepTheRowsBetweenTheirBounds)
+TEST_P(AdoTableIndex, RangesKeepTheRowsBetweenTheirBounds)
 {
     people_.SetIndexName("people_name");
     people_.Open();
@@ -151,7 +152,7 @@ TEST_F(AdoTableIndex, RangesKeepTheRowsBetweenTheirBounds)
     EXPECT_EQ(Ids(people_).size(), 5u);
 }
 
-TEST_F(AdoTableIndex, ADetailFollowsItsMasterRecord)
+TEST_P(AdoTableIndex, ADetailFollowsItsMasterRecord)
 {
     TDataSource masterSource(nullptr);
     masterSource.SetDataSet(&people_);
@@ -181,3 +182,5 @@ TEST_F(AdoTableIndex, ADetailFollowsItsMasterRecord)
 }
 
 }  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, AdoTableIndex, dbtest::SqlitePaths(), dbtest::SqlitePathName);

@@ -1,5 +1,6 @@
 // The sample databases built from share/SQL, and what the ADO data sets do with a result in
-// memory: filter and sort texts, locate and bookmarks across a re-sort, field links.
+// memory: filter and sort texts, locate and bookmarks across a re-sort, field links. The
+// samples are read through SQLite's library and through its ODBC driver.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include "platform/db/ConnectionString.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
+#include "tests/db/SqlitePaths.h"
 
 using namespace db;
 
@@ -16,13 +18,13 @@ namespace {
 
 std::string Sample(const std::string& name) { return std::string(GW_BINARY_DIR) + "/share/Data/DBSamples/" + name; }
 
-class SampleDatabase : public ::testing::Test {
+class SampleDatabase : public ::testing::TestWithParam<dbtest::TSqlitePath> {
 protected:
     void Open(const std::string& file)
     {
         ASSERT_TRUE(rtl::FileExists(Sample(file))) << "the build makes " << Sample(file);
         conn_.SetLoginPrompt(false);
-        conn_.SetConnectionString(MakeOdbcInitString("DRIVER=SQLite3;Database=" + Sample(file)));
+        conn_.SetConnectionString(dbtest::SqliteInitString(Sample(file), GetParam()));
         conn_.Open();
         q_.SetConnection(&conn_);
     }
@@ -39,7 +41,7 @@ protected:
 
 }  // namespace
 
-TEST_F(SampleDatabase, Sample1IsASmallBusiness)
+TEST_P(SampleDatabase, Sample1IsASmallBusiness)
 {
     Open("Sample1.db");
     EXPECT_EQ(Run("SELECT count(*) AS n FROM customers").FieldByName("n")->AsInteger(), 30);
@@ -81,7 +83,7 @@ TEST_F(SampleDatabase, Sample1IsASmallBusiness)
     EXPECT_EQ(schema.RecordCount(), 4);
 }
 
-TEST_F(SampleDatabase, Sample2IsAStaffDirectory)
+TEST_P(SampleDatabase, Sample2IsAStaffDirectory)
 {
     Open("Sample2.db");
     TADOQuery& staff = Run("SELECT e.*, d.name AS department FROM employees e "
@@ -96,7 +98,7 @@ TEST_F(SampleDatabase, Sample2IsAStaffDirectory)
     EXPECT_EQ(Run("SELECT * FROM projects").FieldByName("code")->DataType(), ftString);
 }
 
-TEST_F(SampleDatabase, FilterAndSortTextsSelectAndOrderTheRows)
+TEST_P(SampleDatabase, FilterAndSortTextsSelectAndOrderTheRows)
 {
     Open("Sample1.db");
     TADOQuery& p = Run("SELECT product_id, name, category, unit_price FROM products");
@@ -132,7 +134,7 @@ TEST_F(SampleDatabase, FilterAndSortTextsSelectAndOrderTheRows)
     EXPECT_TRUE(p.IsEmpty());
 }
 
-TEST_F(SampleDatabase, RecordFiltersJoinTheFilterTextOnAQuery)
+TEST_P(SampleDatabase, RecordFiltersJoinTheFilterTextOnAQuery)
 {
     Open("Sample1.db");
     TADOQuery& p = Run("SELECT product_id, name, category, unit_price FROM products ORDER BY product_id");
@@ -158,7 +160,7 @@ TEST_F(SampleDatabase, RecordFiltersJoinTheFilterTextOnAQuery)
 // Random moves through the query under changing sorts, filters and window sizes: the record
 // window holds together, each buffered record points at its row and the grid's rows are
 // consecutive records.
-TEST_F(SampleDatabase, RandomWalksOverChangingViewsKeepTheRecordWindowConsistent)
+TEST_P(SampleDatabase, RandomWalksOverChangingViewsKeepTheRecordWindowConsistent)
 {
     Open("Sample1.db");
     TADOQuery& q = Run("SELECT order_id, customer_id, order_date, status FROM orders");
@@ -245,3 +247,5 @@ TEST(AdoFilter, ParsesAndEvaluatesTheFilterLanguage)
     EXPECT_EQ(keys[1].column, 1);
     EXPECT_THROW(ParseSortText("A,", lookup), EDatabaseError);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, SampleDatabase, dbtest::SqlitePaths(), dbtest::SqlitePathName);

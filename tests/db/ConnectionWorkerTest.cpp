@@ -6,7 +6,7 @@
 // link given up on a stopped backend takes its thread with it, which ends once the backend
 // lets it go, and the connection opened next has a thread of its own.
 // Threads are counted as the process starts them (pthread_create) and as it has them
-// (/proc/self/task).
+// (/proc/self/task). SQLite is read through its own library and through its ODBC driver.
 
 #include <gtest/gtest.h>
 
@@ -24,6 +24,7 @@
 #include "platform/db/ForwardQuery.h"
 #include "platform/rtl/Files.h"
 #include "tests/db/FrozenServer.h"
+#include "tests/db/SqlitePaths.h"
 #include "tests/support/Requires.h"
 #include "tests/support/ThreadStarts.h"
 
@@ -43,14 +44,14 @@ std::string Numbers(int rows)
            ") SELECT i AS id, 'row ' || i AS name FROM n";
 }
 
-class ConnectionWorker : public ::testing::Test {
+class ConnectionWorker : public ::testing::TestWithParam<dbtest::TSqlitePath> {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
         const std::string file = dir.path().toStdString() + "/worker.db";
         rtl::WriteStringToFile(file, "");
-        init = MakeOdbcInitString("DRIVER=SQLite3;Database=" + file);
+        init = dbtest::SqliteInitString(file, GetParam());
     }
 
     void Open(TADOConnection& c)
@@ -79,7 +80,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ConnectionWorker, AReadingOfManyStepsRunsOnTheConnectionsOneThread)
+TEST_P(ConnectionWorker, AReadingOfManyStepsRunsOnTheConnectionsOneThread)
 {
     const int live = LiveThreads();
     const auto started = ThreadsStarted();
@@ -96,7 +97,7 @@ TEST_F(ConnectionWorker, AReadingOfManyStepsRunsOnTheConnectionsOneThread)
     EXPECT_EQ(ThreadsStarted() - started, 1u);
 }
 
-TEST_F(ConnectionWorker, TwoConnectionsHaveTwoThreadsAndAReopenStartsANewOne)
+TEST_P(ConnectionWorker, TwoConnectionsHaveTwoThreadsAndAReopenStartsANewOne)
 {
     const int live = LiveThreads();
     const auto started = ThreadsStarted();
@@ -133,12 +134,12 @@ TEST_F(ConnectionWorker, TwoConnectionsHaveTwoThreadsAndAReopenStartsANewOne)
     EXPECT_EQ(LiveThreads(), live + 2);
 }
 
-TEST_F(ConnectionWorker, AConnectThatFailsLeavesNoThread)
+TEST_P(ConnectionWorker, AConnectThatFailsLeavesNoThread)
 {
     const int live = LiveThreads();
     TADOConnection c(nullptr);
     c.SetLoginPrompt(false);
-    c.SetConnectionString(MakeOdbcInitString("DRIVER=SQLite3;Database=" + dir.path().toStdString() + "/absent.db"));
+    c.SetConnectionString(dbtest::SqliteInitString(dir.path().toStdString() + "/absent.db", GetParam()));
     EXPECT_THROW(c.Open(), EDatabaseError);
     EXPECT_FALSE(c.Connected());
     EXPECT_EQ(LiveThreads(), live);
@@ -185,3 +186,5 @@ TEST(ConnectionWorkerOnAStoppedBackend, TheLinkGivenUpTakesItsThreadAndTheReopen
     }
     EXPECT_EQ(now, live);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, ConnectionWorker, dbtest::SqlitePaths(), dbtest::SqlitePathName);

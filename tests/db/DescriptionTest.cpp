@@ -1,5 +1,6 @@
 // The data components as a form description sets them up: a connection that never connects
-// while loading, a query on it and a data source for the grid.
+// while loading, a query on it and a data source for the grid; SQLite read through its own
+// library and through its ODBC driver.
 
 #include <gtest/gtest.h>
 
@@ -10,10 +11,17 @@
 #include "platform/db/ConnectionString.h"
 #include "platform/db/DbClasses.h"
 #include "platform/rtl/Files.h"
+#include "tests/db/SqlitePaths.h"
 
 using namespace db;
 
-TEST(DataComponents, ReadFromADescriptionAndWorkTogether)
+namespace {
+
+class DataComponents : public ::testing::TestWithParam<dbtest::TSqlitePath> {};
+
+}  // namespace
+
+TEST_P(DataComponents, ReadFromADescriptionAndWorkTogether)
 {
     RegisterDbClasses();
     RegisterDbClasses();  // a second call changes nothing
@@ -28,7 +36,7 @@ TEST(DataComponents, ReadFromADescriptionAndWorkTogether)
                            std::any(TWillConnectEvent::Handler(
                                [&](TADOConnection*, std::string&, std::string&, std::string&, TConnectOption&,
                                    TEventStatus&) { ++willConnect; })));
-    const std::string init = MakeOdbcInitString("DRIVER=SQLite3;Database=" + file);
+    const std::string init = dbtest::SqliteInitString(file, GetParam());
     std::string quoted;
     for (char c : init) quoted += c == '\'' ? std::string("''") : std::string(1, c);
     classes::ReadComponentText(module, "object dmMain: TComponent\r\n"
@@ -60,3 +68,5 @@ TEST(DataComponents, ReadFromADescriptionAndWorkTogether)
     EXPECT_EQ(query->RecordCount(), 2);
     EXPECT_EQ(source->State(), dsBrowse);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, DataComponents, dbtest::SqlitePaths(), dbtest::SqlitePathName);

@@ -1,9 +1,9 @@
-// The embedded database's library as the data layer sets it up: the driver loads the same
-// SQLite into this process, and that library keeps no memory statistics (a lock taken on every
-// allocation, for every value of every row read) and no lock per connection; its connections
-// are handed to the open scope of the thread that opens them, and a slow call is interrupted
-// through it. Each test runs in a process of its own (ctest), in which nothing touched SQLite
-// before the data layer.
+// The embedded database's library as the data layer sets it up, read through it directly and
+// through its ODBC driver, which loads the same SQLite into this process: that library keeps no
+// memory statistics (a lock taken on every allocation, for every value of every row read) and
+// no lock per connection; its connections are handed to the open scope of the thread that
+// opens them, and a slow call is interrupted through it. Each test runs in a process of its
+// own (ctest), in which nothing touched SQLite before the data layer.
 
 #include <gtest/gtest.h>
 
@@ -20,20 +20,21 @@
 #include "platform/db/EmbeddedDatabase.h"
 #include "platform/db/OdbcConnection.h"
 #include "platform/rtl/Files.h"
+#include "tests/db/SqlitePaths.h"
 
 using namespace db;
 
 namespace {
 
 // A connection, not yet open, to an empty database file of its own.
-class EmbeddedDatabase : public ::testing::Test {
+class EmbeddedDatabase : public ::testing::TestWithParam<dbtest::TSqlitePath> {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
         const std::string file = dir_.path().toStdString() + "/embedded.db";
         rtl::WriteStringToFile(file, "");
-        conn.SetConnectionString(MakeOdbcInitString("DRIVER=SQLite3;Database=" + file));
+        conn.SetConnectionString(dbtest::SqliteInitString(file, GetParam()));
         conn.SetLoginPrompt(false);
     }
 
@@ -43,7 +44,7 @@ protected:
 
 }  // namespace
 
-TEST_F(EmbeddedDatabase, ReadsThroughTheDriverWithoutMemoryStatistics)
+TEST_P(EmbeddedDatabase, ReadsWithoutMemoryStatistics)
 {
     ASSERT_EQ(sqlite3_memory_used(), 0) << "SQLite was used before the test began";
     conn.Open();
@@ -56,13 +57,13 @@ TEST_F(EmbeddedDatabase, ReadsThroughTheDriverWithoutMemoryStatistics)
     EXPECT_EQ(query.RecordCount(), 2);
     query.Last();
     EXPECT_EQ(query.FieldByName("name")->AsString(), "two");
-    // The driver's open connection holds SQLite memory; with statistics kept, this counts it.
+    // The open connection holds SQLite memory; with statistics kept, this counts it.
     EXPECT_EQ(sqlite3_memory_used(), 0);
 }
 
-// A query slower than its timeout is interrupted a second past it: the driver answers with its
+// A query slower than its timeout is interrupted a second past it: it ends with the library's
 // own error, well before the watch would give the connection up, and the connection goes on.
-TEST_F(EmbeddedDatabase, ASlowQueryIsInterruptedPastItsTimeoutAndTheConnectionGoesOn)
+TEST_P(EmbeddedDatabase, ASlowQueryIsInterruptedPastItsTimeoutAndTheConnectionGoesOn)
 {
     conn.SetCommandTimeout(1);
     conn.Open();
@@ -89,7 +90,7 @@ TEST_F(EmbeddedDatabase, ASlowQueryIsInterruptedPastItsTimeoutAndTheConnectionGo
 
 // Connections the library opens on a thread go to the innermost open scope there, and have no
 // lock of their own; none goes to a scope of another thread.
-TEST_F(EmbeddedDatabase, ConnectionsGoToTheOpenScopeOfTheirThreadWithoutALockOfTheirOwn)
+TEST_P(EmbeddedDatabase, ConnectionsGoToTheOpenScopeOfTheirThreadWithoutALockOfTheirOwn)
 {
     OdbcEnvironment();  // sets the library up
     sqlite3* first = nullptr;
@@ -114,3 +115,5 @@ TEST_F(EmbeddedDatabase, ConnectionsGoToTheOpenScopeOfTheirThreadWithoutALockOfT
     sqlite3_close(second);
     sqlite3_close(elsewhere);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, EmbeddedDatabase, dbtest::SqlitePaths(), dbtest::SqlitePathName);
