@@ -155,9 +155,9 @@ constexpr std::size_t kLongestMessage = 512;
     throw EADOError(message, {{"HY000", native, message}});
 }
 
-std::int64_t NowMilliseconds()
+std::int64_t NowMicroseconds()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -198,11 +198,11 @@ int TEmbeddedDirect::Busy(void* self, int count)
 {
     // Waits for a lock as the driver does, up to its timeout, however the wait is cancelled.
     auto* d = static_cast<TEmbeddedDirect*>(self);
-    const std::int64_t now = NowMilliseconds();
+    const std::int64_t now = NowMicroseconds();
     if (count == 0) d->busySince_ = now;
-    const std::int64_t left = d->target_.busyMilliseconds - (now - d->busySince_);
+    const std::int64_t left = std::int64_t{d->target_.busyMilliseconds} * 1000 - (now - d->busySince_);
     if (left <= 0) return 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::min<std::int64_t>(left, 10)));
+    std::this_thread::sleep_for(std::chrono::microseconds(std::min<std::int64_t>(left, 10000)));
     return 1;
 }
 
@@ -265,16 +265,27 @@ void TEmbeddedStatement::RaiseLibraryError(int rc) const
                      code != SQLITE_OK ? code : rc);
 }
 
-void TEmbeddedStatement::Compile(const std::string& sql)
+void TEmbeddedStatement::Compile(const std::string& sql, bool executing)
 {
     Reset();
     // A statement of no characters at all is refused with this text.
     if (sql.empty()) RaiseDriverError("out of memory", -1);
     const TDriverStatement statement = DriverStatementOf(sql);
     markers_ = statement.markers;
+    deferred_ = DriverDefers(sql);
+    // The driver prepares a query when it is prepared, any other statement only when it runs,
+    // after its markers are found to have values.
+    if (deferred_) PrepareLibrary(statement.sql, false);
+    if (!executing) return;
     if (static_cast<std::size_t>(markers_) > inputs_.size()) RaiseDriverError("unbound parameters in query", -1);
+    if (!deferred_) PrepareLibrary(statement.sql, true);
+    if (stmt_ != nullptr) Bind();
+}
+
+void TEmbeddedStatement::PrepareLibrary(const std::string& sql, bool running)
+{
     const char* tail = nullptr;
-    const int rc = Watched([&] { return sqlite3_prepare_v2(database_.Handle(), statement.sql.c_str(), -1, &stmt_, &tail); });
+    const int rc = Watched([&] { return sqlite3_prepare_v2(database_.Handle(), sql.c_str(), -1, &stmt_, &tail); });
     if (rc != SQLITE_OK) {
         const std::string message = sqlite3_errmsg(database_.Handle());
         Reset();
@@ -290,10 +301,9 @@ void TEmbeddedStatement::Compile(const std::string& sql)
     }
     if (sqlite3_bind_parameter_count(stmt_) != markers_) {
         Reset();
-        RaiseDriverError("parameter marker count incorrect", 1);
+        // Found while running, the driver says so with the code, as it says the library's errors.
+        RaiseDriverError(running ? "parameter marker count incorrect (1)" : "parameter marker count incorrect", 1);
     }
-    Bind();
-    deferred_ = DriverDefers(sql);
 }
 
 void TEmbeddedStatement::Bind()
@@ -317,7 +327,7 @@ void TEmbeddedStatement::Bind()
 
 void TEmbeddedStatement::ExecDirect(const std::string& sql)
 {
-    Compile(sql);
+    Compile(sql, true);
     if (stmt_ == nullptr || deferred_) return;
     // Any other statement runs now; the rows of one that answers some are not kept.
     const int rc = Watched([&] { return sqlite3_step(stmt_); });
@@ -332,7 +342,7 @@ void TEmbeddedStatement::ExecDirect(const std::string& sql)
     done_ = true;
 }
 
-void TEmbeddedStatement::Prepare(const std::string& sql) { Compile(sql); }
+void TEmbeddedStatement::Prepare(const std::string& sql) { Compile(sql, false); }
 
 int TEmbeddedStatement::ColumnCount() const noexcept
 {

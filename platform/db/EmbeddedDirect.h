@@ -125,7 +125,9 @@ public:
 private:
     struct TCatalogue;
     void Reset() noexcept;
-    void Compile(const std::string& sql);
+    // What the driver does when it prepares `sql` and, when `executing`, when it runs it.
+    void Compile(const std::string& sql, bool executing);
+    void PrepareLibrary(const std::string& sql, bool running);
     void Bind();
     [[noreturn]] void RaiseLibraryError(int rc) const;
     template <class Call>
