@@ -35,7 +35,9 @@
 // time. The table's text is the sum of the lengths of all its values as text, in bytes.
 //
 // Goals: the query's walk at least 1.0x the per-value bare loop and 0.8x the block-fetch bare
-// loop; the query's net peak memory at most 1.3x the table's text.
+// loop, and reading each value as the query holds it at least 0.8x the SQLite C API's rate (the
+// embedded database is read through that library); the query's net peak memory at most 1.3x
+// the table's text.
 
 #include <sqlite3.h>
 
@@ -405,11 +407,15 @@ int main(int argc, char** argv)
     compare(values, odbc, "per-value bare loop", 1.0);
     compare(values, blocks, "block-fetch bare loop", 0.8);
     compare(values, rowsLoop, "bound-row bare loop", 0);
+    std::printf("beside the SQLite C API reading every value's text (the embedded database is read through it):\n");
+    compare(values, sqlite, "SQLite C API (values)", 0.8);
+    compare(query, sqlite, "SQLite C API (AsString)", 0);
     const double floorRatio = Median(ratios(rowsLoop, odbc));
-    static const char* const kPaths[] = {"blocks of bound rows", "a bound row per fetch", "SQLGetData per value"};
+    static const char* const kPaths[] = {"blocks of bound rows", "a bound row per fetch", "SQLGetData per value",
+                                         "steps of SQLite's own library"};
     const int fetchPath = values.runs.front().fetchPath;
     std::printf("\nthe query read its rows as %s (the driver keeps %sSQL_GD_BLOCK)\n",
-                fetchPath >= 0 && fetchPath < 3 ? kPaths[fetchPath] : "?",
+                fetchPath >= 0 && fetchPath < 4 ? kPaths[fetchPath] : "?",
                 bench::DriverKeepsGetDataInBlocks(OdbcString(path)) ? "" : "no ");
     std::printf("bare loop of a bound row per fetch (long column by SQLGetData) / per-value bare loop: %.2f\n",
                 floorRatio);

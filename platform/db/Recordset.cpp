@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -977,6 +978,26 @@ std::string_view DriverText(sqlite3_stmt* row, int i, int type, char (&room)[24]
     return std::string_view(p, p != nullptr ? ::strnlen(p, bytes) : 0);
 }
 
+// Whether the SQLite driver's float for `d` is `d` itself: the driver reads SQLite's text of a
+// float, which has 15 significant digits, so a float that its shortest text writes with 15
+// digits or fewer reads back exactly (any rounding to 15 digits is that text). Others (and
+// zero, whose sign the text may lose) are read from SQLite's text as the driver reads them.
+bool FloatReadsBackExactly(double d)
+{
+    if (d == 0 || !std::isfinite(d)) return false;
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, d);
+    if (error != std::errc()) return false;
+    int digits = 0;
+    bool leading = true;
+    for (const char* p = text; p < end && *p != 'e'; ++p) {
+        if (*p < '0' || *p > '9') continue;
+        leading = leading && *p == '0';
+        if (!leading) ++digits;
+    }
+    return digits <= 15;
+}
+
 // Adds the value of column `i` (0-based) of the statement's current row.
 void AddDirect(const TEmbeddedStatement& statement, const TRecordsetColumn& c, int i, TRowStore& rows,
                std::string& text)
@@ -1000,6 +1021,10 @@ void AddDirect(const TEmbeddedStatement& statement, const TRecordsetColumn& c, i
         return;
     } else if (type == SQLITE_INTEGER && c.storage == TStorage::Float) {
         rows.AddFloat(static_cast<double>(sqlite3_column_int64(row, i)));
+        return;
+    } else if (type == SQLITE_FLOAT && c.storage == TStorage::Float &&
+               FloatReadsBackExactly(sqlite3_column_double(row, i))) {
+        rows.AddFloat(sqlite3_column_double(row, i));
         return;
     } else {
         char room[24];

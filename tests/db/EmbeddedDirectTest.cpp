@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <cstring>
+#include <random>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -231,6 +233,40 @@ TEST_F(BothReadings, EveryKindOfValueInEveryKindOfColumnReadsTheSame)
             const std::string name = column.substr(0, column.find(' '));
             ExpectSameQuery("SELECT " + name + " FROM kinds WHERE k = " + std::to_string(k) + " -- " + values[k]);
         }
+}
+
+// Floats: the driver reads SQLite's text of them, 15 digits, so a float of more digits comes
+// back rounded and the largest not at all; the library's reading gives the very same doubles,
+// for random ones of every magnitude and for the prices a shop keeps.
+TEST_F(BothReadings, FloatsReadAsTheDriverReadsThemFromSQLitesText)
+{
+    Exec("CREATE TABLE floats (k INTEGER PRIMARY KEY, f DOUBLE, t TEXT)");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+    const rtl::TScopeExit close([&] { sqlite3_close(db); });
+    sqlite3_stmt* insert = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO floats VALUES (?, ?, ?)", -1, &insert, nullptr), SQLITE_OK);
+    std::mt19937_64 random(70);
+    std::vector<double> values{0.0, -0.0, 1.7976931348623157e308, -1.7976931348623157e308, 4.9406564584124654e-324,
+                               2.2250738585072014e-308, 0.1 + 0.2, 1.0 / 3.0, 1234567890123455.0, 1e15 + 0.5};
+    for (int i = 0; i < 3000; ++i) {
+        const std::uint64_t bits = random();
+        double d = 0;
+        std::memcpy(&d, &bits, sizeof d);
+        if (std::isfinite(d)) values.push_back(d);
+        values.push_back(static_cast<double>(random() % 10000000) / 100.0);
+    }
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        sqlite3_bind_int64(insert, 1, static_cast<sqlite3_int64>(k));
+        sqlite3_bind_double(insert, 2, values[k]);
+        sqlite3_bind_double(insert, 3, values[k]);  // a float in a text column is read as its text
+        ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    ExpectSameQuery("SELECT f, t FROM floats ORDER BY k");
 }
 
 // A timestamp short of its seconds or of its day: the driver reads on past the end of the
