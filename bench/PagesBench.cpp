@@ -1,9 +1,14 @@
 // Writing a 1,000,000-row result as static pages: the design's page generator over the
-// ADO query (the rows read through ODBC from an SQLite file), as split pages of 100 rows and
-// as one single page, beside `sqlite3 -html` writing the same rows to a file, when python3
-// is there a short Python script with its sqlite3 module writing the same split table, and
-// the ODBC driver alone reading the rows as the generator reads them and writing nothing (the
-// share of the generator's time that is the driver's).
+// ADO query (the rows of an SQLite file, read through SQLite's own library), as split pages of
+// 100 rows and as one single page, beside the limit program (bench_pages_limit: the SQLite C
+// API and buffered writes of the very same files, with a page set's safety and without it),
+// `sqlite3 -html` writing the same rows to a file, when python3 is there a short Python script
+// with its sqlite3 module writing the same split table, and the ODBC driver alone reading the
+// rows as the generator read them through it and writing nothing.
+//
+// Before the rounds, the split pages and the limit program's files (with the safety) are
+// written once into two folders and compared file by file, byte for byte: the benchmark stops
+// when they differ.
 //
 //   bench_pages [rows] [rounds] [cpus]
 //                                 builds a table shaped like orders and their items (texts
@@ -23,11 +28,13 @@
 // (lowest-highest) of the wall time and of the processor time, rows per second of wall time,
 // peak memory, the peak over an idle process (the same program started to do nothing) and
 // that net peak over the text the writer itself wrote; then each writer's wall time and
-// processor time over sqlite3's (median and spread of the per-round ratios).
+// processor time over the limit program's with the safety and over sqlite3's (median and spread
+// of the per-round ratios).
 //
-// Goals (RAM-backed folder, pinned to two processors): split pages and the single page at most
-// 1.0x sqlite3's wall time and 1.3x its processor time; the generator's net peak memory flat in
-// the row count (at most 64 MiB).
+// Goals (RAM-backed folder, pinned to two processors): split pages at most 1.2x the limit
+// program's wall time and processor time (with the safety), the single page at most 1.0x
+// sqlite3's processor time; the generator's net peak memory flat in the row count (at most
+// 64 MiB).
 
 #include <sched.h>
 #include <sqlite3.h>
@@ -38,6 +45,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -189,9 +199,18 @@ struct Result {
 };
 
 struct Writer {
-    std::string mode;  // "split", "single", "sqlite3", "driver", "python", "idle"
+    std::string mode;  // "split", "single", "limit", "limit-in-place", "sqlite3", "driver", "python", "idle"
     std::string name;
 };
+
+// The limit program, built beside this benchmark.
+std::string LimitProgram()
+{
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) Fail("cannot find this program's folder");
+    return (fs::path(std::string(self, static_cast<std::size_t>(n))).parent_path() / "bench_pages_limit").string();
+}
 
 // One run of a writer into a fresh folder below `folder`, timed from just before its process
 // starts to just after it has exited.
@@ -203,6 +222,10 @@ Result Run(const Writer& w, const std::string& db, const fs::path& folder, const
     std::vector<std::string> args;
     if (w.mode == "sqlite3")
         args = {"/usr/bin/sqlite3", "-html", "-cmd", ".output " + (out / "rows.html").string(), db, kSelect};
+    else if (w.mode == "limit")
+        args = {LimitProgram(), db, out.string(), kSelect, "--safe"};
+    else if (w.mode == "limit-in-place")
+        args = {LimitProgram(), db, out.string(), kSelect};
     else if (w.mode == "python")
         args = {python, "-c", kPythonScript, db, out.string(), "100", kSelect};
     else
@@ -228,6 +251,46 @@ std::vector<double> Of(const std::vector<Result>& results, double Result::*figur
     return v;
 }
 
+// Every file of `folder`, by name, with its bytes.
+std::map<std::string, std::string> FilesOf(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& f : fs::directory_iterator(folder)) {
+        std::ifstream in(f.path(), std::ios::binary);
+        files[f.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+}
+
+// The split pages and the limit program's files (with the safety), written once each into a
+// folder of their own below `folder`, must be the same files, byte for byte.
+void CheckLimitWritesTheSamePages(const fs::path& folder, const std::string& db, long long rows)
+{
+    const fs::path pages = folder / "check-pages";
+    const fs::path limit = folder / "check-limit";
+    fs::create_directories(pages);
+    fs::create_directories(limit);
+    if (!bench::RunChild({"/proc/self/exe", "--child", "split", db, pages.string()}).Succeeded())
+        Fail("the split pages failed");
+    const bench::TChildRun run = bench::RunChild({LimitProgram(), db, limit.string(), kSelect, "--safe"});
+    if (!run.Succeeded() || std::atoll(run.output.c_str()) != rows) Fail("the limit program failed");
+    const std::map<std::string, std::string> a = FilesOf(pages);
+    const std::map<std::string, std::string> b = FilesOf(limit);
+    if (a.size() != b.size()) Fail("the limit program wrote " + std::to_string(b.size()) + " files, the pages " +
+                                   std::to_string(a.size()));
+    long long bytes = 0;
+    for (const auto& [name, text] : a) {
+        const auto other = b.find(name);
+        if (other == b.end()) Fail("the limit program did not write " + name);
+        if (other->second != text) Fail("the limit program's " + name + " differs from the page's");
+        bytes += static_cast<long long>(text.size());
+    }
+    std::printf("the limit program's %zu files (%.1f MiB) are byte for byte the split pages'\n", a.size(),
+                static_cast<double>(bytes) / (1024.0 * 1024.0));
+    fs::remove_all(pages);
+    fs::remove_all(limit);
+}
+
 // Runs every writer alternately into `folder` and prints the table of one folder.
 void RunFolder(const char* title, const fs::path& folder, const std::vector<Writer>& writers, const std::string& db,
                const std::string& python, long long rows, int rounds)
@@ -235,18 +298,22 @@ void RunFolder(const char* title, const fs::path& folder, const std::vector<Writ
     const auto results = bench::AlternateRounds<Result>(
         rounds, writers.size(), [&](std::size_t m) { return Run(writers[m], db, folder, python, rows); });
     std::size_t sqliteAt = 0;
+    std::size_t limitAt = 0;
     std::size_t idleAt = 0;
     for (std::size_t m = 0; m < writers.size(); ++m) {
         if (writers[m].mode == "sqlite3") sqliteAt = m;
+        if (writers[m].mode == "limit") limitAt = m;
         if (writers[m].mode == "idle") idleAt = m;
     }
     const double idlePeak = Median(Of(results[idleAt], &Result::peakMiB));
     std::printf("\n%s (%s)\n", title, folder.c_str());
-    std::printf("%-38s %-24s %-24s %8s %8s %8s %8s %6s %-18s %-18s\n", "writer", "wall s (spread)",
-                "processor s (spread)", "rows/s", "peak MiB", "net MiB", "written", "net/wr", "wall / sqlite3",
-                "processor / sqlite3");
+    std::printf("%-38s %-24s %-24s %8s %8s %8s %8s %6s %-18s %-18s %-18s %-18s\n", "writer", "wall s (spread)",
+                "processor s (spread)", "rows/s", "peak MiB", "net MiB", "written", "net/wr", "wall / limit",
+                "processor / limit", "wall / sqlite3", "processor / sqlite3");
     const std::vector<double> baseWall = Of(results[sqliteAt], &Result::seconds);
     const std::vector<double> baseCpu = Of(results[sqliteAt], &Result::cpuSeconds);
+    const std::vector<double> limitWall = Of(results[limitAt], &Result::seconds);
+    const std::vector<double> limitCpu = Of(results[limitAt], &Result::cpuSeconds);
     const auto figure = [](const std::vector<double>& v) {
         char text[48];
         std::snprintf(text, sizeof text, "%.3f (%.3f-%.3f)", Median(v), bench::Lowest(v), bench::Highest(v));
@@ -273,10 +340,26 @@ void RunFolder(const char* title, const fs::path& folder, const std::vector<Writ
             std::printf(" %8.1f %7.1fM %6.2f", net, written, written > 0 ? net / written : 0.0);
         else
             std::printf(" %8s %7.1fM %6s", "", written, "");
-        std::printf(" %-18s %-18s\n", ratio(bench::PairRatios(wall, baseWall)).c_str(),
+        std::printf(" %-18s %-18s %-18s %-18s\n", ratio(bench::PairRatios(wall, limitWall)).c_str(),
+                    ratio(bench::PairRatios(cpu, limitCpu)).c_str(), ratio(bench::PairRatios(wall, baseWall)).c_str(),
                     ratio(bench::PairRatios(cpu, baseCpu)).c_str());
     }
     std::printf("idle process: peak %.1f MiB\n", idlePeak);
+    // The goals, against the limit with the safety and against sqlite3.
+    for (std::size_t m = 0; m < writers.size(); ++m) {
+        const std::vector<double> wall = Of(results[m], &Result::seconds);
+        const std::vector<double> cpu = Of(results[m], &Result::cpuSeconds);
+        const auto verdict = [](double v, double goal) { return v <= goal ? "met" : "MISSED"; };
+        if (writers[m].mode == "split") {
+            const double w = Median(bench::PairRatios(wall, limitWall));
+            const double c = Median(bench::PairRatios(cpu, limitCpu));
+            std::printf("goal, split pages / limit with the safety at most 1.20: wall %.2f %s, processor %.2f %s\n", w,
+                        verdict(w, 1.2), c, verdict(c, 1.2));
+        } else if (writers[m].mode == "single") {
+            const double c = Median(bench::PairRatios(cpu, baseCpu));
+            std::printf("goal, one page / sqlite3 -html at most 1.00 in processor time: %.2f %s\n", c, verdict(c, 1.0));
+        }
+    }
 }
 
 // The processors this process may run on.
@@ -336,9 +419,11 @@ int main(int argc, char** argv)
     BuildTables(db, rows);
 
     std::vector<Writer> writers{{"split", "pages, split by 100"},
+                                {"limit", "limit program, a page set's safety"},
                                 {"sqlite3", "sqlite3 -html"},
+                                {"limit-in-place", "limit program, written in place"},
                                 {"single", "pages, one single page"},
-                                {"driver", "the ODBC driver alone, writing nothing"},
+                                {"driver", "the ODBC driver alone, reading, no pages"},
                                 {"idle", "idle process"}};
     const std::string python = FindPython();
     if (!python.empty()) writers.insert(writers.begin() + 3, Writer{"python", "python3 sqlite3 module, split by 100"});
@@ -356,6 +441,7 @@ int main(int argc, char** argv)
     CPU_SET(pinned.second, &two);
     // Children inherit the affinity of the process that starts them.
     SetAffinity(two);
+    CheckLimitWritesTheSamePages(ram, db, rows);
     const std::string pinnedTitle =
         "RAM-backed folder, every process pinned to processors " + std::to_string(pinned.first) + "," + std::to_string(pinned.second);
     RunFolder(pinnedTitle.c_str(), ram, writers, db, python, rows, rounds);
@@ -366,8 +452,9 @@ int main(int argc, char** argv)
     std::printf("\nload after: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
     std::printf("wall: from just before the process starts to just after it has exited; processor: its user + system "
                 "time (all threads)\n");
-    std::printf("goal: split pages and the single page at most 1.00 x sqlite3's wall time and 1.30 x its processor time "
-                "in the RAM-backed folder pinned to two processors; net peak memory at most 64 MiB\n");
+    std::printf("goals: split pages at most 1.20 x the limit program's wall and processor time (with a page set's "
+                "safety), the single page at most 1.00 x sqlite3's processor time, in the RAM-backed folder pinned to "
+                "two processors; net peak memory at most 64 MiB\n");
     fs::remove_all(ram);
     fs::remove_all(disk);
     return 0;
