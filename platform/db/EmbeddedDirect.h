@@ -102,9 +102,8 @@ public:
     // with its text (a BLOB as X'HEX') or its bytes.
     bool Text(int column, std::string& text) const;
     bool Bytes(int column, std::string& bytes) const;
-    // The current row of a query, and the value's SQLite type (SQLITE_INTEGER ...).
+    // The query whose current row a reader takes its values from (Recordset.cpp).
     sqlite3_stmt* Row() const noexcept { return stmt_; }
-    bool IsQueryRow() const noexcept { return catalogue_ == nullptr && stmt_ != nullptr; }
 
     // Typed reads as the driver converts (false: NULL).
     bool GetInt64(int column, std::int64_t& value) const;

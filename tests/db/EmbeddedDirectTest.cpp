@@ -217,7 +217,7 @@ TEST_F(BothReadings, EveryKindOfValueInEveryKindOfColumnReadsTheSame)
         "'2024-03-01 10:11:12.1234567891'", "'2024-03-01 10:11:12.5+02:00'", "'2024-03-01 23:11:12.5-02:00'",
         "'2024-12-31 23:11:12.5-02:00'", "'2024-03-32 10:11:12.5+02:00'", "'2024-03-01 10:11:12 +0200'",
         "'2024-03-01 10:11:12 PM'", "'2024-03-01 10:11:12pm'", "'2024-03-01 12:11:12 AM'", "'20240301101112'",
-        "'202403011011123'", "'20240301101112.5'", "'2024-03-01 10'", "'03/01/2024 10:11:12'", "'2024-03-011:2:3'",
+        "'202403011011123'", "'20240301101112.5'", "'2024-03-01 10'", "'03/01/2024 10:11:12'",
         "'2024-03-01 10:11:12 5'", "'Zoë Ægir'", "'😀 東京'", "'a' || char(0) || 'b'", "x''", "x'00ff41'",
         "x'3132'", "CAST('12' AS BLOB)", "CAST(12 AS TEXT)", "CAST('1.5' AS REAL)", "'" + std::string(600, 'w') + "'"};
     std::string create = "CREATE TABLE kinds (k INTEGER PRIMARY KEY";
@@ -275,14 +275,16 @@ TEST_F(BothReadings, FloatsReadAsTheDriverReadsThemFromSQLitesText)
 TEST_F(BothReadings, ATimestampShortOfItsFieldsReadsAsWhatItHolds)
 {
     Exec("CREATE TABLE shorts (k INTEGER, ts TIMESTAMP)");
-    Exec("INSERT INTO shorts VALUES (1, '2024-03-01 10:11:12.1234567891'), (2, '2024-03-01 10:11'), (3, '2024-03'), "
-         "(4, '10:11'), (5, '2024/03')");
+    Exec("INSERT INTO shorts VALUES (1, '2024-03-01 10:11:12.1234567891'), (2, '2024-03-01 10:11'), "
+         "(3, '2024-03-011:2:3'), (4, '2024-03'), (5, '10:11'), (6, '2024/03')");
     TADOQuery q(nullptr);
     q.SetConnection(library_.get());
     q.SQL()->SetText("SELECT ts FROM shorts ORDER BY k");
     q.Open();
     q.Next();
     EXPECT_EQ(rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", q.Fields()[0]->AsDateTime()), "2024-03-01 10:11:00.000");
+    q.Next();
+    EXPECT_EQ(rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", q.Fields()[0]->AsDateTime()), "2024-03-11 02:03:00.000");
     for (q.Next(); !q.Eof(); q.Next()) EXPECT_TRUE(q.Fields()[0]->IsNull()) << q.RecNo();
 }
 
