@@ -34,7 +34,10 @@ bool IsDriverLibrary(std::string_view path)
 // driver. A name it does not list is not: its connect fails there, as it would here.
 bool IsSqlite3Driver(const std::string& name)
 {
-    if (name.find('/') != std::string::npos) return IsDriverLibrary(name);
+    // A library named by its path, or by its file name (the driver manager finds it as the
+    // system finds libraries).
+    if (name.find('/') != std::string::npos || (IsDriverLibrary(name) && name.find(".so") != std::string::npos))
+        return IsDriverLibrary(name);
     SQLHENV env = SQL_NULL_HENV;
     try {
         env = OdbcEnvironment();

@@ -434,6 +434,14 @@ TEST_F(BothReadings, KeysAreDoneAsTheDriverDoesThemOrLeftToIt)
         SCOPED_TRACE(keys);
         EXPECT_FALSE(ReadDirectly(*Connect(keys)));
     }
+    // The driver named as the driver manager knows it, in any letter case, or by its library.
+    for (const char* driver : {"sqlite3", "{SQLite3}", "libsqlite3odbc.so"}) {
+        TADOConnection c(nullptr);
+        c.SetLoginPrompt(false);
+        c.SetConnectionString(MakeOdbcInitString(std::string("DRIVER=") + driver + ";Database=" + file_));
+        c.Open();
+        EXPECT_TRUE(ReadDirectly(c)) << driver;
+    }
     const auto open = [&](const std::string& keys) {
         TADOConnection c(nullptr);
         c.SetLoginPrompt(false);
