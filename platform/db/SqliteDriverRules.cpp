@@ -372,7 +372,8 @@ TZone ZoneAfter(const char* p)
     return z;
 }
 
-// Shifts to UTC with one carry into each larger field, as the driver does.
+// Shifts to UTC with one carry into each larger field, as the driver does. A month out of range
+// (which the driver looks up past the end of its table of month lengths) is no date.
 bool Shift(TFields& f, const TZone& z)
 {
     if (f.m < 1 || f.m > 12 || f.s < 0 || f.s > 59) return false;
@@ -519,11 +520,11 @@ bool DriverTime(const char* text, SQL_TIME_STRUCT& time)
     TFields f;
     const char* rest = nullptr;
     if (!TimeFields(text, f, &rest, true)) return false;
-    if (rest != nullptr && *rest == ' ') {
-        while (*rest == ' ') ++rest;
-        if (strncasecmp(rest, "pm", 2) == 0 && f.h < 12)
+    // AM or PM anywhere past the first character after the seconds.
+    if (rest != nullptr && *rest != '\0') {
+        if (strcasestr(rest + 1, "pm") != nullptr && f.h < 12)
             f.h += 12;
-        else if (strncasecmp(rest, "am", 2) == 0 && f.h == 12)
+        else if (strcasestr(rest + 1, "am") != nullptr && f.h == 12)
             f.h = 0;
     }
     if (!ValidTime(f.h, f.mi, f.s)) return false;

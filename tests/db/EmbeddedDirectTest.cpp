@@ -269,6 +269,51 @@ TEST_F(BothReadings, FloatsReadAsTheDriverReadsThemFromSQLitesText)
     ExpectSameQuery("SELECT f, t FROM floats ORDER BY k");
 }
 
+// Dates, times and timestamps as texts of many forms (separators, US dates, invalid days and
+// months, fractions of up to twelve digits, AM and PM, zones, digits alone), generated, in a
+// date, a time and a timestamp column: read the same. (Left out: the shapes the driver reads
+// past the end of, checked below, and a zone on a month out of range, a US date's included,
+// which it looks up past the end of its table of month lengths.)
+TEST_F(BothReadings, GeneratedDateAndTimeTextsReadTheSame)
+{
+    std::mt19937 random(71);
+    const auto number = [&](int low, int high, int width) {
+        std::string text = std::to_string(low + static_cast<int>(random() % static_cast<unsigned>(high - low + 1)));
+        if (random() % 10 < 7) text.insert(0, width - std::min<int>(width, static_cast<int>(text.size())), '0');
+        return text;
+    };
+    const auto pick = [&](std::initializer_list<const char*> choices) {
+        return std::string(*(choices.begin() + random() % choices.size()));
+    };
+    std::vector<std::string> texts;
+    for (int i = 0; i < 400; ++i) {
+        const std::string tail = pick({"", "", "", "Z", " PM", " AM", "pm", " +02:00", "+0100", "-05:00", " UTC"});
+        const bool zone = tail.find(':') != std::string::npos;
+        const std::string y = number(1, 9999, 4);
+        const std::string m = zone ? number(1, 12, 2) : number(0, 13, 2);
+        const std::string d = number(0, 32, 2);
+        const std::string sep = pick({"-", "-", "/"});
+        const std::string date = !zone && random() % 4 == 0 ? m + "/" + d + "/" + y : y + sep + m + sep + d;
+        std::string time = number(0, 25, 2) + ":" + number(0, 61, 2) + ":" + number(0, 61, 2);
+        if (random() % 3 == 0) time += "." + std::to_string(random() % 1000000000) + std::string(random() % 4, '7');
+        const int form = static_cast<int>(random() % 10);
+        if (form < 4)
+            texts.push_back(pick({"", " "}) + date + pick({" ", "T", "  "}) + time + tail);
+        else if (form < 6)
+            texts.push_back(date);
+        else if (form < 8)
+            texts.push_back(time + (zone ? "" : tail));
+        else
+            texts.push_back(y + m + d + number(0, 25, 2) + number(0, 61, 2) + number(0, 61, 2) + pick({"", "5", "123"}));
+    }
+    Exec("CREATE TABLE dates (k INTEGER PRIMARY KEY, d DATE, tm TIME, ts TIMESTAMP)");
+    for (std::size_t k = 0; k < texts.size(); ++k)
+        Exec("INSERT INTO dates VALUES (" + std::to_string(k) + ", '" + texts[k] + "', '" + texts[k] + "', '" + texts[k] + "')");
+    for (std::size_t k = 0; k < texts.size(); ++k)
+        for (const char* column : {"d", "tm", "ts"})
+            ExpectSameQuery(std::string("SELECT ") + column + " FROM dates WHERE k = " + std::to_string(k) + " -- " + texts[k]);
+}
+
 // A timestamp short of its seconds or of its day: the driver reads on past the end of the
 // text, into what a value before left in its buffer (or stops there, by chance). Read directly,
 // the seconds are none and a date without its day is none.
