@@ -17,8 +17,8 @@ namespace designer {
 
 namespace {
 
-const char* const kCrLf = "\r\n";
-const char* const kNbsp = "&nbsp;";
+constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kNbsp = "&nbsp;";
 
 bool IsNumericFieldType(db::TFieldType type)
 {
@@ -119,7 +119,7 @@ std::string PlainText(const db::TField& field, const TPreparedFormat& f, bool pl
 // What a cell shows for a text: escaped, and never an empty cell.
 std::string CellText(std::string_view text)
 {
-    if (text.empty()) return kNbsp;
+    if (text.empty()) return std::string(kNbsp);
     return HtmlEscape(text);
 }
 
@@ -144,13 +144,13 @@ std::string FormatFieldTextPlain(const db::TField& field, std::string_view entry
 
 std::string FormatFieldValue(const db::TField& field, int digits, int leading, int parentheses, int grouping)
 {
-    if (field.IsNull()) return kNbsp;
+    if (field.IsNull()) return std::string(kNbsp);
     return CellText(FormatFieldValuePlain(field, digits, leading, parentheses, grouping));
 }
 
 std::string FormatFieldText(const db::TField& field, const TPreparedFormat& format)
 {
-    if (field.IsNull()) return kNbsp;
+    if (field.IsNull()) return std::string(kNbsp);
     return CellText(FormatFieldTextPlain(field, format));
 }
 
@@ -193,6 +193,8 @@ struct THtmlRowWriter::TColumn {
     TTagged url;
     std::vector<TTagged> params;
     std::string targetAttribute;
+    // The td element's opening in a row of each class (RowClass(0), RowClass(1)), made once.
+    std::string rowOpening[2];
 };
 
 THtmlRowWriter::THtmlRowWriter(const TColumnModel& columns, const db::TDataSet& query)
@@ -256,6 +258,8 @@ THtmlRowWriter::TColumn& THtmlRowWriter::ReadColumn(int i)
     c->index = i;
     c->hidden = columns_.IsHidden(i);
     c->alignment = columns_.AlignmentList.Strings(i);
+    for (int parity = 0; parity < 2; ++parity)
+        c->rowOpening[parity] = "<td class=\"" + std::string(RowClass(parity)) + "\" align=" + c->alignment + ">";
     const std::string type = columns_.HyperlinkTypeList.Strings(i);
     c->linkType = type == "1" ? 1 : type == "2" ? 2 : type == "3" ? 3 : 0;
     c->url = ReadTags(columns_.UrlList.Strings(i));
@@ -361,32 +365,23 @@ void THtmlRowWriter::AppendRow(std::string& out, int style, int r)
 
 void THtmlRowWriter::AppendRowStyle1(std::string& out, int r)
 {
-    const std::string_view rowClass = RowClass(r);
-    out += kCrLf;
-    out += "<tr>";
+    out += "\r\n<tr>";
     for (int i = 0; i < count_; ++i) {
         out += kCrLf;
-        AppendCell(out, i, rowClass);
+        AppendCell(out, i, r);
     }
-    out += kCrLf;
-    out += "</tr>";
+    out += "\r\n</tr>";
 }
 
 void THtmlRowWriter::AppendRowStyle2(std::string& out, int r)
 {
-    const std::string_view rowClass = RowClass(r);
     for (int i = 0; i < count_; ++i) {
         if (Column(i).hidden) continue;
-        out += kCrLf;
-        out += "<tr>";
-        out += kCrLf;
-        out += "<td class=\"ThRows\">";
+        out += "\r\n<tr>\r\n<td class=\"ThRows\">";
         AppendHeading(out, i);
-        out += "</td>";
-        out += kCrLf;
-        AppendCell(out, i, rowClass);
-        out += kCrLf;
-        out += "</tr>";
+        out += "</td>\r\n";
+        AppendCell(out, i, r);
+        out += "\r\n</tr>";
     }
 }
 
@@ -468,15 +463,12 @@ bool THtmlRowWriter::LinkAddress(int i)
     return !IsEmptyAddress(href_);
 }
 
-void THtmlRowWriter::AppendCell(std::string& out, int i, std::string_view rowClass)
+void THtmlRowWriter::AppendCell(std::string& out, int i, int r)
 {
     TColumn& c = Column(i);
     if (c.hidden) return;
-    out += "<td class=\"";
-    out += rowClass;
-    out += "\" align=";
-    out += c.alignment;
-    out += ">";
+    out += c.rowOpening[r % 2 == 0 ? 0 : 1];
+    const std::string_view rowClass = RowClass(r);
     AppendLinkedContent(out, i, &rowClass);
     out += "</td>";
 }

@@ -90,8 +90,9 @@ public:
     void AppendRowStyle2(std::string& out, int r);
     // The layout template: TemplateOutput's text inside one cell.
     void AppendTemplateRow(std::string& out);
-    // Column i's td element; nothing for a hidden column.
-    void AppendCell(std::string& out, int i, std::string_view rowClass);
+    // Column i's td element in the row of the page's r-th record (of class RowClass(r));
+    // nothing for a hidden column.
+    void AppendCell(std::string& out, int i, int r);
     // Column i's content with its link, without td element (layout templates). A picture
     // column whose address, built from field values, is not safe as a link address
     // (IsSafeLinkAddress), or whose address is empty (IsEmptyAddress), shows "&nbsp;" instead

@@ -354,7 +354,12 @@ MaskDigits LayOutDigits(const MaskLayout& m, Decimal d)
     }
     r.zero = d.IsZero();
     const int count = static_cast<int>(d.digits.size());
-    r.integer = d.digits.substr(0, std::min(intCount, count));
+    if (count > intCount) {
+        r.fraction = d.digits.substr(intCount);
+        d.digits.resize(intCount);
+    }
+    // What is left of the digits is the integer part.
+    r.integer = std::move(d.digits);
     if (count < intCount)
         r.integer.append(intCount - count, '0');
     if (static_cast<int>(r.integer.size()) < m.minInt)
@@ -363,9 +368,7 @@ MaskDigits LayOutDigits(const MaskLayout& m, Decimal d)
     if (m.scientific && r.zero && r.integer.empty() && m.intPlaces > 0)
         r.integer = "0";
     if (!m.scientific && d.exponent < 0 && !r.zero)
-        r.fraction.assign(-d.exponent, '0');
-    if (count > intCount)
-        r.fraction += d.digits.substr(intCount);
+        r.fraction.insert(0, -d.exponent, '0');
     if (static_cast<int>(r.fraction.size()) < m.minFrac)
         r.fraction.append(m.minFrac - r.fraction.size(), '0');
     return r;
@@ -546,7 +549,7 @@ void AppendPlainSection(std::string& out, const NumberSection& s, const MaskDigi
 // writes it when the chosen section is empty, `write` writes the chosen section.
 template <class General, class Write>
 void FormatNumber(std::string& out, const std::vector<NumberSection>& sections, bool negative,
-                  const Decimal& magnitude, General general, Write write, const TFormatSettings& settings)
+                  Decimal magnitude, General general, Write write, const TFormatSettings& settings)
 {
     auto sectionOrPositive = [&](std::size_t index) -> const NumberSection& {
         return index < sections.size() && !sections[index].text.empty() ? sections[index] : sections[0];
@@ -559,7 +562,8 @@ void FormatNumber(std::string& out, const std::vector<NumberSection>& sections, 
     }
     // A value without a section of its own writes its minus sign in front.
     bool minus = negative && !isZero && (sections.size() < 2 || sections[1].text.empty());
-    MaskDigits digits = LayOutDigits(section->layout, magnitude);
+    // The magnitude is not read again: its digits are laid out where they are.
+    MaskDigits digits = LayOutDigits(section->layout, std::move(magnitude));
     if (digits.zero && !isZero) {
         // Rounded to nothing: written as a zero, without sign.
         section = &sectionOrPositive(2);
@@ -640,7 +644,7 @@ std::string FormatDecimal(std::string_view format, std::string_view text, const 
         NotAFloat(text);
     std::string out;
     FormatNumber(
-        out, PrepareSections(format), negative, d,
+        out, PrepareSections(format), negative, std::move(d),
         [&] { return FloatToStr(StrToFloat(text, TFormatSettings::UsEnglish()), settings); },
         [&](const NumberSection& s, const MaskDigits& digits, bool minus) {
             out += ApplySection(s.text, s.layout, digits, minus, settings);
@@ -694,7 +698,7 @@ void TNumberPicture::AppendDecimal(std::string& out, std::string_view text) cons
     if (!ReadDecimalText(text, negative, d))
         NotAFloat(text);
     FormatNumber(
-        out, sections_, negative, d,
+        out, sections_, negative, std::move(d),
         [&] { return FloatToStr(StrToFloat(text, TFormatSettings::UsEnglish()), settings_); },
         SectionWriter{out, settings_}, settings_);
 }

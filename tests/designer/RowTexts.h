@@ -22,9 +22,11 @@ public:
     {
         return Written([](auto& w, auto& s) { w.AppendTemplateRow(s); });
     }
+    // The cell in a row of class `rowClass` ("TrOdd" or "TrRows").
     std::string BuildCell(int i, std::string_view rowClass) const
     {
-        return Written([i, rowClass](auto& w, auto& s) { w.AppendCell(s, i, rowClass); });
+        const int r = rowClass == designer::RowClass(0) ? 0 : 1;
+        return Written([i, r](auto& w, auto& s) { w.AppendCell(s, i, r); });
     }
     std::string BuildCellContent(int i) const { return Written([i](auto& w, auto& s) { w.AppendCellContent(s, i); }); }
     std::string HeadingHtml(int i) const { return Written([i](auto& w, auto& s) { w.AppendHeading(s, i); }); }
