@@ -1,7 +1,7 @@
-// The first page of a large result on screen: the data grid over the ADO query (SQLite through
-// its ODBC driver) beside a QTableView over a QSqlQueryModel (Qt's own SQLite driver), both
-// running the same statement on the same table in a 1200 x 800 window on the X server of
-// DISPLAY. Each side runs in a fresh process, timed from just before it connects until the
+// The first page of a large result on screen: the data grid over the ADO query (an SQLite file
+// read through SQLite's own library) beside a QTableView over a QSqlQueryModel (Qt's own SQLite
+// driver), both running the same statement on the same table in a 1200 x 800 window on the X
+// server of DISPLAY. Each side runs in a fresh process, timed from just before it connects until the
 // window's first paint of the rows has been delivered (the toolkit flushes it to the screen
 // in the same pass). Tables of 10,000, 100,000 and 1,000,000 rows, so that a time growing with
 // the rows shows.
