@@ -261,6 +261,7 @@ public:
     TQtWindowSystem() : queue_(&context_, held_)
     {
         qApp->installEventFilter(&mouseHook_);
+        KeepModalWindowsInSight();
         blink_.setParent(&context_);
         QObject::connect(&blink_, &QTimer::timeout, &context_, [] { ToggleCaretBlink(); });
     }
@@ -269,9 +270,20 @@ public:
 
     std::unique_ptr<IRichDocument> CreateRichDocument() override { return std::make_unique<TQtRichDocument>(); }
 
-    void HandleMessage() override { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
+    // The program's loops are these calls, not the toolkit's own loop, which alone deletes
+    // what was let go for later (deleteLater): without the explicit pass a window's frame,
+    // let go when its form went, would stay for the program's life.
+    void HandleMessage() override
+    {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
-    void ProcessMessages() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+    void ProcessMessages() override
+    {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     void Wake() override
     {
