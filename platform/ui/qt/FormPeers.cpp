@@ -1,6 +1,7 @@
 // The peers of forms (a top-level window, or a sub-window of the main form's MDI area, with
 // the form's menu bar) and scroll boxes, and the menus the toolkit shows for popup menus.
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMdiArea>
@@ -95,7 +96,12 @@ public:
     {
         if (window_) window_->Detach();
         DetachMenu();
-        if (subWindow_) subWindow_->deleteLater();
+        // The frame leaves the area's picture at once: it may only be deleted once the event
+        // it came from is done.
+        if (subWindow_) {
+            subWindow_->hide();
+            subWindow_->deleteLater();
+        }
     }
     QWidget* Container() const override { return window_ != nullptr ? window_->client : nullptr; }
     QMdiArea* MdiArea() const { return window_ != nullptr ? window_->mdi : nullptr; }
@@ -465,7 +471,65 @@ private:
 };
 
 
+// The window manager may minimise a modal window whatever its hints ask (its title bar
+// draws the button): the windows it blocks would then stay on screen, answering nothing,
+// with the one window that answers out of sight.
+class TModalKeeper : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::WindowStateChange && type != QEvent::WindowActivate) return false;
+        auto* window = qobject_cast<QWidget*>(watched);
+        if (window == nullptr || !window->isWindow()) return false;
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr) return false;
+        const bool minimised = window->isMinimized();
+        if (window == modal) {
+            if (type == QEvent::WindowStateChange && minimised) MinimiseBlocked(modal);
+        } else if (!minimised && modal->isMinimized() && !window->isAncestorOf(modal)) {
+            // One of the blocked windows came back (restored, or activated by the user): the
+            // modal window comes back in front of it.
+            // Once the window system's reports of the moment are in: minimising the blocked
+            // windows may report them restored just before it reports them minimised.
+            QTimer::singleShot(0, modal, [modal = QPointer<QWidget>(modal), window = QPointer<QWidget>(window)] {
+                if (!modal || !modal->isMinimized() || !window || window->isMinimized()) return;
+                modal->setWindowState(modal->windowState() & ~Qt::WindowMinimized);
+                modal->show();
+                modal->raise();
+                modal->activateWindow();
+            });
+        }
+        return false;
+    }
+
+private:
+    // The application's other windows, shown and not minimised yet, go with the modal one;
+    // windows of its own (a dialog it opened) are left to the window manager.
+    static void MinimiseBlocked(QWidget* modal)
+    {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top == modal || !top->isVisible() || top->isMinimized()) continue;
+            const Qt::WindowType kind = top->windowType();
+            if (kind != Qt::Window && kind != Qt::Dialog) continue;
+            if (top->windowHandle() != nullptr && modal->windowHandle() != nullptr &&
+                modal->windowHandle()->isAncestorOf(top->windowHandle(), QWindow::IncludeTransients))
+                continue;
+            top->setWindowState(top->windowState() | Qt::WindowMinimized);
+        }
+    }
+};
+
 }  // namespace
+
+void KeepModalWindowsInSight()
+{
+    static QPointer<QObject> keeper;
+    if (keeper || qApp == nullptr) return;
+    keeper = new TModalKeeper;
+    keeper->setParent(qApp);
+    qApp->installEventFilter(keeper);
+}
 
 void RegisterFormPeers()
 {

@@ -161,6 +161,10 @@ const TPeerMaker* FindPeerMaker(const classes::TClassInfo& info);
 // The families' registrations (each in its family's file), run once before the first peer
 // is made.
 void RegisterFormPeers();       // forms, scroll boxes (FormPeers.cpp)
+// A modal window is never left minimised behind the windows it blocks: minimised, the
+// windows of the application minimise with it; one of them restored or activated brings it
+// back in front. Installed on the application once it exists (FormPeers.cpp).
+void KeepModalWindowsInSight();
 void RegisterStdCtrlPeers();    // standard and extra controls (StdCtrlPeers.cpp)
 void RegisterComCtrlPeers();    // common controls (ComCtrlPeers.cpp)
 void RegisterCustomPeers();     // self-painting controls (CustomPeer.cpp)
