@@ -107,6 +107,9 @@ void TPeer::Changed()
             pal.setColor(group, widget_->foregroundRole(), text);
             pal.setColor(group, QPalette::WindowText, text);
         }
+        // The style's disabled caption is a shade off the face of a panel and vanishes on it
+        // (a check box's, a label's): a disabled caption is the system's grey text.
+        pal.setColor(QPalette::Disabled, QPalette::WindowText, ToQColor(rtl::clGrayText));
         widget_->setPalette(pal);
         Sync();
     }
