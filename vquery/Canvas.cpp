@@ -205,7 +205,10 @@ ui::TRect ClearOfBoxes(ui::TRect place, const std::vector<ui::TRect>& boxes, int
 
 ui::TRect JoinCaptionRect(const TJoinLine& line, int width, int height, const std::vector<ui::TRect>& boxes)
 {
-    return ClearOfBoxes(JoinCaptionRectOnLine(line, width, height), boxes, 3);
+    // Never left of the canvas, where nothing shows it.
+    ui::TRect place = JoinCaptionRectOnLine(line, width, height);
+    if (place.Left < 0) place = {0, place.Top, width, place.Bottom};
+    return ClearOfBoxes(place, boxes, 3);
 }
 
 ui::TRect JoinCaptionRectOnLine(const TJoinLine& line, int width, int height)

@@ -525,11 +525,38 @@ TmfVQueryJoinLayer::TmfVQueryJoinLayer(TmfVQuery* query) : TCustomControl(query)
     SetParent(query);
 }
 
+namespace {
+
+// The boxes paint over the layer: captions keep clear of them.
+std::vector<ui::TRect> BoxPlaces(const TmfVQuery& query)
+{
+    std::vector<ui::TRect> boxes;
+    for (int i = 0; i < query.GetTableCount(); ++i) boxes.push_back(query.GetTable(i)->BoundsRect());
+    return boxes;
+}
+
+}  // namespace
+
+std::vector<ui::TRect> TmfVQueryJoinLayer::CaptionPlaces()
+{
+    std::vector<ui::TRect> places;
+    if (!query_->ShowJoinCaptions) return places;
+    const std::vector<ui::TRect> boxes = BoxPlaces(*query_);
+    // Measured in the font the captions are painted in.
+    Canvas()->SetFont(*Font());
+    for (int i = 0; i < query_->GetJoinCount(); ++i) {
+        const TmfVQueryJoin& j = *query_->GetJoin(i);
+        const std::string text = j.GetDisplayText();
+        if (j.SourceField == nullptr || j.DestField == nullptr || text.empty()) continue;
+        const ui::TSize size = Canvas()->TextExtent(text);
+        places.push_back(JoinCaptionRect(j.Line, size.cx, size.cy, boxes));
+    }
+    return places;
+}
+
 void TmfVQueryJoinLayer::Paint()
 {
-    // The boxes paint over the layer: captions keep clear of them.
-    std::vector<ui::TRect> boxes;
-    for (int i = 0; i < query_->GetTableCount(); ++i) boxes.push_back(query_->GetTable(i)->BoundsRect());
+    const std::vector<ui::TRect> boxes = BoxPlaces(*query_);
     for (int i = 0; i < query_->GetJoinCount(); ++i) {
         const TmfVQueryJoin& j = *query_->GetJoin(i);
         if (j.SourceField == nullptr || j.DestField == nullptr) continue;
@@ -863,9 +890,14 @@ void TmfVQuery::Resize()
 void TmfVQuery::PlaceJoinLayer()
 {
     if (joinLayer_ == nullptr) return;
-    // As large as the boxes' extent (every line lies within it), never larger: a layer that
-    // filled the client area would give the scroll box bars of its own.
-    const int w = scrollRange_.X, h = scrollRange_.Y;
+    // As large as the boxes' extent (every line lies within it) and the captions moved clear
+    // of the boxes, never larger: a layer that filled the client area would give the scroll
+    // box bars of its own, one that left a caption out would cut it off.
+    int w = scrollRange_.X, h = scrollRange_.Y;
+    for (const ui::TRect& r : joinLayer_->CaptionPlaces()) {
+        w = std::max(w, r.Right);
+        h = std::max(h, r.Bottom);
+    }
     if (joinLayer_->BoundsRect() != ui::TRect{0, 0, w, h}) joinLayer_->SetBounds(0, 0, w, h);
 }
 
@@ -881,6 +913,8 @@ void TmfVQuery::UpdateJoinLinks()
         if (join.SourceField == nullptr || join.DestField == nullptr) continue;
         PlaceJoinLine(endOf(join.SourceField), endOf(join.DestField), static_cast<int>(i), join.Line);
     }
+    // The captions moved with the lines.
+    PlaceJoinLayer();
     if (joinLayer_ != nullptr) joinLayer_->Invalidate();
 }
 

@@ -239,6 +239,9 @@ class TmfVQueryJoinLayer : public ui::TCustomControl {
 
 public:
     explicit TmfVQueryJoinLayer(TmfVQuery* query);
+    // Where each join's caption is painted, in canvas coordinates (none while captions are
+    // off): clear of the boxes, so it may lie beyond them.
+    std::vector<ui::TRect> CaptionPlaces();
 
 protected:
     void Paint() override;
