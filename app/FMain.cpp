@@ -70,6 +70,9 @@ void TFrmMain::FormCreate(classes::TObject*)
     HistoryFile = DataDir + "/history.dat";
     // A save of the list killed between its write and its rename leaves its temporary file.
     rtl::RemoveStaleSaveTemporaries(HistoryFile);
+    // A run that ended while it removed earlier previews left them beside the preview folder.
+    earlierPreviews_ = designer::TPreviewFolder(TempDir);
+    earlierPreviews_.RemoveDiscarded();
     HelpFile = HelpFileOf(AppDir);
     helpHook_ = std::make_unique<THookHelpSystem>(HelpFile, "", 0);
     BuildToolBarMenus();

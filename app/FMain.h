@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/Welcome.h"
+#include "designer/PreviewFolder.h"
 #include "platform/ui/Forms.h"
 
 namespace app {
@@ -71,6 +72,9 @@ public:
 
     TTips* TipDlg() const;
     THookHelpSystem* HelpHook() const noexcept { return helpHook_.get(); }
+    // The preview folder whose earlier previews (moved aside by a run that ended before they
+    // were removed) are removed behind from the window's creation on.
+    designer::TPreviewFolder& EarlierPreviews() noexcept { return earlierPreviews_; }
 
 private:
     void FormCreate(classes::TObject* sender);
@@ -94,6 +98,7 @@ private:
     void BuildToolBarMenus();
 
     std::unique_ptr<THookHelpSystem> helpHook_;
+    designer::TPreviewFolder earlierPreviews_;
 };
 
 // The live main window, or nullptr.

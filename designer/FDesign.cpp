@@ -761,17 +761,22 @@ bool TFrmDesign::StartHtmlExport(const std::string& fileName, bool preview)
     // A set written whole in the first part goes in place at once too.
     if (export_ && export_->writer->AllWritten() && !ExportPart(0, std::chrono::milliseconds(0))) return false;
     if (!export_) return true;
+    OfferCancel();
+    C<ui::TPageControl>("pc_main")->SetEnabled(false);
+    // The focus leaves the controls that wait: keys go to Cancel, and Escape reaches the filter.
+    C<ui::TButton>("bt_cancelexport")->SetFocus();
+    RunExportTimer();
+    return true;
+}
+
+void TFrmDesign::OfferCancel()
+{
     export_->keyFilter = ui::Application().AddKeyFilter([this](ui::TWinControl*, ui::TKey key, ui::TShiftState, bool down) {
         if (key != ui::VK_ESCAPE || !export_) return false;
         if (down) CancelExport();
         return true;
     });
-    C<ui::TPageControl>("pc_main")->SetEnabled(false);
     C<ui::TPanel>("pn_export")->SetVisible(true);
-    // The focus leaves the controls that wait: keys go to Cancel, and Escape reaches the filter.
-    C<ui::TButton>("bt_cancelexport")->SetFocus();
-    RunExportTimer();
-    return true;
 }
 
 void TFrmDesign::RunExportTimer()
@@ -787,8 +792,7 @@ void TFrmDesign::RunExportTimer()
 void TFrmDesign::ExportTick()
 {
     if (!export_) {
-        // What earlier previews left goes once no page is being written.
-        if (previewFolder_.RemoveSome(std::chrono::steady_clock::now() + kPartTime)) exportTimer_->SetEnabled(false);
+        exportTimer_->SetEnabled(false);
         return;
     }
     if (export_->preview) {
@@ -825,8 +829,10 @@ bool TFrmDesign::StartPreviewBehind()
     const int first = small || !export_->settings.split ? kFirstPartRecords : 1;
     if (!PreviewPart(first, std::chrono::milliseconds(0))) return false;
     if (!export_) return true;
-    // The window is the user's again: only the query's grid waits, on the other tab.
+    // The window is the user's again: only the query's grid waits, on the other tab. Escape
+    // and the Cancel button stop the writing, as they stop Save Pages.
     ui::Screen().SetCursor(ui::crDefault);
+    OfferCancel();
     RunExportTimer();
     return true;
 }
@@ -924,8 +930,7 @@ void TFrmDesign::StopExport()
     // Pages written from the grid's own rows walked it to the end: it shows the record it
     // showed before (unless the query was opened again meanwhile).
     if (!returnTo.empty()) ReturnQueryTo(returnTo);
-    // The timer runs on only to remove what earlier previews left (ExportTick), then stops.
-    RunExportTimer();
+    if (exportTimer_) exportTimer_->SetEnabled(false);
     C<ui::TPanel>("pn_export")->SetVisible(false);
     C<ui::TPageControl>("pc_main")->SetEnabled(true);
     EndExport();
@@ -945,11 +950,25 @@ void TFrmDesign::CancelExport()
 {
     if (!export_) return;
     if (export_->preview) {
-        StopPreview(true);
+        EndPreviewWhereItIs();
         return;
     }
     StopExport();
     SetStatus(kSavePagesCancelled);
+}
+
+void TFrmDesign::EndPreviewWhereItIs()
+{
+    TExportRun& run = *export_;
+    // Every part ends at a page's end: the pages written are put in place and stay there to
+    // be browsed, the browser on the page it shows; nothing more is written.
+    const bool shown = run.shown;
+    const std::string file = run.fileName;
+    bool published = false;
+    WarnOnFailure([&] { published = run.writer->PublishWritten(); }, [] {});
+    StopExport();
+    SetStatus(kPreviewCancelled);
+    if (!shown && published && rtl::FileExists(file)) ShowInPreview(file);
 }
 
 void TFrmDesign::bt_cancelexportClick(classes::TObject*) { CancelExport(); }

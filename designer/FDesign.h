@@ -23,7 +23,9 @@
 // whole as it ends, its progress in the status bar, the window answering meanwhile. A design
 // change (the refresh notice), leaving the Preview tab, a new preview, Save Pages and closing
 // the window stop it; a stopped preview's pages go, so its folder never holds a set that
-// looks whole, and every preview starts in an empty folder (TPreviewFolder).
+// looks whole, and every preview starts in an empty folder (TPreviewFolder), the earlier
+// pages removed behind, off the window's thread. The Cancel button and Escape stop the
+// writing as they stop Save Pages, leaving the pages written so far to browse.
 //
 // Everything the page writers read comes from PageSettings(), a record filled from the
 // controls, so the writers run without the window. Exports report their failures in a
@@ -157,8 +159,9 @@ public:
     // Escape stop it (CancelExport). One export runs at a time: another is refused (false).
     bool ExportHtmlPages(const std::string& fileName);
     bool ExportRunning() const noexcept { return export_ != nullptr; }
-    // Stops the running export: an earlier set of pages stays as it was, and the status bar
-    // says so (kSavePagesCancelled); a stopped preview shows the refresh notice.
+    // Stops the running export (the Cancel button, Escape): an earlier set of pages stays as
+    // it was, and the status bar says so (kSavePagesCancelled); a preview keeps the pages
+    // written so far, browsable, and the status bar says kPreviewCancelled.
     void CancelExport();
     ui::TTimer* ExportTimer() const noexcept { return exportTimer_.get(); }
     // The records the first part of an export writes, before it returns: a result up to this
@@ -309,6 +312,10 @@ private:
     void StopPreview(bool notice);
     void ExportTick();
     void RunExportTimer();
+    // The Cancel button shown and Escape caught while the running export goes on.
+    void OfferCancel();
+    // The preview's writing stopped by the user: what is written is put in place and stays.
+    void EndPreviewWhereItIs();
     // The preview's first part, then the rest on the export timer.
     bool StartPreviewBehind();
     // Runs `work`; on an exception runs `undo` first, then shows the exception's message in a
