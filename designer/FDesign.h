@@ -176,6 +176,8 @@ public:
     void ShowRefreshNotice();
     // A preview shown while the rest of its pages are written.
     bool PreviewBehind() const noexcept;
+    // The preview's folder, whose earlier pages are removed behind.
+    TPreviewFolder& PreviewFolder() noexcept { return previewFolder_; }
     // The page the preview was last sent to ("" before the first).
     const std::string& PreviewPage() const noexcept { return previewPage_; }
     // The timer that reads the rest of a large result, a part per tick (ShowRecordCount);

@@ -1184,10 +1184,11 @@ TEST_F(DesignWindow, ALargeExportRunsOnInPartsAndStopsWhereverItIsCancelled)
 
 // The preview shows once its frameset, index and first page are written and writes the rest
 // behind, a part per tick, each part's pages in place whole, its progress in the status bar and
-// the window free. A design change, leaving the tab, Escape, a new preview and Save Pages stop
-// it: no page is written after, the folder keeps no set that looks whole, the refresh notice
-// shows. Run to its end, it writes exactly the pages Save Pages writes, and what earlier
-// previews left is removed.
+// the window free but for the Cancel button shown. A design change, leaving the tab, a new
+// preview and Save Pages stop it: no page is written after, the folder keeps no set that looks
+// whole, the refresh notice shows. Escape stops it too, keeping the pages written so far where
+// the browser shows them. Run to its end, it writes exactly the pages Save Pages writes, and
+// what earlier previews left is removed.
 TEST_F(DesignWindow, APreviewShowsItsFirstPageAndWritesTheRestBehind)
 {
     Open();
@@ -1212,36 +1213,58 @@ TEST_F(DesignWindow, APreviewShowsItsFirstPageAndWritesTheRestBehind)
         EXPECT_EQ(names(), (std::vector<std::string>{"Temp.css", "Temp.html", "Temp01.html", "Temp_index.html"}));
         EXPECT_EQ(status_, ExportProgressText(1000, records, 1, records / 1000));
         EXPECT_TRUE(w_->C<ui::TPageControl>("pc_main")->Enabled());
-        EXPECT_FALSE(w_->C<ui::TPanel>("pn_export")->Visible());
+        EXPECT_TRUE(w_->C<ui::TPanel>("pn_export")->Visible());  // its Cancel button
     };
-    const std::function<void()> stops[] = {
-        [&] { w_->seHTMLMaxRecordsChange(w_); },                          // a design change
-        [&] { Tab("pc_preview", TFrmDesign::pgPageLayout); },              // leaving the tab
-        [&] { ui::Application().FilterKey(nullptr, ui::VK_ESCAPE, {}, true); },  // not taken: goes on
-    };
-    int run = 0;
-    for (const auto& stop : stops) {
-        SCOPED_TRACE(run);
-        Tab("pc_preview", TFrmDesign::pgPreview);
-        start();
+    const auto writeSomePages = [&] {
         // Pages go in place a few parts at a time.
         for (int i = 0; i < 10000 && !rtl::FileExists(temp + "/Temp02.html"); ++i) w_->ExportTimer()->Timer();
         ASSERT_TRUE(w_->ExportRunning());
         EXPECT_NE(status_, ExportProgressText(1000, records, 1, records / 1000));
         EXPECT_TRUE(rtl::FileExists(temp + "/Temp02.html"));
         EXPECT_FALSE(rtl::FileExists(temp + "/Temp1000.html"));
+    };
+    const std::function<void()> stops[] = {
+        [&] { w_->seHTMLMaxRecordsChange(w_); },              // a design change
+        [&] { Tab("pc_preview", TFrmDesign::pgPageLayout); },  // leaving the tab
+    };
+    int run = 0;
+    for (const auto& stop : stops) {
+        SCOPED_TRACE(run++);
+        Tab("pc_preview", TFrmDesign::pgPreview);
+        start();
+        writeSomePages();
         stop();
-        if (run++ == 2) {
-            EXPECT_TRUE(w_->ExportRunning());  // Escape belongs to Save Pages; the preview is no wait
-            w_->CancelExport();
-        }
         EXPECT_FALSE(w_->ExportRunning());
         EXPECT_EQ(status_, kPreviewCancelled);
         EXPECT_EQ(w_->PreviewPage(), notice);
         EXPECT_TRUE(names().empty());
-        w_->ExportTimer()->Timer();  // removes what was moved aside; writes nothing
+        w_->ExportTimer()->Timer();  // writes nothing
         EXPECT_TRUE(names().empty());
         EXPECT_FALSE(w_->DataControlsDisabled());
+        EXPECT_FALSE(w_->C<ui::TPanel>("pn_export")->Visible());
+    }
+    {
+        // Escape: what is written stays, shown, and nothing is written after.
+        Tab("pc_preview", TFrmDesign::pgPreview);
+        start();
+        writeSomePages();
+        EXPECT_TRUE(ui::Application().FilterKey(nullptr, ui::VK_ESCAPE, {}, true));
+        EXPECT_FALSE(w_->ExportRunning());
+        EXPECT_EQ(status_, kPreviewCancelled);
+        EXPECT_EQ(w_->PreviewPage(), host_.tempHtmlFile);
+        const std::vector<std::string> kept = names();
+        EXPECT_TRUE(std::find(kept.begin(), kept.end(), "Temp02.html") != kept.end());
+        EXPECT_TRUE(std::find(kept.begin(), kept.end(), "Temp_index.html") != kept.end());
+        w_->ExportTimer()->Timer();
+        EXPECT_EQ(names(), kept);
+        EXPECT_FALSE(w_->DataControlsDisabled());
+        EXPECT_FALSE(w_->C<ui::TPanel>("pn_export")->Visible());
+        // The next preview starts clean.
+        w_->RefreshPreview();
+        EXPECT_EQ(names(), (std::vector<std::string>{"Temp.css", "Temp.html", "Temp01.html", "Temp_index.html"}));
+        w_->CancelExport();  // the Cancel button's click
+        EXPECT_FALSE(w_->ExportRunning());
+        EXPECT_TRUE(rtl::FileExists(temp + "/Temp01.html"));
     }
 
     // A new preview stops the one being written and starts clean; run to its end, it holds
@@ -1267,8 +1290,8 @@ TEST_F(DesignWindow, APreviewShowsItsFirstPageAndWritesTheRestBehind)
     for (auto& [path, text] : FilesIn(root_ + "/full")) full[fs::path(path).filename().string()] = std::move(text);
     EXPECT_EQ(preview.size(), 203u);
     EXPECT_TRUE(preview == full);
-    // Nothing of the stopped previews is left once the timer has run out.
-    for (int i = 0; i < 1000 && w_->ExportTimer()->Enabled(); ++i) w_->ExportTimer()->Timer();
+    // Nothing of the stopped previews is left once they are removed behind.
+    ASSERT_TRUE(w_->PreviewFolder().WaitRemoved(std::chrono::seconds(60)));
     EXPECT_EQ(rtl::ListDirectory(root_, ".Temp-*").size(), 0u);
 
     // Save Pages stops a preview being written.
