@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "designer/FDesign.h"
 #include "editor/TextMemoStrings.h"
@@ -104,6 +105,8 @@ protected:
         QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(x, y));
         Settle();
     }
+
+    vquery::TmfVQuery* QueryOfTwoTablesDoubleClicked();
 
     QTemporaryDir dir_;
     std::string root_;
@@ -221,7 +224,9 @@ TEST_F(DesignWindowInput, LongNumbersInTheGridKeepTheirFirstDigits)
     EXPECT_TRUE(dialogs_.Unexpected().empty());
 }
 
-TEST_F(DesignWindowInput, TablesDoubleClickedIntoTheQueryLandApart)
+// The visual query on the Sample 1 database, with ORDERS and CUSTOMERS double-clicked into it
+// with the mouse from the table list.
+vquery::TmfVQuery* DesignWindowInput::QueryOfTwoTablesDoubleClicked()
 {
     fs::copy_file(std::string(GW_BINARY_DIR) + "/share/Data/DBSamples/Sample1.db", root_ + "/Sample1.db");
     conn_.SetConnectionString(db::MakeOdbcInitString("DRIVER=SQLite3;Database=" + root_ + "/Sample1.db"));
@@ -236,10 +241,10 @@ TEST_F(DesignWindowInput, TablesDoubleClickedIntoTheQueryLandApart)
     Settle();
     auto* tables = w_->C<ui::TListBox>("lb_tables");
     auto* view = qobject_cast<QAbstractItemView*>(ui::qt::WidgetOf(*tables));
-    ASSERT_NE(view, nullptr);
+    if (view == nullptr) return nullptr;
     for (const char* name : {"ORDERS", "CUSTOMERS"}) {
         const int row = tables->Items()->IndexOf(name);
-        ASSERT_GE(row, 0) << name;
+        if (row < 0) return nullptr;
         const QPoint at = view->visualRect(view->model()->index(row, 0)).center();
         // Chosen first: a press on this list also starts dragging the table, which leaves the
         // row unselected until the button is up.
@@ -249,16 +254,25 @@ TEST_F(DesignWindowInput, TablesDoubleClickedIntoTheQueryLandApart)
         Settle();
         QTest::qWait(QApplication::doubleClickInterval() + 50);
     }
+    return vq;
+}
+
+vquery::TmfVQueryField* FieldOf(vquery::TmfVQueryTable* box, const std::string& name)
+{
+    for (int i = 0; i < box->Fields().Count(); ++i)
+        if (box->Fields().Items(i)->FieldName == name) return box->Fields().Items(i);
+    return nullptr;
+}
+
+TEST_F(DesignWindowInput, TablesDoubleClickedIntoTheQueryLandApart)
+{
+    vquery::TmfVQuery* vq = QueryOfTwoTablesDoubleClicked();
+    ASSERT_NE(vq, nullptr);
     ASSERT_EQ(vq->GetTableCount(), 2);
     const ui::TRect a = vq->GetTable(0)->BoundsRect(), b = vq->GetTable(1)->BoundsRect();
     EXPECT_TRUE(a.Right <= b.Left || b.Right <= a.Left || a.Bottom <= b.Top || b.Bottom <= a.Top);
-    const auto field = [](vquery::TmfVQueryTable* box, const std::string& name) -> vquery::TmfVQueryField* {
-        for (int i = 0; i < box->Fields().Count(); ++i)
-            if (box->Fields().Items(i)->FieldName == name) return box->Fields().Items(i);
-        return nullptr;
-    };
-    vquery::TmfVQueryJoin* join = vq->AddJoin(field(vq->GetTable(0), "customer_id"),
-                                              field(vq->GetTable(1), "customer_id"), "customer_id = customer_id");
+    vquery::TmfVQueryJoin* join = vq->AddJoin(FieldOf(vq->GetTable(0), "customer_id"),
+                                              FieldOf(vq->GetTable(1), "customer_id"), "customer_id = customer_id");
     ASSERT_NE(join, nullptr);
     // Moved apart as a user does to read the join's caption between the boxes.
     vquery::TmfVQueryTable* moved = vq->GetTable(1);
@@ -283,6 +297,102 @@ TEST_F(DesignWindowInput, TablesDoubleClickedIntoTheQueryLandApart)
     const QPoint leg((from.X + bend.X) / 2 - vq->JoinLayer()->Left(), (from.Y + bend.Y) / 2 - vq->JoinLayer()->Top());
     EXPECT_GE(shot.Count(layer, QRect(leg - QPoint(1, 1), QSize(3, 3)), join->Color, 8), 1);
     EXPECT_TRUE(dialogs_.Unexpected().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A join dragged with the mouse between the two boxes where a double click put them: its
+// caption shows whole there, with room above the boxes, and with them far apart. Each time
+// the caption lies inside the layer that paints it, and the X server shows its text up to
+// its right end.
+TEST_F(DesignWindowInput, AJoinsCaptionShowsWholeWhereverTheBoxesAre)
+{
+    vquery::TmfVQuery* vq = QueryOfTwoTablesDoubleClicked();
+    ASSERT_NE(vq, nullptr);
+    ASSERT_EQ(vq->GetTableCount(), 2);
+    vquery::TmfVQueryTable* orders = vq->GetTable(0);
+    vquery::TmfVQueryTable* customers = vq->GetTable(1);
+    // Dragged from ORDERS.customer_id onto CUSTOMERS.customer_id.
+    auto* from = qobject_cast<QAbstractItemView*>(ui::qt::WidgetOf(*orders->ListBox()));
+    auto* to = qobject_cast<QAbstractItemView*>(ui::qt::WidgetOf(*customers->ListBox()));
+    ASSERT_TRUE(from != nullptr && to != nullptr);
+    const int fromRow = orders->ListBox()->Items()->IndexOf("customer_id");
+    const int toRow = customers->ListBox()->Items()->IndexOf("customer_id");
+    ASSERT_TRUE(fromRow >= 0 && toRow >= 0);
+    const QPoint start = from->visualRect(from->model()->index(fromRow, 0)).center();
+    const QPoint end = to->visualRect(to->model()->index(toRow, 0)).center();
+    QTest::mousePress(from->viewport(), Qt::LeftButton, {}, start);
+    for (int step = 1; step <= 10; ++step) {
+        const QPoint global = from->viewport()->mapToGlobal(start) +
+                              (to->viewport()->mapToGlobal(end) - from->viewport()->mapToGlobal(start)) * step / 10;
+        QWidget* under = step < 10 ? QApplication::widgetAt(global) : to->viewport();
+        if (under == nullptr) under = from->viewport();
+        QTest::mouseMove(under, under->mapFromGlobal(global));
+        QTest::qWait(20);
+    }
+    QTest::mouseRelease(to->viewport(), Qt::LeftButton, {}, end);
+    Settle();
+    ASSERT_EQ(vq->GetJoinCount(), 1);
+    vq->ShowJoinCaptions = true;
+    vq->UpdateJoinLinks();
+
+    struct Case {
+        const char* name;
+        int dx, dy;  // where CUSTOMERS goes from where the double click put it
+    };
+    const Case cases[] = {{"AsPlaced", 0, 0}, {"RoomAbove", 0, 120}, {"FarApart", 300, 40}};
+    const ui::TRect placed = customers->BoundsRect();
+    for (const Case& c : cases) {
+        customers->SetBounds(placed.Left + c.dx, placed.Top + c.dy, placed.Width(), placed.Height());
+        vq->UpdateJoinLinks();
+        Settle();
+        const std::vector<ui::TRect> captions = vq->JoinLayer()->CaptionPlaces();
+        ASSERT_EQ(captions.size(), 1u) << c.name;
+        const ui::TRect caption = captions[0];
+        const ui::TRect layer = vq->JoinLayer()->BoundsRect();
+        EXPECT_TRUE(caption.Left >= layer.Left && caption.Top >= layer.Top && caption.Right <= layer.Right &&
+                    caption.Bottom <= layer.Bottom)
+            << c.name << ": caption " << caption.Left << "," << caption.Top << "-" << caption.Right << ","
+            << caption.Bottom << " outside the layer's " << layer.Right << "," << layer.Bottom;
+        const gwtest::TShot shot =
+            gwtest::ShootWindow(ui::qt::WidgetOf(*frame_), "designer", std::string("JoinCaption") + c.name);
+        ASSERT_TRUE(shot.Taken());
+        // The text's last quarter ("r_id" of "customer_id = customer_id") is drawn, in the
+        // font's colour.
+        QWidget* canvas = ui::qt::WidgetOf(*vq->JoinLayer());
+        ASSERT_NE(canvas, nullptr);
+        const int quarter = (caption.Right - caption.Left) / 4;
+        const QRect end(caption.Right - quarter - layer.Left, caption.Top - layer.Top, quarter, caption.Bottom - caption.Top);
+        EXPECT_GE(shot.Count(canvas, end, vq->JoinLayer()->Font()->Color(), 60), 8) << c.name << ", see " << shot.File();
+    }
+}
+
+// Split unticked with the mouse disables the frame options; their captions stay drawn, in
+// the system's grey.
+TEST_F(DesignWindowInput, DisabledFrameOptionsKeepTheirCaptions)
+{
+    w_->C<ui::TPageControl>("pc_preview")->SetActivePageIndex(TFrmDesign::pgPreview);
+    Settle();
+    auto* split = w_->C<ui::TCheckBox>("cbHTMLMaxRecords");
+    QWidget* splitBox = ui::qt::WidgetOf(*split);
+    ASSERT_NE(splitBox, nullptr);
+    ASSERT_TRUE(split->Checked());
+    QTest::mouseClick(splitBox, Qt::LeftButton, {}, QPoint(8, splitBox->height() / 2));
+    Settle();
+    ASSERT_FALSE(split->Checked());
+    for (const char* name : {"cb_frame", "cb_frameborder"}) {
+        auto* box = w_->C<ui::TCheckBox>(name);
+        QWidget* widget = ui::qt::WidgetOf(*box);
+        ASSERT_NE(widget, nullptr) << name;
+        EXPECT_FALSE(widget->isEnabled()) << name;
+        const gwtest::TShot shot = gwtest::ShootWindow(widget, "designer", std::string("Disabled_") + name);
+        ASSERT_TRUE(shot.Taken());
+        // Right of the box indicator: the caption's text.
+        const QRect text(20, 0, widget->width() - 20, widget->height());
+        EXPECT_GE(shot.Count(widget, text, rtl::clGrayText, 24), 15) << name << ", see " << shot.File();
+    }
 }
 
 }  // namespace
