@@ -648,6 +648,10 @@ namespace {
 
 // A part of an export that runs on: short enough for the window to answer at once.
 constexpr std::chrono::milliseconds kPartTime{40};
+// A part of the preview's writing behind, and the time left to the window after each: the
+// browser showing the preview loads its pages through the window's event loop, page links
+// the user follows included, and must not wait on the writing.
+constexpr std::chrono::milliseconds kPreviewPart{20};
 // How often a preview written behind puts its pages in place: each time moves the files and
 // looks through the folder, which grows with the pages.
 constexpr std::chrono::milliseconds kPublishEvery{250};
@@ -783,9 +787,11 @@ void TFrmDesign::RunExportTimer()
 {
     if (!exportTimer_) {
         exportTimer_ = std::make_unique<ui::TTimer>(nullptr);
-        exportTimer_->SetInterval(1);
         exportTimer_->OnTimer = [this](classes::TObject*) { ExportTick(); };
     }
+    // Save Pages has the window wait; the preview's writing leaves it half its time.
+    const bool preview = export_ && export_->preview;
+    exportTimer_->SetInterval(preview ? static_cast<int>(kPreviewPart.count()) : 1);
     exportTimer_->SetEnabled(true);
 }
 
@@ -796,10 +802,17 @@ void TFrmDesign::ExportTick()
         return;
     }
     if (export_->preview) {
+        // Counted again from the part's end: a timer counts from when it fired, and a part as
+        // long as its interval would make the next tick due at once, back to back.
+        const bool ticking = exportTimer_->Enabled();
+        exportTimer_->SetEnabled(false);
+        const rtl::TScopeExit again([this, ticking] {
+            if (export_ && ticking) exportTimer_->SetEnabled(true);
+        });
         const auto now = std::chrono::steady_clock::now();
         if (export_->pageLoading && now - export_->shownAt >= kFirstPageLoad) export_->pageLoading = false;
         if (!export_->pageLoading) {
-            PreviewPart(1, kPartTime);
+            PreviewPart(1, kPreviewPart);
         } else if (now - export_->lastPart >= kLoadingGap) {
             export_->lastPart = now;
             PreviewPart(1, kLoadingPart);
