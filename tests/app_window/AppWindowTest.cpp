@@ -24,13 +24,18 @@
 #include <QTest>
 #include <QTimer>
 #include <QApplication>
+#include <QMdiArea>
+#include <QMenu>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/DataLinkDlg.h"
@@ -45,10 +50,12 @@
 #include "app/DMain.h"
 #include "designer/FDesign.h"
 #include "designer/FFormatColumn.h"
+#include "designer/PreviewFolder.h"
 #include "editor/TextMemo.h"
 #include "editor/TextMemoStrings.h"
 #include "platform/ui/ActnList.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/Scope.h"
 #include "platform/db/ConnectionString.h"
 #include "tests/support/Requires.h"
 #include "vquery/VQuery.h"
@@ -467,6 +474,18 @@ void ClickTab(const ui::TPageControl& pages, int index)
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
 }
 
+// The design window on the million rows of the Save Pages test, split at `perPage` records.
+designer::TFrmDesign* OpenMillionSplit(int perPage)
+{
+    app::FrmMain->ConnectionString.clear();
+    app::dmMain->ConnectDatabase("FILE NAME=" + app::DataLinkFileName("Million"));
+    designer::TFrmDesign* design = app::OpenDesignWindow("Million");
+    if (design == nullptr) return nullptr;
+    design->C<ui::TCheckBox>("cbHTMLMaxRecords")->SetChecked(true);
+    design->C<ui::TSpinEdit>("seHTMLMaxRecords")->SetValue(perPage);
+    return design;
+}
+
 // The preview of the million rows of the Save Pages test: the first page shows in the browser
 // while the later pages are not written yet (the export timer held), the status bar tells the
 // progress, leaving the tab and a design change stop the writing with nothing written after
@@ -477,12 +496,8 @@ void APreviewShowsItsFirstPageWhileTheRestIsWritten(const std::string& home)
     if (!manager.Present()) GW_MISSING(gwtest::kWindowManager, manager.Why());
     ui::TScriptedDialogs answers;
     ui::TDialogServiceScope answering(answers);
-    app::FrmMain->ConnectionString.clear();
-    app::dmMain->ConnectDatabase("FILE NAME=" + app::DataLinkFileName("Million"));
-    designer::TFrmDesign* design = app::OpenDesignWindow("Million");
+    designer::TFrmDesign* design = OpenMillionSplit(1000);
     ASSERT_NE(design, nullptr);
-    design->C<ui::TCheckBox>("cbHTMLMaxRecords")->SetChecked(true);
-    design->C<ui::TSpinEdit>("seHTMLMaxRecords")->SetValue(1000);
     auto* status = app::FrmMain->Get<ui::TStatusBar>("sbar_main")->Panels()->Items(1);
     auto* mainPages = design->C<ui::TPageControl>("pc_main");
     auto* preview = design->C<ui::TPageControl>("pc_preview");
@@ -583,6 +598,291 @@ void APreviewShowsItsFirstPageWhileTheRestIsWritten(const std::string& home)
     EXPECT_TRUE(answers.Unexpected().empty());
 }
 
+// The folders earlier previews were moved aside into, beside the preview's folder.
+std::size_t DiscardedPreviews(const std::string& home)
+{
+    std::size_t n = 0;
+    for (const auto& f : std::filesystem::directory_iterator(home))
+        n += f.path().filename().string().starts_with(".Temp-") && f.path().extension() == ".discarded" ? 1 : 0;
+    return n;
+}
+
+// The longest time between two ticks of a 5 ms timer on the window's thread.
+class TTickGaps {
+public:
+    TTickGaps()
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+    }
+    void Start()
+    {
+        longest_ = {};
+        last_ = std::chrono::steady_clock::now();
+        timer_.start();
+    }
+    std::chrono::milliseconds Longest()
+    {
+        Tick();
+        timer_.stop();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(longest_);
+    }
+
+private:
+    void Tick()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        longest_ = std::max(longest_, now - last_);
+        last_ = now;
+    }
+    QTimer timer_;
+    std::chrono::steady_clock::time_point last_;
+    std::chrono::steady_clock::duration longest_{};
+};
+
+// The preview of the million rows at 200 a page, as a user meets it: Escape stops its writing,
+// the pages written stay to be browsed; then Refresh twice, each stopped with the Cancel
+// button, while the sets before are removed: the window's thread goes on answering, its
+// longest gap between timer ticks short, a page link of the preview answers, and nothing of
+// the earlier sets is left once a start has removed what the window left.
+void APreviewStoppedByEscapeWhileEarlierSetsGo(const std::string& home)
+{
+    gwtest::TWindowManager manager;
+    if (!manager.Present()) GW_MISSING(gwtest::kWindowManager, manager.Why());
+    ui::TScriptedDialogs answers;
+    ui::TDialogServiceScope answering(answers);
+    designer::TFrmDesign* design = OpenMillionSplit(200);
+    ASSERT_NE(design, nullptr);
+    design->C<editor::TTextMemo>("mm_sql")->Lines()->SetText("SELECT * FROM million");
+    auto* status = app::FrmMain->Get<ui::TStatusBar>("sbar_main")->Panels()->Items(1);
+    auto* browser = design->C<ui::TWebBrowser>("wm_preview");
+    const std::string temp = home + "/Temp";
+    const auto pages = [&] { return rtl::ListDirectory(temp, "Temp*.html").size(); };
+    QWidget* cancel = ui::qt::WidgetOf(*design->C<ui::TButton>("bt_cancelexport"));
+    QWidget* refresh = ui::qt::WidgetOf(*design->C<ui::TButton>("bt_refresh"));
+    ASSERT_TRUE(cancel != nullptr && refresh != nullptr);
+    std::string loaded;
+    const auto windowsHandler = browser->OnDocumentComplete;
+    browser->OnDocumentComplete = [&, windowsHandler](classes::TObject* sender, const std::string& url) {
+        loaded = url;
+        windowsHandler(sender, url);
+    };
+    const auto writeFor = [&](std::size_t atLeast) {
+        for (int i = 0; i < 600 && pages() < atLeast && design->ExportRunning(); ++i) QTest::qWait(100);
+    };
+
+    ClickTab(*design->C<ui::TPageControl>("pc_main"), 1);
+    ASSERT_TRUE(design->ExportRunning()) << status->Text();
+    EXPECT_TRUE(cancel->isVisible());
+    // The frameset and its index of 5000 pages, shown while the pages are written.
+    const auto shownAt = std::chrono::steady_clock::now();
+    for (int i = 0; i < 600 && loaded.find("/Temp/Temp.html") == std::string::npos; ++i) QTest::qWait(100);
+    ASSERT_NE(loaded.find("/Temp/Temp.html"), std::string::npos) << loaded;
+    std::printf("the preview's frameset loaded in %lld ms\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - shownAt)
+                                           .count()));
+    writeFor(1500);
+    ASSERT_TRUE(design->ExportRunning()) << status->Text();
+    // Escape, typed where the focus is (the tab just clicked), stops the writing.
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    ASSERT_TRUE(gwtest::KeyClick(focus, Qt::Key_Escape));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !design->ExportRunning(); }, 5000));
+    EXPECT_EQ(status->Text(), designer::kPreviewCancelled);
+    const std::size_t kept = pages();
+    EXPECT_GE(kept, 1500u);
+    QTest::qWait(300);
+    EXPECT_EQ(pages(), kept);
+    EXPECT_FALSE(cancel->isVisible());
+    EXPECT_TRUE(rtl::FileExists(temp + "/Temp02.html"));
+    EXPECT_NE(browser->LocationURL().find("/Temp/Temp.html"), std::string::npos) << browser->LocationURL();
+    SaveShot(*app::FrmMain, "PreviewStoppedByEscape.png");
+
+    // What was written stays browsable: its second page answers.
+    browser->Navigate(temp + "/Temp02.html");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.find("Temp02.html") != std::string::npos; }, 30000)) << loaded;
+    SaveShot(*app::FrmMain, "PreviewStoppedSecondPage.png");
+
+    // Refresh twice, each stopped with the Cancel button once a thousand pages are written:
+    // the earlier sets go meanwhile, and the window's thread keeps answering, also once the
+    // writing has stopped and only their removal goes on.
+    TTickGaps whileWriting, afterwards;
+    std::chrono::milliseconds writingGap{0}, idleGap{0};
+    for (int round = 0; round < 2; ++round) {
+        whileWriting.Start();
+        QTest::mouseClick(refresh, Qt::LeftButton, {}, refresh->rect().center());
+        ASSERT_TRUE(design->ExportRunning()) << status->Text();
+        writeFor(500);
+        ASSERT_TRUE(design->ExportRunning()) << status->Text();
+        loaded.clear();
+        // How long a page of the preview takes to show while the rest is written: a figure
+        // to read, not a bound (the browser's own processes share the loaded processors).
+        const auto linkAsked = std::chrono::steady_clock::now();
+        browser->Navigate(temp + "/Temp02.html");
+        const bool answered = QTest::qWaitFor([&] { return loaded.find("Temp02.html") != std::string::npos; }, 20000);
+        std::printf("a page of the preview %s %lld ms while the preview was written\n",
+                    answered ? "answered in" : "did not answer within",
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               std::chrono::steady_clock::now() - linkAsked)
+                                               .count()));
+        loaded.clear();
+        // Stopped where it is, unless it was written whole meanwhile.
+        if (design->ExportRunning()) {
+            QTest::mouseClick(cancel, Qt::LeftButton, {}, cancel->rect().center());
+            EXPECT_EQ(status->Text(), designer::kPreviewCancelled);
+        }
+        ASSERT_FALSE(design->ExportRunning());
+        writingGap = std::max(writingGap, whileWriting.Longest());
+        afterwards.Start();
+        QTest::qWait(2000);
+        idleGap = std::max(idleGap, afterwards.Longest());
+    }
+    std::printf("longest gap between ticks: %lld ms while writing, %lld ms afterwards\n",
+                static_cast<long long>(writingGap.count()), static_cast<long long>(idleGap.count()));
+    // A part of the writing takes 20 ms, a publishing of its pages some more, and the
+    // browser's work shares the thread; the removal takes none of it.
+    EXPECT_LT(idleGap.count(), 400);
+    EXPECT_LT(writingGap.count(), 400);
+    // The earlier sets go while the window's thread does nothing at all.
+    const auto removing = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (DiscardedPreviews(home) > 0 && std::chrono::steady_clock::now() < removing)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(DiscardedPreviews(home), 0u) << "the earlier sets wait for the window's thread";
+    SaveShot(*app::FrmMain, "PreviewRefreshedTwiceAndCancelled.png");
+    answers.AnswerMessage(ui::mrNo);
+    design->Close();
+    ui::Application().DoPostedCalls();
+
+    // What the window did not remove before it closed goes at the next start.
+    designer::TPreviewFolder nextStart(temp);
+    nextStart.RemoveDiscarded();
+    ASSERT_TRUE(nextStart.WaitRemoved(std::chrono::seconds(120)));
+    EXPECT_EQ(DiscardedPreviews(home), 0u);
+    EXPECT_TRUE(answers.Unexpected().empty());
+}
+
+// Runs the program's own loop for `ms`: the calls the program's loops make, not a test's
+// wait, which does work of the toolkit's own loop that the program's does not.
+void RunProgramLoop(int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        ui::Application().ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// Open Sample 1, then File > Close Project chosen from the main menu with the mouse: what the
+// X server shows of the main window's area afterwards is the bare area, with no frame of the
+// design window left over it, also after the main window is minimised and restored.
+void CloseProjectLeavesNoFrameOnScreen()
+{
+    gwtest::TWindowManager manager;
+    if (!manager.Present()) GW_MISSING(gwtest::kWindowManager, manager.Why());
+    ui::TScriptedDialogs answers;
+    ui::TDialogServiceScope answering(answers);
+    QWidget* mainWindow = ui::qt::WidgetOf(*app::FrmMain);
+    app::FrmMain->ConnectionString.clear();
+    app::dmMain->ConnectDatabase("FILE NAME=" + app::DataLinkFileName("GridweaverSample1"));
+    ASSERT_NE(app::OpenDesignWindow("GridweaverSample1"), nullptr);
+    QMdiArea* area = mainWindow->findChild<QMdiArea*>();
+    ASSERT_NE(area, nullptr);
+    ASSERT_TRUE(gwtest::ShownActive(mainWindow));
+    RunProgramLoop(300);
+    // The area's own colour, where no sub-window can be: its bottom right corner.
+    const auto shootArea = [&](const std::string& name) {
+        RunProgramLoop(300);
+        return gwtest::ShootArea(QRect(area->mapToGlobal(QPoint(0, 0)), area->size()), "app", name, 0);
+    };
+    {
+        const gwtest::TShot open = shootArea("CloseProjectBefore");
+        // The design window's frame is there to see before: its title bar at the top.
+        EXPECT_FALSE(gwtest::DrawnAs(open.At(area, {area->width() / 2, 8}), open.At(area, {area->width() - 3, area->height() - 3}), 4));
+    }
+    QWidget* file = ui::qt::WidgetOf(*app::FrmMain->Get<ui::TToolButton>("tb_file"));
+    ASSERT_NE(file, nullptr);
+    // The menu runs a loop of its own while it shows: its item is clicked from inside it.
+    bool chosen = false;
+    QTimer::singleShot(0, [&] {
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }, 3000));
+        QTest::qWait(100);
+        gwtest::SaveScreenShot("app", "CloseProjectFileMenu", 0);
+        QAction* close = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text().remove('&') == "Close Project") close = a;
+        if (close == nullptr) menu->close();
+        ASSERT_NE(close, nullptr);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(close).center());
+        chosen = true;
+    });
+    QTest::mouseClick(file, Qt::LeftButton, {}, file->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chosen; }, 5000));
+    const auto bare = [&](const gwtest::TShot& shot) {
+        const QColor ground = shot.At(area, {area->width() - 3, area->height() - 3});
+        int off = 0;
+        for (int y = 2; y < area->height(); y += 16)
+            for (int x = 2; x < area->width(); x += 16) off += gwtest::DrawnAs(shot.At(area, {x, y}), ground, 4) ? 0 : 1;
+        return off;
+    };
+    const gwtest::TShot closed = shootArea("CloseProjectLeavesNoFrame");
+    EXPECT_EQ(designer::FrmDesign, nullptr);
+    EXPECT_EQ(bare(closed), 0) << "points of the area drawn other than the area; see " << closed.File();
+
+    // Minimised (the window manager takes it off the screen) and restored.
+    mainWindow->showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !mainWindow->windowHandle()->isExposed(); }, 5000));
+    mainWindow->setWindowState(Qt::WindowMaximized);
+    mainWindow->show();
+    mainWindow->raise();
+    mainWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mainWindow->windowHandle()->isExposed() && mainWindow->isMaximized(); }, 5000));
+    ASSERT_TRUE(gwtest::ShownActive(mainWindow));
+    const gwtest::TShot restored = shootArea("CloseProjectMinimisedAndRestored");
+    EXPECT_EQ(bare(restored), 0) << "see " << restored.File();
+    EXPECT_TRUE(answers.Unexpected().empty());
+}
+
+// The tip of the day, a modal dialog, minimised through the window manager (which draws the
+// button whatever the hints ask): the main window it blocks goes with it, and when the user
+// brings the main window back the tip comes back in front of it. Needs a window manager: it
+// fails without one, since without one nothing minimises a window.
+void AMinimisedModalDialogComesBackWithItsOwner()
+{
+    gwtest::TWindowManager manager;
+    ASSERT_TRUE(manager.Present()) << manager.Why();
+    QWidget* mainWindow = ui::qt::WidgetOf(*app::FrmMain);
+    ASSERT_TRUE(gwtest::ShownActive(mainWindow));
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        const rtl::TScopeExit end([&] {
+            ran = true;
+            if (QWidget* tip = QApplication::activeModalWidget()) tip->close();
+        });
+        QWidget* tip = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (tip = QApplication::activeModalWidget()) != nullptr; }, 5000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(tip));
+        EXPECT_EQ(tip->windowTitle().toStdString(), app::FrmMain->TipDlg()->Title());
+        // What the window manager's minimise button asks of the server.
+        tip->showMinimized();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tip->isMinimized() && !tip->windowHandle()->isExposed(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return mainWindow->isMinimized() && !mainWindow->windowHandle()->isExposed(); }, 5000))
+            << "the main window stays on screen, blocked, with its dialog out of sight";
+        gwtest::SaveScreenShot("app", "ModalTipMinimised");
+        // The user brings the main window back (a task bar, Alt+Tab): the tip is in front again.
+        mainWindow->showNormal();
+        mainWindow->activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !tip->isMinimized() && tip->windowHandle()->isExposed(); }, 5000))
+            << "the tip stays minimised behind a main window that answers nothing";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == tip; }, 5000));
+        gwtest::SaveScreenShot("app", "ModalTipBackWithItsOwner");
+    });
+    app::FrmMain->TipDlg()->Execute();
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(mainWindow->isMinimized());
+}
+
 TEST(AppWindowTest, MainWindowTipAndHelpViewerScreenshots)
 {
     const char* display = std::getenv("DISPLAY");
@@ -644,10 +944,13 @@ TEST(AppWindowTest, MainWindowTipAndHelpViewerScreenshots)
     EXPECT_NE(browser->LocationURL().find("welcome.html"), std::string::npos) << browser->LocationURL();
     SaveShot(*app::FrmHelpViewer, "HelpViewer.png");
 
+    AMinimisedModalDialogComesBackWithItsOwner();
     ConnectionWindowsScreenshots();
+    CloseProjectLeavesNoFrameOnScreen();
     DesignWindowScreenshots();
     ALargeSavePagesStoppedByEscape(home.string());
     APreviewShowsItsFirstPageWhileTheRestIsWritten(home.string());
+    APreviewStoppedByEscapeWhileEarlierSetsGo(home.string());
 
     ui::Application().DestroyComponents();
     std::error_code ec;
