@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QTest>
 #include <QWidget>
@@ -18,6 +19,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/Forms.h"
@@ -207,6 +209,44 @@ TEST_F(BrowserWindowTest, TheFirstPageShownLeavesItsWindowAsItWas)
         window.reset();
         Application().ProcessMessages();
     }
+}
+
+// A key pressed in the page (the engine's own widgets hold the focus there) passes the
+// application's key filters as a key pressed anywhere else does: Escape stops the design
+// window's writing behind while the user reads the preview. A key no filter takes is the page's.
+TEST_F(BrowserWindowTest, AKeyPressedInThePagePassesTheApplicationsKeyFilters)
+{
+    auto window = std::make_unique<TForm>(nullptr);
+    window->SetBounds(40, 30, 480, 320);
+    window->Show();
+    QWidget* w = qt::WidgetOf(*window);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, kExposeWaitMs));
+    TWebBrowser* browser = ShowPage(*window);
+    QWidget* page = qt::WidgetOf(*browser);
+    ASSERT_NE(page, nullptr);
+    w->activateWindow();
+    browser->SetFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus != nullptr && page->isAncestorOf(focus);
+    }, 5000)) << (QApplication::focusWidget() != nullptr
+                      ? QApplication::focusWidget()->metaObject()->className() : "no focus widget");
+    std::vector<std::pair<TKey, bool>> seen;
+    TWinControl* target = nullptr;
+    const int id = Application().AddKeyFilter([&](TWinControl* focused, TKey key, TShiftState, bool down) {
+        seen.emplace_back(key, down);
+        target = focused;
+        return key == VK_ESCAPE;
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A);
+    Application().RemoveKeyFilter(id);
+    const std::vector<std::pair<TKey, bool>> expected = {
+        {VK_ESCAPE, true}, {VK_ESCAPE, false}, {TKey('A'), true}, {TKey('A'), false}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(target, browser);
+    window->Hide();
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "platform/ui/qt/web/QtWeb.h"
 
+#include <QChildEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLibrary>
 #include <QOpenGLContext>
 #include <QStackedLayout>
@@ -13,8 +15,10 @@
 
 #include "platform/rtl/Log.h"
 #include "platform/rtl/Paths.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/WebBrowser.h"
 #include "platform/ui/qt/Peers.h"
+#include "platform/ui/qt/QtConvert.h"
 #include "platform/ui/qt/web/PageView.h"
 
 // Qt GUI exports the setter of its global share context without declaring it in a header.
@@ -85,6 +89,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Show && watched == widget_ && view_ == nullptr) MakeView();
+        if (watched != widget_) return PageInput(event);
         return TPeer::eventFilter(watched, event);
     }
 
@@ -110,9 +115,33 @@ private:
             Call([&] { browser_.DocumentCompleteByBrowser(address); });
         };
         view_ = make(widget_, this, events);
+        WatchKeys(view_->Widget());
         widget_->layout()->addWidget(view_->Widget());
         widget_->setFocusProxy(view_->Widget());
         if (!pending_.isEmpty()) view_->Load(std::exchange(pending_, QUrl()));
+    }
+
+    // The page takes the keys in widgets of the engine's own, made as it needs them: they are
+    // watched as they come, so the application's key filters (Escape that stops the writing
+    // behind, F1) see a key pressed in the page as they see one pressed anywhere else.
+    void WatchKeys(QWidget* w)
+    {
+        w->installEventFilter(this);
+        for (QWidget* child : w->findChildren<QWidget*>()) child->installEventFilter(this);
+    }
+    bool PageInput(QEvent* event)
+    {
+        if (event->type() == QEvent::ChildAdded) {
+            if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) WatchKeys(child);
+            return false;
+        }
+        const bool down = event->type() == QEvent::KeyPress;
+        if (!down && event->type() != QEvent::KeyRelease) return false;
+        auto* ke = static_cast<QKeyEvent*>(event);
+        const TKey key = KeyOf(ke->key());
+        bool filtered = false;
+        if (key != 0) Call([&] { filtered = Application().FilterKey(&browser_, key, ShiftOf(ke->modifiers()), down); });
+        return filtered;
     }
 
     TWebBrowser& browser_;
