@@ -140,9 +140,9 @@ void RegisterAppClasses()
 {
     ui::RegisterUiClasses();
     db::RegisterDbClasses();
-    grid::RegisterIntlClasses();
+    gkshared::RegisterIntlClasses();
     grid::RegisterPublishedGridClasses();
-    grid::RegisterDataSetClasses();
+    gkshared::RegisterDataSetClasses();
     editctrls::RegisterDateTimePickerClasses();
     editctrls::RegisterCheckBoxClasses();
     editctrls::RegisterMonthCalendarClasses();

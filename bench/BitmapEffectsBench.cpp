@@ -26,7 +26,7 @@ constexpr int kHeight = 1080;
 using Clock = std::chrono::steady_clock;
 
 // A picture with some structure: gradients and a checker pattern.
-void FillPicture(grid::TgkBitmap& b)
+void FillPicture(gkshared::TgkBitmap& b)
 {
     b.NewImage(kWidth, kHeight);
     for (int y = 0; y < kHeight; ++y) {
@@ -59,9 +59,9 @@ int Child(std::string_view what)
     double ms = -1;
     long checksum = 0;
     if (what.starts_with("gk-")) {
-        grid::TgkBitmap b;
+        gkshared::TgkBitmap b;
         FillPicture(b);
-        grid::TgkBitmap doubled;
+        gkshared::TgkBitmap doubled;
         const auto start = Clock::now();
         if (what == "gk-invert")
             b.Invert();

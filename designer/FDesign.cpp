@@ -1225,7 +1225,7 @@ void RegisterDesignClasses()
     framedctrls::RegisterFramedClasses();
     grid::RegisterPublishedGridClasses();
     // The query reaches the grid through the library's own data source.
-    grid::RegisterDataSetClasses();
+    gkshared::RegisterDataSetClasses();
     classes::RegisterClasses<vquery::TmfVQuery, editor::TTextMemo>();
 }
 

@@ -246,7 +246,7 @@ ui::TRect TgkCustomCheckBox::CalcGlyphRect()
     }
     const int hw = w / 2, hh = h / 2;
     int m = GlyphLeftMargin() + indents_.ButtonX() + 1;
-    if (grid::gkIsInGrid(this)) ++m;
+    if (gkshared::gkIsInGrid(this)) ++m;
     if (frame_.IsFrameEnabled()) m = std::max(m, 3);
     int cx = 0;
     switch (GlyphPosition()) {
@@ -278,7 +278,7 @@ ui::TRect TgkCustomCheckBox::CalcTextRect(ui::TCanvas& canvas)
     canvas.DrawText(text.empty() ? std::string_view(" ") : std::string_view(text), measured, flags);
     const int height = measured.Height();
     int top = (ClientHeight() - height) / 2 + indents_.TextY();
-    if (const auto* g = grid::gkCellEditorHost(this); g != nullptr && g->RowLinesOption())
+    if (const auto* g = gkshared::gkCellEditorHost(this); g != nullptr && g->RowLinesOption())
         ++top;
     return {r.Left, top, std::min(measured.Right, r.Right), top + height};
 }
@@ -293,7 +293,7 @@ bool TgkCustomCheckBox::IsMouseOverGlyph(bool pressed)
 
 bool TgkCustomCheckBox::OverFocusedGridCell() const
 {
-    const auto* g = grid::gkCellEditorHost(this);
+    const auto* g = gkshared::gkCellEditorHost(this);
     return g != nullptr && !PaintingCopy() && g->PlacedControl() == this &&
            (g->HasFocus() || Focused());
 }
@@ -353,7 +353,7 @@ rtl::TColor TgkCustomCheckBox::PaintBackground(ui::TCanvas& canvas, bool highlig
     if (highlight) {
         brush = rtl::clHighlight;
         fontColor = rtl::clHighlightText;
-        auto* g = grid::gkCellEditorHost(this);
+        auto* g = gkshared::gkCellEditorHost(this);
         if (g->PaintOptions() != nullptr && g->PaintOptions()->ActiveRecordColor() != rtl::clNone)
             brush = g->PaintOptions()->ActiveRecordColor();
         // The grid's cell colours have the last word over a field's highlighted cell.
@@ -416,7 +416,7 @@ void TgkCustomCheckBox::PaintTo(ui::TCanvas& canvas)
     // 3. Text.
     if (showText_) PaintText(canvas, fontColor);
     // 4. The current cell of a focused grid.
-    if (highlight && Focused() && !grid::gkIsDesigning(this)) grid::gkDrawFocusFrame(canvas, ClientRect());
+    if (highlight && Focused() && !gkshared::gkIsDesigning(this)) gkshared::gkDrawFocusFrame(canvas, ClientRect());
 }
 
 // ---- Input ---------------------------------------------------------------------------------
@@ -487,7 +487,7 @@ void TgkCustomCheckBox::MouseUp(ui::TMouseButton button, ui::TShiftState shift, 
         mouseDownOnGlyph_ = false;
         Invalidate();
         bool toggle = false;
-        if (grid::gkIsInGrid(this)) {
+        if (gkshared::gkIsInGrid(this)) {
             const ui::TRect g = CalcGlyphRect();
             toggle = ui::TRect{g.Left - 3, g.Top - 3, g.Right + 3, g.Bottom + 3}.Contains({x, y});
             if (InheritsFrom("TgkExpandButton") && Checked() && !Focused()) toggle = false;

@@ -25,7 +25,7 @@ namespace editctrls {
 std::string gkItemDisplay(const std::string& item)
 {
     int pos = 1;
-    return grid::gkGetToken(item, "\t", pos);
+    return gkshared::gkGetToken(item, "\t", pos);
 }
 
 std::string gkItemValue(const std::string& item, bool* hasValue)
@@ -121,7 +121,7 @@ const classes::TEnumInfo& ComboStyleInfo()
 
 bool StartsWithText(const std::string& text, const std::string& prefix)
 {
-    return text.size() >= prefix.size() && grid::gkEqualText(text.substr(0, prefix.size()), prefix);
+    return text.size() >= prefix.size() && gkshared::gkEqualText(text.substr(0, prefix.size()), prefix);
 }
 
 }  // namespace
@@ -213,7 +213,7 @@ int TgkDBCustomComboBox::FindItemIndex(const std::string& text, int startIndex)
     }
     for (int n = 0; n < count; ++n) {
         const int i = (startIndex + n) % count;
-        if (grid::gkEqualText(rows.Strings(i), text)) return i;
+        if (gkshared::gkEqualText(rows.Strings(i), text)) return i;
     }
     return -1;
 }
@@ -412,7 +412,7 @@ bool TgkDBCustomComboBox::IsTextEditable() const { return !OwnerDrawn() && style
 void TgkDBCustomComboBox::AddHistoryItem(const std::string& value, bool toHistory)
 {
     std::string v = value;
-    grid::gkStripTrailing(v, " \t");
+    gkshared::gkStripTrailing(v, " \t");
     if (v.empty()) return;
     bool accept = true;
     OnAddHistoryItem(this, v, accept);
@@ -492,7 +492,7 @@ void TgkDBCustomComboBox::KeyDown(ui::TKey& key, ui::TShiftState shift)
     }
     if (key == ui::VK_RETURN && history_->Enabled()) AddHistoryItem(Text(), true);
     if (key == ui::VK_TAB && listVisible_) CloseUp(true);
-    if (grid::gkIsEditKey(key) && key != ui::VK_BACK && key != ui::VK_DELETE && !alt && !listVisible_ && AutoDropDown) {
+    if (gkshared::gkIsEditKey(key) && key != ui::VK_BACK && key != ui::VK_DELETE && !alt && !listVisible_ && AutoDropDown) {
         autoDropping_ = true;
         const rtl::TScopeExit done([this] { autoDropping_ = false; });
         DropDown();

@@ -245,7 +245,7 @@ TgkDBCustomDateTimePicker::TgkDBCustomDateTimePicker(classes::TComponent* owner)
     link_->SetControl(this);
     link_->OnDataChange = [this](db::TFieldDataLink*) { DataChange(); };
     link_->OnUpdateData = [this](db::TFieldDataLink*) { UpdateData(); };
-    val_.SetEpoch(grid::gkIntlDefault().DefaultEpochYear);
+    val_.SetEpoch(gkshared::gkIntlDefault().DefaultEpochYear);
     drop_ = std::make_unique<TgkDTDropDown>(*this, val_);
     buttonEffects_ = std::make_unique<TgkComboButtonEffects>(this, drop_->Button());
     drop_->ButtonHost()->SetBounds(0, 0, 17, 17);
@@ -665,7 +665,7 @@ bool TgkDBCustomDateTimePicker::GridTakesMoveKey(ui::TKey key, ui::TShiftState s
     // A value that may not be edited leaves every move to the grid; otherwise the grid takes
     // them only when it always shows its editor, with Ctrl or at the text's edge.
     if (!CanEditValue()) return true;
-    const auto* dbGrid = grid::gkCellEditorHost(this);
+    const auto* dbGrid = gkshared::gkCellEditorHost(this);
     const bool alwaysEditor = dbGrid != nullptr && dbGrid->AlwaysShowEditorOption();
     if (!alwaysEditor || IsDroppedDown()) return false;
     if (shift.Contains(ui::ssCtrl)) return true;
@@ -872,7 +872,7 @@ void TgkDBCustomDateTimePicker::DoEnterPicker()
 
 bool TgkDBCustomDateTimePicker::FrameTransparentInEffect() const
 {
-    return frame_.Transparent() && frame_.IsFrameEnabled() && !grid::gkIsDesigning(this);
+    return frame_.Transparent() && frame_.IsFrameEnabled() && !gkshared::gkIsDesigning(this);
 }
 
 void TgkDBCustomDateTimePicker::DoExitPicker()
@@ -972,10 +972,10 @@ void TgkDBCustomDateTimePicker::DrawButton(ui::TCanvas& canvas, const ui::TRect&
     case cbsEllipsis: {
         // A flat button shows no edge until the pointer or the focus comes to the picker.
         const bool flat = button.Flat() && !mouseOver_ && !focused_;
-        grid::gkDrawEllipsisButton(canvas, rect, button.Down(), false, false, flat);
+        gkshared::gkDrawEllipsisButton(canvas, rect, button.Down(), false, false, flat);
         break;
     }
-    case cbsDownArrow: grid::gkDrawDropDownButton(canvas, rect, button.Down(), false, button.Enabled()); break;
+    case cbsDownArrow: gkshared::gkDrawDropDownButton(canvas, rect, button.Down(), false, button.Enabled()); break;
     }
     defaultPaint = false;
 }
@@ -1023,7 +1023,7 @@ ui::TRect TgkDBCustomDateTimePicker::EditRect() const
     r.Right = buttonShown ? drop_->ButtonHost()->Left() - 1 : r.Width() - 2;
     r.Bottom = r.Height() + 1;
     if (InGrid()) {
-        const auto* g = grid::gkCellEditorHost(this);
+        const auto* g = gkshared::gkCellEditorHost(this);
         r.Left = g != nullptr && !g->RowLinesShown() ? 1 : 2;
         r.Top = 2;
     } else if (frame_.IsFrameEnabled()) {
@@ -1046,7 +1046,7 @@ void TgkDBCustomDateTimePicker::UpdateEditRect()
 
 bool TgkDBCustomDateTimePicker::PaintsAsEdit() const
 {
-    return focused_ && grid::gkCellEditorHost(this) == nullptr;
+    return focused_ && gkshared::gkCellEditorHost(this) == nullptr;
 }
 
 void TgkDBCustomDateTimePicker::PaintOver(ui::TCanvas& canvas)
@@ -1062,7 +1062,7 @@ void TgkDBCustomDateTimePicker::PaintOver(ui::TCanvas& canvas)
 void TgkDBCustomDateTimePicker::PaintText(ui::TCanvas& canvas, bool paintCopy)
 {
     const bool inGrid = InGrid();
-    auto* dbGrid = grid::gkCellEditorHost(this);
+    auto* dbGrid = gkshared::gkCellEditorHost(this);
     PaintBackground(canvas, paintCopy);
     const bool frameTransparent = frame_.Transparent() && frame_.IsFrameEnabled();
     const ui::TRect client = ClientRect();
@@ -1083,8 +1083,8 @@ void TgkDBCustomDateTimePicker::PaintText(ui::TCanvas& canvas, bool paintCopy)
     const int textWidth = canvas.TextWidth(text);
     const int x = PaintedTextLeft(r, textWidth, leftMargin, fx, paintCopy) + (Alignment() == classes::taLeftJustify ? inset : 0);
     PaintNonFocusFontColor(canvas);
-    const int options = paintCopy || (frameTransparent && !focused_) ? grid::gkdtKeepBackground : 0;
-    grid::gkDrawControlText(canvas, r, x - 1 - r.Left, options, classes::taLeftJustify, text, top + inset - 1 - r.Top);
+    const int options = paintCopy || (frameTransparent && !focused_) ? gkshared::gkdtKeepBackground : 0;
+    gkshared::gkDrawControlText(canvas, r, x - 1 - r.Left, options, classes::taLeftJustify, text, top + inset - 1 - r.Top);
     if (highlight) canvas.DrawFocusRect(FocusRect());
     if (frame_.IsFrameEnabled()) gkDrawFrame(*this, frame_, canvas, focused_);
 }
@@ -1099,7 +1099,7 @@ ui::TRect TgkDBCustomDateTimePicker::FocusRect() const
 
 void TgkDBCustomDateTimePicker::PaintBackground(ui::TCanvas& canvas, bool paintCopy) const
 {
-    const auto* dbGrid = grid::gkCellEditorHost(this);
+    const auto* dbGrid = gkshared::gkCellEditorHost(this);
     canvas.Font()->Assign(*Font());
     if (!Enabled())
         canvas.Font()->SetColor(rtl::clGrayText);

@@ -101,7 +101,7 @@ std::string gkDateFillStep(const std::string& text, TgkEditDataType kind, rtl::T
         }
     };
     static const char* const kOrders[] = {"mdy", "dmy", "ymd"};
-    const char* order = kOrders[grid::gkGetDateOrder(settings.ShortDateFormat)];
+    const char* order = kOrders[gkshared::gkGetDateOrder(settings.ShortDateFormat)];
     step += part(order[typed]);
     // No separator after the last part: the text reads back as a date as it stands.
     if (typed < 2) step += sep;
@@ -124,7 +124,7 @@ db::TDataSet* TgkDBPicture::Source() const
     if (!fromDataSet_ || owner_ == nullptr || owner_->DataField().empty()) return nullptr;
     db::TDataSource* source = owner_->DataSource();
     db::TDataSet* ds = source != nullptr ? source->DataSet() : nullptr;
-    return ds != nullptr && grid::gkGetPictureMasks(ds) != nullptr ? ds : nullptr;
+    return ds != nullptr && gkshared::gkGetPictureMasks(ds) != nullptr ? ds : nullptr;
 }
 
 bool TgkDBPicture::MaskFromDataSet() const { return Source() != nullptr; }
@@ -135,7 +135,7 @@ std::string TgkDBPicture::PictureMask() const
     if (ds == nullptr) return mask_;
     bool autoFill = true, second = true;
     std::string mask;
-    grid::gkGetPictureMaskEntry(ds, owner_->DataField(), autoFill, second, mask);
+    gkshared::gkGetPictureMaskEntry(ds, owner_->DataField(), autoFill, second, mask);
     return mask;
 }
 
@@ -145,15 +145,15 @@ void TgkDBPicture::WriteEntry(const std::string& mask, bool autoFill)
     if (ds == nullptr) return;
     bool oldFill = true, second = true;
     std::string old;
-    grid::gkGetPictureMaskEntry(ds, owner_->DataField(), oldFill, second, old);
-    grid::gkSetPictureMaskEntry(ds, owner_->DataField(), mask, false, autoFill, second);
-    grid::gkNotifyDesigner(owner_);
+    gkshared::gkGetPictureMaskEntry(ds, owner_->DataField(), oldFill, second, old);
+    gkshared::gkSetPictureMaskEntry(ds, owner_->DataField(), mask, false, autoFill, second);
+    gkshared::gkNotifyDesigner(owner_);
 }
 
 void TgkDBPicture::SetPictureMask(const std::string& mask)
 {
     if (db::TDataSet* ds = Source()) {
-        if (!grid::gkGetTablePictureMask(ds, owner_->DataField()).empty()) {
+        if (!gkshared::gkGetTablePictureMask(ds, owner_->DataField()).empty()) {
             ui::MessageDlg("Picture mask already defined in the table. ", ui::mtWarning, {ui::mbOK});
             return;
         }
@@ -170,7 +170,7 @@ bool TgkDBPicture::AutoFill() const
     if (ds == nullptr) return autoFill_;
     bool autoFill = true, second = true;
     std::string mask;
-    grid::gkGetPictureMaskEntry(ds, owner_->DataField(), autoFill, second, mask);
+    gkshared::gkGetPictureMaskEntry(ds, owner_->DataField(), autoFill, second, mask);
     return autoFill;
 }
 
@@ -227,7 +227,7 @@ ui::TRect TgkCustomMaskEdit::EditRect() const
 {
     ui::TRect r{0, 0, ClientWidth() - 1, ClientHeight() + 1};
     if (InGrid() && borderStyle_ == ui::bsNone) {
-        const auto* g = grid::gkCellEditorHost(this);
+        const auto* g = gkshared::gkCellEditorHost(this);
         r.Left = 2;
         r.Top = g != nullptr && !g->RowLinesShown() ? 1 : 2;
     } else if (frame_.IsFrameEnabled()) {
@@ -417,7 +417,7 @@ void TgkDBCustomEdit::DataChange()
     db::TField* f = Field();
     if (f == nullptr) {
         SetAlignment(unboundAlignment_);
-        SetTextQuietly(grid::gkIsDesigning(this) ? Name() : std::string());
+        SetTextQuietly(gkshared::gkIsDesigning(this) ? Name() : std::string());
         return;
     }
     if (f->Alignment() != fieldAlignment_) {
@@ -425,7 +425,7 @@ void TgkDBCustomEdit::DataChange()
         fieldAlignment_ = f->Alignment();
         SetAlignment(fieldAlignment_);
     }
-    if (!grid::gkIsDesigning(this) && dynamic_cast<db::TStringField*>(f) != nullptr && MaxLength() == 0)
+    if (!gkshared::gkIsDesigning(this) && dynamic_cast<db::TStringField*>(f) != nullptr && MaxLength() == 0)
         SetMaxLength(f->Size());
     std::string text = IsMemoEdit() ? f->AsString() : f->Text();
     if (std::string shown; !IsMemoEdit() && DisplayTextOf(text, shown)) text = shown;
@@ -445,7 +445,7 @@ void TgkDBCustomEdit::UpdateData()
     // A mask that cannot be read still reports its failed check, and holds nothing back.
     if (HasPictureMask() && !CheckValue(Text()) && HasValidPictureMask()) {
         db::TDataSet* ds = f->DataSet();
-        const classes::TEventValue handler = grid::gkGetOnInvalidValue(ds);
+        const classes::TEventValue handler = gkshared::gkGetOnInvalidValue(ds);
         if (handler.handler.has_value()) {
             using Handler = std::function<void(classes::TObject*, db::TField*)>;
             if (const auto* call = std::any_cast<Handler>(&handler.handler)) (*call)(ds, f);
@@ -474,13 +474,13 @@ void TgkDBCustomEdit::StoreText(db::TField& field)
     };
     if (dynamic_cast<db::TDateTimeField*>(&field) != nullptr && dynamic_cast<db::TTimeField*>(&field) == nullptr) {
         rtl::TDateTime date = 0;
-        if (!grid::gkScanDateWithEpoch(text, grid::gkDefaultEpoch, date)) refuse("date");
-        field.SetAsDateTime(date + rtl::TimeOf(grid::gkStrToDateTime(text)));
+        if (!gkshared::gkScanDateWithEpoch(text, gkshared::gkDefaultEpoch, date)) refuse("date");
+        field.SetAsDateTime(date + rtl::TimeOf(gkshared::gkStrToDateTime(text)));
         return;
     }
     if (const auto* number = dynamic_cast<db::TNumericField*>(&field); number != nullptr && !number->DisplayFormat().empty()) {
         double value = 0;
-        if (!grid::gkStrToFloatDisplay(text, number->DisplayFormat(), value)) refuse("floating point value");
+        if (!gkshared::gkStrToFloatDisplay(text, number->DisplayFormat(), value)) refuse("floating point value");
         if (dynamic_cast<db::TIntegerField*>(&field) != nullptr)
             field.SetAsLargeInt(std::llround(value));
         else
@@ -490,7 +490,7 @@ void TgkDBCustomEdit::StoreText(db::TField& field)
     field.SetText(text);
 }
 
-void TgkDBCustomEdit::InvalidValue(db::TField* field) { grid::gkIntlDefault().ValidationErrorUsingMask(this, field); }
+void TgkDBCustomEdit::InvalidValue(db::TField* field) { gkshared::gkIntlDefault().ValidationErrorUsingMask(this, field); }
 
 // ---- Picture mask ---------------------------------------------------------------------------
 
@@ -508,7 +508,7 @@ bool TgkDBCustomEdit::HasPictureMask() const { return usePictureMask_ && !pictur
 
 bool TgkDBCustomEdit::HasValidPictureMask() const
 {
-    return HasPictureMask() && grid::TgkPictureValidator(picture_.PictureMask(), picture_.AutoFill()).Status() == 0;
+    return HasPictureMask() && gkshared::TgkPictureValidator(picture_.PictureMask(), picture_.AutoFill()).Status() == 0;
 }
 
 bool TgkDBCustomEdit::CheckValue(const std::string& text)
@@ -516,9 +516,9 @@ bool TgkDBCustomEdit::CheckValue(const std::string& text)
     bool result = true;
     const std::string mask = picture_.PictureMask();
     if (!text.empty() && !mask.empty()) {
-        grid::TgkPictureValidator validator(mask, picture_.AutoFill());
+        gkshared::TgkPictureValidator validator(mask, picture_.AutoFill());
         std::string copy = text;
-        result = validator.Picture(copy, false) == grid::prComplete;
+        result = validator.Picture(copy, false) == gkshared::prComplete;
     }
     DoCheckValue(result);
     return result;
@@ -526,7 +526,7 @@ bool TgkDBCustomEdit::CheckValue(const std::string& text)
 
 void TgkDBCustomEdit::ApplyPictureFill()
 {
-    grid::TgkPictureValidator validator(picture_.PictureMask(), picture_.AutoFill());
+    gkshared::TgkPictureValidator validator(picture_.PictureMask(), picture_.AutoFill());
     std::string text = Text();
     validator.Picture(text, picture_.AutoFill());
     SetText(text);
@@ -567,7 +567,7 @@ void TgkDBCustomEdit::DoEnterEdit()
             link_->Reset();
     }
     if (AutoSelect() && !ui::IsKeyDown(ui::VK_LBUTTON)) SelectAll();
-    if (frame_.Transparent() && frame_.IsFrameEnabled() && !grid::gkIsDesigning(this)) frame_.CreateTransparent = false;
+    if (frame_.Transparent() && frame_.IsFrameEnabled() && !gkshared::gkIsDesigning(this)) frame_.CreateTransparent = false;
     Invalidate();
 }
 
@@ -615,7 +615,7 @@ void TgkDBCustomEdit::DoExitEdit()
         }
     }
     focused_ = false;
-    if (frame_.Transparent() && frame_.IsFrameEnabled() && !grid::gkIsDesigning(this)) {
+    if (frame_.Transparent() && frame_.IsFrameEnabled() && !gkshared::gkIsDesigning(this)) {
         frame_.CreateTransparent = true;
         gkInvalidateTransparentParents(*this);
     }
@@ -710,7 +710,7 @@ bool TgkDBCustomEdit::GridTakesKey(ui::TKey key, ui::TShiftState shift) const
     if (IsMemoEdit() && Field() != nullptr && SelStart() < static_cast<int>(Text().size())) return false;
     const bool ctrl = shift.Contains(ui::ssCtrl);
     const int size = static_cast<int>(Text().size());
-    const auto* dbGrid = grid::gkCellEditorHost(this);
+    const auto* dbGrid = gkshared::gkCellEditorHost(this);
     const bool always = dbGrid != nullptr && dbGrid->AlwaysShowEditorOption();
     const bool atEnd = SelStart() + SelLength() >= size;
     const bool atStart = SelStart() == 0;
@@ -925,19 +925,19 @@ void TgkDBCustomEdit::PictureKey(char& key)
     const std::string old = Text();
     std::string text = TextAfterKey(key);
     if (MaxLength() > 0 && static_cast<int>(text.size()) > MaxLength() && text.size() > old.size()) return;
-    grid::TgkPictureValidator validator(picture_.PictureMask(), picture_.AutoFill());
-    grid::TPicResult r = validator.Picture(text, picture_.AutoFill());
-    if (r == grid::prError && !Switches[0]) {
+    gkshared::TgkPictureValidator validator(picture_.PictureMask(), picture_.AutoFill());
+    gkshared::TPicResult r = validator.Picture(text, picture_.AutoFill());
+    if (r == gkshared::prError && !Switches[0]) {
         // A blank at the caret may stand for the next literal; the key goes after it.
         std::string blank = TextAfterKey(' ');
-        if (validator.Picture(blank, picture_.AutoFill()) != grid::prError) {
+        if (validator.Picture(blank, picture_.AutoFill()) != gkshared::prError) {
             blank += key;
             text = blank;
             r = validator.Picture(text, picture_.AutoFill());
         }
     }
     const bool atEnd = SelStart() + SelLength() >= static_cast<int>(old.size());
-    if (r == grid::prComplete || r == grid::prIncomplete) {
+    if (r == gkshared::prComplete || r == gkshared::prIncomplete) {
         if (Field() != nullptr) link_->Edit();
         if (!ui::TEdit::ReadOnly()) {
             const int caret = SelStart() + static_cast<int>(text.size()) - (static_cast<int>(old.size()) - SelLength());
@@ -948,10 +948,10 @@ void TgkDBCustomEdit::PictureKey(char& key)
             SetModified(true);
             if (Field() != nullptr) link_->SetModified();
             SetSel(atEnd ? static_cast<int>(text.size()) : std::clamp(caret, 0, static_cast<int>(text.size())), 0);
-            DoCheckValue(r == grid::prComplete);
+            DoCheckValue(r == gkshared::prComplete);
         }
         key = 0;
-    } else if (r == grid::prError && atEnd) {
+    } else if (r == gkshared::prError && atEnd) {
         ui::Beep();
         key = 0;
     }
@@ -999,8 +999,8 @@ int TgkDBCustomEdit::FrameRingWidth() const { return frame_.IsFrameEnabled() ? 2
 
 bool TgkDBCustomEdit::PaintsItself() const
 {
-    if (grid::gkIsPaintCopy(ControlState()) || !IsEditable()) return true;
-    const auto* dbGrid = grid::gkCellEditorHost(this);
+    if (gkshared::gkIsPaintCopy(ControlState()) || !IsEditable()) return true;
+    const auto* dbGrid = gkshared::gkCellEditorHost(this);
     if (dbGrid != nullptr && dbGrid->HostGrid().Focused()) return true;
     const bool leftWithoutFrame = Alignment() == classes::taLeftJustify && !frame_.IsFrameEnabled();
     return !(focused_ || leftWithoutFrame) || !Enabled();
@@ -1088,7 +1088,7 @@ ui::TPoint TgkDBCustomEdit::TextOrigin(int inset) const
 {
     int x = 1, y = 1;
     if (InGrid()) {
-        const auto* g = grid::gkCellEditorHost(this);
+        const auto* g = gkshared::gkCellEditorHost(this);
         x = 2;
         y = g != nullptr && !g->RowLinesShown() ? 1 : 2;
     } else if (frame_.IsFrameEnabled()) {

@@ -127,7 +127,7 @@ protected:
     ui::TFormBorderStyle borderStyle_ = ui::bsSingle;
 };
 
-class TgkDBCustomEdit : public TgkCustomMaskEdit, public grid::IgkGridCellControl {
+class TgkDBCustomEdit : public TgkCustomMaskEdit, public gkshared::IgkGridCellControl {
     GW_CLASS(TgkDBCustomEdit)
 
 public:

@@ -117,7 +117,7 @@ bool TgkDBRichEdit::DataBound() const { return !link_->FieldName().empty(); }
 
 bool TgkDBRichEdit::IsBlobField() const { return Field() != nullptr && Field()->IsBlob(); }
 
-bool TgkDBRichEdit::InGrid() const { return grid::gkIsInGrid(this); }
+bool TgkDBRichEdit::InGrid() const { return gkshared::gkIsInGrid(this); }
 
 
 bool TgkDBRichEdit::ExecuteAction(classes::TBasicAction* action)
@@ -168,7 +168,7 @@ void TgkDBRichEdit::DataChange()
     rtl::TScopeExit done([&] { loading_ = wasLoading; });
     db::TField* field = Field();
     if (field == nullptr) {
-        SetPlainTextContent(grid::gkIsDesigning(this) ? Name() : std::string());
+        SetPlainTextContent(gkshared::gkIsDesigning(this) ? Name() : std::string());
         loaded_ = false;
         return;
     }
@@ -323,7 +323,7 @@ void TgkDBRichEdit::MouseDown(ui::TMouseButton button, ui::TShiftState shift, in
     gridPressTime_.reset();
     const ui::TWinControl* parent = Parent();
     if (shift.Contains(ui::ssDouble) || parent == nullptr || !parent->InheritsFrom("TgkDBGrid") ||
-        grid::gkIsDesigning(this) || since > ui::GetDoubleClickTime())
+        gkshared::gkIsDesigning(this) || since > ui::GetDoubleClickTime())
         return;
     DblClick();
     pressDoubleClicked_ = true;

@@ -40,7 +40,7 @@ namespace editctrls {
 // decodes the key in its tables and runs the action's function.
 enum class TgkRichEditKeyAction { None, ToGrid, EscapeToGrid, PopupEdit, Paste, Edit, Return };
 
-class TgkDBRichEdit : public TgkCustomRichEdit, public grid::IgkRichTextReader, public grid::IgkGridPressTime {
+class TgkDBRichEdit : public TgkCustomRichEdit, public gkshared::IgkRichTextReader, public gkshared::IgkGridPressTime {
     GW_CLASS(TgkDBRichEdit)
 
 public:

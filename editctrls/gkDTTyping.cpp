@@ -649,10 +649,10 @@ void TgkDTTyping::Paste(const std::string& text)
     // edited, else a date and time, else a date alone; 0 is no value.
     rtl::TDateTime v = 0;
     if (v_.IsTimeOnly()) {
-        v = grid::gkStrToTime(text);
+        v = gkshared::gkStrToTime(text);
     } else {
-        v = grid::gkStrToDateTime(text);
-        if (v == 0) v = grid::gkStrToDate(text);
+        v = gkshared::gkStrToDateTime(text);
+        if (v == 0) v = gkshared::gkStrToDate(text);
     }
     if (v != 0) p_.SetValue(v);
     p_.RefreshText();

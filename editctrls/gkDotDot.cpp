@@ -27,7 +27,7 @@ TBtnWinControl::TBtnWinControl(classes::TComponent* owner, TgkDBCustomCombo* com
 void TBtnWinControl::Dispatch(ui::TMessage& m)
 {
     // A copy in a grid cell has no button.
-    if (m.Msg == ui::WM_PAINT && combo_ != nullptr && grid::gkIsPaintCopy(combo_->ControlState())) return;
+    if (m.Msg == ui::WM_PAINT && combo_ != nullptr && gkshared::gkIsPaintCopy(combo_->ControlState())) return;
     ui::TWinControl::Dispatch(m);
 }
 
@@ -46,7 +46,7 @@ void TgkComboDlgButton::MouseDown(ui::TMouseButton button, ui::TShiftState shift
 
 void TgkComboDlgButton::Dispatch(ui::TMessage& m)
 {
-    if (m.Msg == ui::WM_PAINT && combo_ != nullptr && grid::gkIsPaintCopy(combo_->ControlState())) return;
+    if (m.Msg == ui::WM_PAINT && combo_ != nullptr && gkshared::gkIsPaintCopy(combo_->ControlState())) return;
     ui::TSpeedButton::Dispatch(m);
 }
 
@@ -187,11 +187,11 @@ void TgkDBCustomCombo::DrawButton(ui::TCanvas& canvas, const ui::TRect& rect, bo
     const bool down = button_->Down();
     const bool readOnly = ui::TEdit::ReadOnly();
     if (buttonStyle_ == cbsDownArrow) {
-        grid::gkDrawDropDownButton(canvas, rect, down, false, Enabled());
+        gkshared::gkDrawDropDownButton(canvas, rect, down, false, Enabled());
         return;
     }
     const bool noEdge = button_->Flat() && !MouseOver() && !readOnly;
-    grid::gkDrawEllipsisButton(canvas, rect, down, false, effects_ != nullptr && effects_->Transparent(), noEdge);
+    gkshared::gkDrawEllipsisButton(canvas, rect, down, false, effects_ != nullptr && effects_->Transparent(), noEdge);
 }
 
 void TgkDBCustomCombo::RefreshGlyph()
@@ -307,7 +307,7 @@ void TgkDBCustomCombo::KeyPress(char& key)
 void TgkDBCustomCombo::MouseDown(ui::TMouseButton button, ui::TShiftState shift, int x, int y)
 {
     if (button == ui::mbLeft && !IsTextEditable() && !BoundWithoutField()) {
-        if (grid::gkCellEditorHost(this) == nullptr && CanFocus() && !Focused()) SetFocus();
+        if (gkshared::gkCellEditorHost(this) == nullptr && CanFocus() && !Focused()) SetFocus();
         ToggleDropDown();
     }
     TgkDBCustomEdit::MouseDown(button, shift, x, y);

@@ -75,7 +75,7 @@ void TgkExpandGridIndents::Assign(const classes::TPersistent& source)
 
 namespace {
 
-grid::IgkCellEditorHost* AsDBGrid(ui::TControl* control) { return grid::gkAsCellEditorHost(control); }
+gkshared::IgkCellEditorHost* AsDBGrid(ui::TControl* control) { return gkshared::gkAsCellEditorHost(control); }
 
 // The checked expand buttons among a grid's children.
 std::vector<TgkExpandButton*> ExpandedButtonsIn(ui::TWinControl* grid)
@@ -196,7 +196,7 @@ void TgkExpandButton::SetExpanded(bool v)
 {
     if (v == Checked()) return;
     if (v)
-        if (grid::IgkCellEditorHost* g = AsDBGrid(Parent())) g->PlaceCellControl();
+        if (gkshared::IgkCellEditorHost* g = AsDBGrid(Parent())) g->PlaceCellControl();
     Toggle();
 }
 
@@ -225,7 +225,7 @@ void TgkExpandButton::DoAfterCollapse()
 void TgkExpandButton::Toggle()
 {
     if (toggling_) return;
-    grid::IgkCellEditorHost* owner = AsDBGrid(Parent());
+    gkshared::IgkCellEditorHost* owner = AsDBGrid(Parent());
     // Both guards are released however the toggle ends.
     toggling_ = true;
     if (owner != nullptr) owner->SetExpanding(true);
@@ -286,7 +286,7 @@ void TgkExpandButton::UndoExpansion()
         SetState(ui::cbUnchecked);
     }
     if (grid_ != nullptr) grid_->SetVisible(false);
-    if (grid::IgkCellEditorHost* host = AsDBGrid(Parent())) {
+    if (gkshared::IgkCellEditorHost* host = AsDBGrid(Parent())) {
         ui::TCustomGrid* g = &host->HostGrid();
         if (expandedRow_ >= 0 && expandedRow_ < g->RowCount()) g->SetRowHeights(expandedRow_, g->DefaultRowHeight());
         host->SetRecordOffset(0);
@@ -294,7 +294,7 @@ void TgkExpandButton::UndoExpansion()
     expandedRow_ = -1;
 }
 
-void TgkExpandButton::ShrinkDetail(grid::IgkCellEditorHost& g, ui::TCustomGrid& d)
+void TgkExpandButton::ShrinkDetail(gkshared::IgkCellEditorHost& g, ui::TCustomGrid& d)
 {
     rememberedOuterHeight_ = 0;
     if (initialHeight_ == 0) initialHeight_ = d.Height();
@@ -308,7 +308,7 @@ void TgkExpandButton::ShrinkDetail(grid::IgkCellEditorHost& g, ui::TCustomGrid& 
     }
 }
 
-TgkExpandShift TgkExpandButton::PlanShift(grid::IgkCellEditorHost& host, const ui::TCustomGrid& d) const
+TgkExpandShift TgkExpandButton::PlanShift(gkshared::IgkCellEditorHost& host, const ui::TCustomGrid& d) const
 {
     ui::TCustomGrid& g = host.HostGrid();
     const ui::TRect cell = g.CellRect(0, g.Row());
@@ -330,7 +330,7 @@ TgkExpandShift TgkExpandButton::PlanShift(grid::IgkCellEditorHost& host, const u
     return gkExpandShift(in);
 }
 
-int TgkExpandButton::PlaceAtDesiredRow(grid::IgkCellEditorHost& host, int shift, int desired)
+int TgkExpandButton::PlaceAtDesiredRow(gkshared::IgkCellEditorHost& host, int shift, int desired)
 {
     const int active = host.ActiveRecord();
     if (active != desired) {
@@ -357,10 +357,10 @@ int TgkExpandButton::PlaceAtDesiredRow(grid::IgkCellEditorHost& host, int shift,
     return shift;
 }
 
-void TgkExpandButton::GrowOuterRow(grid::IgkCellEditorHost& host, const ui::TCustomGrid& d)
+void TgkExpandButton::GrowOuterRow(gkshared::IgkCellEditorHost& host, const ui::TCustomGrid& d)
 {
     ui::TCustomGrid& g = host.HostGrid();
-    grid::IgkCellEditorHost* outerHost = AsDBGrid(g.Parent());
+    gkshared::IgkCellEditorHost* outerHost = AsDBGrid(g.Parent());
     if (outerHost == nullptr || !outerHost->HostGrid().InheritsFrom("TgkDBGrid")) return;
     auto* outerButton = dynamic_cast<TgkExpandButton*>(outerHost->GetActiveExpandButton());
     if (outerButton == nullptr || !outerButton->AutoShrink) return;
@@ -373,7 +373,7 @@ void TgkExpandButton::GrowOuterRow(grid::IgkCellEditorHost& host, const ui::TCus
 
 void TgkExpandButton::Expand()
 {
-    grid::IgkCellEditorHost& host = *AsDBGrid(Parent());
+    gkshared::IgkCellEditorHost& host = *AsDBGrid(Parent());
     ui::TCustomGrid& g = host.HostGrid();
     ui::TCustomGrid& d = *grid_;
     // 1. The detail, shrunk to its rows.
@@ -407,7 +407,7 @@ void TgkExpandButton::Expand()
 
 void TgkExpandButton::Collapse()
 {
-    grid::IgkCellEditorHost& host = *AsDBGrid(Parent());
+    gkshared::IgkCellEditorHost& host = *AsDBGrid(Parent());
     ui::TCustomGrid& g = host.HostGrid();
     // 1. Inner details first.
     for (TgkExpandButton* inner : ExpandedButtonsIn(grid_)) inner->Toggle();
@@ -422,7 +422,7 @@ void TgkExpandButton::Collapse()
     expandedRow_ = -1;
     // 5-6. Inside another grid: that grid repaints where this one stands, and gets its
     // height back.
-    if (grid::IgkCellEditorHost* outerHost = AsDBGrid(g.Parent())) {
+    if (gkshared::IgkCellEditorHost* outerHost = AsDBGrid(g.Parent())) {
         ui::TCustomGrid* outer = &outerHost->HostGrid();
         ui::TRect r = g.BoundsRect();
         if (host.TitlesOption()) r.Top += g.RowHeights(0) + 2;
@@ -439,7 +439,7 @@ void TgkExpandButton::Collapse()
 TCheckBoxState TgkExpandButton::GetState()
 {
     if (!PaintingCopy()) return State();
-    return PaintingCurrentCell && grid::gkIsInGrid(this) && grid_ != nullptr && grid_->Visible() ? ui::cbChecked
+    return PaintingCurrentCell && gkshared::gkIsInGrid(this) && grid_ != nullptr && grid_->Visible() ? ui::cbChecked
                                                                                                  : ui::cbUnchecked;
 }
 
@@ -451,7 +451,7 @@ std::string TgkExpandButton::GetDisplayText()
 
 bool TgkExpandButton::IsGlyphHidden()
 {
-    if (!AutoHideExpand || grid::gkIsDesigning(this)) return false;
+    if (!AutoHideExpand || gkshared::gkIsDesigning(this)) return false;
     const db::TField* f = GetField();
     if (f == nullptr || f->DataSet() == nullptr || !f->DataSet()->Active() || f->IsNull() || f->AsString() != "0")
         return false;
@@ -472,7 +472,7 @@ void TgkExpandButton::Dispatch(ui::TMessage& m)
         return;
     }
     if (m.Msg == ui::CM_EXIT)
-        if (grid::IgkCellEditorHost* host = AsDBGrid(Parent())) {
+        if (gkshared::IgkCellEditorHost* host = AsDBGrid(Parent())) {
             ui::TCustomGrid& g = host->HostGrid();
             g.InvalidateCell(g.Col(), g.Row());
         }

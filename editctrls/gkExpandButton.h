@@ -26,7 +26,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Grids.h"
 
-namespace grid {
+namespace gkshared {
 class IgkCellEditorHost;
 }
 
@@ -74,7 +74,7 @@ public:
     int Y = 0;
 };
 
-class TgkExpandButton : public TgkDBCustomCheckBox, public grid::IgkExpandControl {
+class TgkExpandButton : public TgkDBCustomCheckBox, public gkshared::IgkExpandControl {
     GW_CLASS(TgkExpandButton)
 
 public:
@@ -122,7 +122,7 @@ public:
     void Notification(classes::TComponent* component, classes::TOperation operation) override;
     void Dispatch(ui::TMessage& message) override;
 
-    // grid::IgkExpandControl
+    // gkshared::IgkExpandControl
     bool DetailShown() const override;
     bool ExpandBusy() const override { return busy_; }
     void ExpandDetail() override { SetExpanded(true); }
@@ -134,10 +134,10 @@ private:
     // The steps of Expand: the detail parented and shrunk to its rows; how far the owner
     // scrolls; the records moved so the button stands on the desired row (the shift that
     // results); a detail inside another grid growing that grid's row.
-    void ShrinkDetail(grid::IgkCellEditorHost& g, ui::TCustomGrid& d);
-    TgkExpandShift PlanShift(grid::IgkCellEditorHost& host, const ui::TCustomGrid& d) const;
-    int PlaceAtDesiredRow(grid::IgkCellEditorHost& host, int shift, int desired);
-    void GrowOuterRow(grid::IgkCellEditorHost& host, const ui::TCustomGrid& d);
+    void ShrinkDetail(gkshared::IgkCellEditorHost& g, ui::TCustomGrid& d);
+    TgkExpandShift PlanShift(gkshared::IgkCellEditorHost& host, const ui::TCustomGrid& d) const;
+    int PlaceAtDesiredRow(gkshared::IgkCellEditorHost& host, int shift, int desired);
+    void GrowOuterRow(gkshared::IgkCellEditorHost& host, const ui::TCustomGrid& d);
     void Collapse();
     // Puts the owner back as it was before an expansion that failed.
     void UndoExpansion();

@@ -143,7 +143,7 @@ void TgkEditFrame::SetEnabled(bool v)
     if (v == enabled_) return;
     enabled_ = v;
     if (auto* edit = dynamic_cast<ui::TCustomEdit*>(control_)) {
-        if (v) grid::gkSetBorderStyle(edit, false);
+        if (v) gkshared::gkSetBorderStyle(edit, false);
         if (classes::GetBoolProp(*edit, "AutoSize")) AdjustHeight();
         edit->Invalidate();
     }
@@ -324,7 +324,7 @@ bool gkPaintNonClientFrame(const TgkEditFrame& frame, bool focused, bool force, 
 {
     if (!frame.IsFrameEnabled()) return true;
     ui::TWinControl& control = *frame.Control();
-    const bool checkLike = grid::gkIsClass(&control, "TgkCheckBox") || grid::gkIsClass(&control, "TgkRadioButton");
+    const bool checkLike = gkshared::gkIsClass(&control, "TgkCheckBox") || gkshared::gkIsClass(&control, "TgkRadioButton");
     if (!checkLike && (!frame.Transparent() || (focused && !force))) {
         canvas.Brush()->SetColor(control.Color());
         canvas.FrameRect({0, 0, control.Width(), control.Height()});
@@ -338,7 +338,7 @@ bool gkPaintNonClientFrame(const TgkEditFrame& frame, bool focused, bool force, 
 
 bool gkIsWindowTransparent(const ui::TControl& control)
 {
-    if (!control.HandleAllocated() || grid::gkIsDesigning(&control)) return false;
+    if (!control.HandleAllocated() || gkshared::gkIsDesigning(&control)) return false;
     const TgkEditFrame* frame = gkGetFrame(const_cast<ui::TControl*>(&control));
     return frame != nullptr && frame->CreateTransparent && frame->Transparent() && frame->IsFrameEnabled();
 }

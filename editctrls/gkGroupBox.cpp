@@ -50,7 +50,7 @@ TgkCustomTransparentGroupBox::TgkCustomTransparentGroupBox(classes::TComponent* 
 
 bool TgkCustomTransparentGroupBox::IsTransparent() const
 {
-    return transparent_ && !grid::gkIsDesigning(this) && !grid::gkIsInGrid(this);
+    return transparent_ && !gkshared::gkIsDesigning(this) && !gkshared::gkIsInGrid(this);
 }
 
 void TgkCustomTransparentGroupBox::SetTransparent(bool v)

@@ -46,7 +46,7 @@ TgkHistoryList::TgkHistoryList(classes::TComponent* owner) : owner_(owner) {}
 TgkHistoryList::~TgkHistoryList()
 {
     if (!enabled_ || !touched_) return;
-    if (const auto* control = dynamic_cast<const ui::TControl*>(owner_); control != nullptr && grid::gkIsDesigning(control))
+    if (const auto* control = dynamic_cast<const ui::TControl*>(owner_); control != nullptr && gkshared::gkIsDesigning(control))
         return;
     try {
         Save();
@@ -73,14 +73,14 @@ void TgkHistoryList::Assign(const classes::TPersistent& source)
 std::string TgkHistoryList::FileName() const
 {
     if (!fileName_.empty()) return fileName_;
-    const std::string& global = grid::gkIntlDefault().IniFileName;
+    const std::string& global = gkshared::gkIntlDefault().IniFileName;
     if (!global.empty()) return global;
     if (storageType_ != stIniFile) return {};
-    if (const auto* control = dynamic_cast<const ui::TControl*>(owner_); control != nullptr && grid::gkIsDesigning(control))
+    if (const auto* control = dynamic_cast<const ui::TControl*>(owner_); control != nullptr && gkshared::gkIsDesigning(control))
         return {};
     // The executable's name may hold no "." at all (it has none here): the whole name is the
     // base then.
-    const std::string base = grid::gkStripExtension(rtl::ExtractFileName(rtl::ExecutablePath()));
+    const std::string base = gkshared::gkStripExtension(rtl::ExtractFileName(rtl::ExecutablePath()));
     return base.empty() ? std::string() : base + ".ini";
 }
 

@@ -423,7 +423,7 @@ void TgkMonthCalendar::Dispatch(ui::TMessage& m)
 {
     using namespace ui;
     using ui::WM_LBUTTONUP;
-    if (!grid::gkIsDesigning(this) && Visible()) {
+    if (!gkshared::gkIsDesigning(this) && Visible()) {
         const int x = SignedLoWord(m.LParam), y = SignedHiWord(m.LParam);
         const TShiftState shift = ShiftOfMouseFlags(m.WParam);
         switch (m.Msg) {
@@ -473,7 +473,7 @@ void TgkMonthCalendar::MouseDown(ui::TMouseButton button, ui::TShiftState shift,
         TMonthCalendar::MouseDown(button, shift, x, y);
         return;
     }
-    if (!grid::gkIsClass(Owner(), "TgkDBCustomDateTimePicker")) FocusIfVisible();
+    if (!gkshared::gkIsClass(Owner(), "TgkDBCustomDateTimePicker")) FocusIfVisible();
     const TMCHitTestInfo hit = HitTest({x, y});
     OnCalMouseDown(this, button, shift, x, y, hit.Month, IsDayHit(hit) ? hit.Day : 0, hit.Year);
 
@@ -567,7 +567,7 @@ void TgkMonthCalendar::ShowYearPopup(const ui::TMCHitTestInfo& hit)
     if (yearMenu_ == nullptr) yearMenu_ = new TCalendarPopupMenu(this);
     yearMenu_->Items()->Clear();
     const TgkPopupYearOptions& o = *yearOptions_;
-    const std::string& editLabel = grid::gkIntlDefault().MonthCalendar.PopupYearLabel;
+    const std::string& editLabel = gkshared::gkIntlDefault().MonthCalendar.PopupYearLabel;
     const bool editEntry = o.ShowEditYear();
     if (editEntry) {
         auto* item = new ui::TMenuItem(yearMenu_);
@@ -699,7 +699,7 @@ void TgkMonthCalendar::YearBounds(int& minYear, int& maxYear) const
 
 bool TgkMonthCalendar::AskYear(int minYear, int maxYear, int& year) const
 {
-    std::string caption = grid::gkIntlDefault().MonthCalendar.EnterYearPrompt;
+    std::string caption = gkshared::gkIntlDefault().MonthCalendar.EnterYearPrompt;
     if (maxYear != 0 && minYear == 0) caption += " (<=" + std::to_string(maxYear) + ")";
     if (minYear != 0 && maxYear == 0) caption += " (>=" + std::to_string(minYear) + ")";
     if (minYear != 0 && maxYear != 0) caption += " (" + std::to_string(minYear) + "-" + std::to_string(maxYear) + ")";
@@ -730,8 +730,8 @@ void TgkMonthCalendar::KeyDown(ui::TKey& key, ui::TShiftState shift)
 {
     using namespace ui;
     TMonthCalendar::KeyDown(key, shift);
-    if (grid::gkIsDesigning(this) || !IsNavigationKey(key)) return;
-    if (shift.Contains(ssAlt) && !(grid::gkIsInGrid(this) && key != VK_PRIOR && key != VK_NEXT)) return;
+    if (gkshared::gkIsDesigning(this) || !IsNavigationKey(key)) return;
+    if (shift.Contains(ssAlt) && !(gkshared::gkIsInGrid(this) && key != VK_PRIOR && key != VK_NEXT)) return;
     rtl::TDateTime current = GetCurSel();
     if (options_.Contains(mdoMultiSelect)) {
         rtl::TDateTime first = 0, last = 0;

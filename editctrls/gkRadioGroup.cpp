@@ -170,7 +170,7 @@ void TGroupButton::ExitControl() { group_->ExitGroup(*this); }
 
 void TGroupButton::KeyDown(ui::TKey& key, ui::TShiftState shift)
 {
-    grid::IgkCellEditorHost* host = grid::gkCellEditorHost(group_);
+    gkshared::IgkCellEditorHost* host = gkshared::gkCellEditorHost(group_);
     ui::TCustomGrid* g = host != nullptr ? &host->HostGrid() : nullptr;
     const bool arrow = key == ui::VK_UP || key == ui::VK_DOWN || key == ui::VK_LEFT || key == ui::VK_RIGHT;
     if (g != nullptr && (key == ui::VK_RETURN || (key == ui::VK_F2 && g->InheritsFrom("TgkDBGrid")))) {
@@ -227,7 +227,7 @@ TgkCustomRadioGroup::TgkCustomRadioGroup(classes::TComponent* owner)
     values_.OnChange = [this](rtl::TStringList&) { ReadFieldAgain(); };
     indents_.OnChange = [this] {
         RebuildButtons();
-        if (grid::gkIsInGrid(this)) Parent()->Invalidate();
+        if (gkshared::gkIsInGrid(this)) Parent()->Invalidate();
     };
     link_->SetControl(this);
     link_->OnDataChange = [this](db::TFieldDataLink*) { DataChange(); };
@@ -495,7 +495,7 @@ void TgkCustomRadioGroup::Resize()
 void TgkCustomRadioGroup::LayoutButtons()
 {
     if (Loading() || buttons_.empty()) return;
-    const bool inGrid = grid::gkIsInGrid(this);
+    const bool inGrid = gkshared::gkIsInGrid(this);
     TgkRadioLayout layout;
     layout.Width = Width();
     layout.Height = Height();
@@ -551,7 +551,7 @@ void TgkCustomRadioGroup::Dispatch(ui::TMessage& m)
     TgkCustomTransparentGroupBox::Dispatch(m);
 }
 
-rtl::TColor TgkCustomRadioGroup::CellBrush(ui::TCanvas& canvas, grid::IgkCellEditorHost& grid)
+rtl::TColor TgkCustomRadioGroup::CellBrush(ui::TCanvas& canvas, gkshared::IgkCellEditorHost& grid)
 {
     if (grid.PlacedControl() != this || !grid.HasFocus()) return Color();
     canvas.Font()->SetColor(rtl::clHighlightText);
@@ -569,21 +569,21 @@ void TgkCustomRadioGroup::PaintGroup(ui::TCanvas& canvas)
     const ui::TRect client = ClientRect();
     const bool focused = Focused();
     heldBrush_ = rtl::clNone;
-    auto* dbGrid = grid::gkCellEditorHost(this);
+    auto* dbGrid = gkshared::gkCellEditorHost(this);
     if (dbGrid != nullptr && !ControlState().Contains(csPaintCopy) && focused) {
         canvas.Brush()->SetStyle(ui::bsSolid);
         const rtl::TColor brush = CellBrush(canvas, *dbGrid);
         canvas.Brush()->SetColor(brush);
         canvas.FillRect(client);
         heldBrush_ = brush;
-        if (dbGrid->PlacedControl() == this && dbGrid->HasFocus()) grid::gkDrawFocusFrame(canvas, client);
+        if (dbGrid->PlacedControl() == this && dbGrid->HasFocus()) gkshared::gkDrawFocusFrame(canvas, client);
     }
     if (frame_.Enabled() && !IsTransparent() && !focused && frame_.NonFocusColor != rtl::clNone) {
         canvas.Brush()->SetStyle(ui::bsSolid);
         canvas.Brush()->SetColor(frame_.NonFocusColor);
         canvas.FillRect(client);
     }
-    if (!showBorder_ || grid::gkIsInGrid(this)) return;
+    if (!showBorder_ || gkshared::gkIsInGrid(this)) return;
     canvas.SetFont(*Font());
     const int band = showGroupCaption_ ? canvas.TextHeight("0") : 2;
     const ui::TRect frame{client.Left, client.Top + band / 2 - 1, client.Right, client.Bottom};

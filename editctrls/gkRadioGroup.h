@@ -31,7 +31,7 @@
 #include "gkshared/CellControls.h"
 #include "platform/rtl/StringList.h"
 
-namespace grid {
+namespace gkshared {
 class IgkCellEditorHost;
 }
 
@@ -132,7 +132,7 @@ private:
     int index_;
 };
 
-class TgkCustomRadioGroup : public TgkCustomTransparentGroupBox, public grid::IgkGridCellControl {
+class TgkCustomRadioGroup : public TgkCustomTransparentGroupBox, public gkshared::IgkGridCellControl {
     GW_CLASS(TgkCustomRadioGroup)
 
 public:
@@ -218,7 +218,7 @@ protected:
     void PaintGroup(ui::TCanvas& canvas) override;
     // The brush of the focused group in a data grid: Color, or over the grid's current cell
     // the highlight colours (the font's too), the grid's cell colours deciding for a field.
-    rtl::TColor CellBrush(ui::TCanvas& canvas, grid::IgkCellEditorHost& grid);
+    rtl::TColor CellBrush(ui::TCanvas& canvas, gkshared::IgkCellEditorHost& grid);
     void Resize() override;
 
 private:

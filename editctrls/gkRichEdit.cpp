@@ -483,7 +483,7 @@ bool TgkCustomRichEdit::SelectionHasStyle(int index)
 
 ui::TRichParaChange TgkCustomRichEdit::ParagraphChange(const ParagraphSettings& s)
 {
-    const grid::TgkRichEditParagraphDialogIntl& texts = grid::gkIntlDefault().RichEdit.ParagraphDialog;
+    const gkshared::TgkRichEditParagraphDialogIntl& texts = gkshared::gkIntlDefault().RichEdit.ParagraphDialog;
     ui::TRichParaChange c;
     const auto has = [&](int bit) { return (s.mask & (1u << bit)) != 0; };
     if (has(0)) {
@@ -599,7 +599,7 @@ bool TgkCustomRichEdit::FindNext(const std::string& text, TgkSearchTypes options
         found = FindTextEx(text, 0, options, searchStart_);
     }
     if (found < 0) {
-        ui::MessageDlg(grid::gkIntlDefault().UserMessages.LocateNoMoreMatches, ui::mtInformation, {ui::mbOK});
+        ui::MessageDlg(gkshared::gkIntlDefault().UserMessages.LocateNoMoreMatches, ui::mtInformation, {ui::mbOK});
         BeginSearch();
         return false;
     }
@@ -680,9 +680,9 @@ ui::TRect TgkCustomRichEdit::EditRect() const
     }
     ui::TRect r{0, 0, ClientWidth() - 2, Height()};
     const bool borderless = BorderStyle() == ui::bsNone;
-    if (borderless && grid::gkIsInDataInspector(this)) {
+    if (borderless && gkshared::gkIsInDataInspector(this)) {
         r.Left = gutterWidth_ - 2;
-    } else if (borderless && grid::gkIsInGrid(this)) {
+    } else if (borderless && gkshared::gkIsInGrid(this)) {
         r.Top = 1;
         r.Left = gutterWidth_ - 1;
     } else if (!frame_.IsFrameEnabled()) {
@@ -798,7 +798,7 @@ void TgkCustomRichEdit::DoEnter()
 {
     ShowNonFocusColor(false);
     // A transparent window is opaque while it has the focus; the text moves with that.
-    if (frame_.Transparent() && frame_.IsFrameEnabled() && !grid::gkIsDesigning(this)) frame_.CreateTransparent = false;
+    if (frame_.Transparent() && frame_.IsFrameEnabled() && !gkshared::gkIsDesigning(this)) frame_.CreateTransparent = false;
     UpdateEditRect();
     if (frame_.IsFrameEnabled()) Invalidate();  // the focused frame
     TCustomRichEdit::DoEnter();
@@ -808,7 +808,7 @@ void TgkCustomRichEdit::DoExit()
 {
     TCustomRichEdit::DoExit();
     ShowNonFocusColor(true);
-    if (frame_.Transparent() && frame_.IsFrameEnabled() && !grid::gkIsDesigning(this)) frame_.CreateTransparent = true;
+    if (frame_.Transparent() && frame_.IsFrameEnabled() && !gkshared::gkIsDesigning(this)) frame_.CreateTransparent = true;
     UpdateEditRect();
     if (frame_.IsFrameEnabled()) Invalidate();  // the unfocused frame
 }
@@ -926,7 +926,7 @@ void TgkCustomRichEdit::PasteFromClipboard()
 
 std::vector<TgkRichEditMenuItem> TgkCustomRichEdit::PopupItems()
 {
-    const grid::TgkRichEditPopupMenuLabelsIntl& l = grid::gkIntlDefault().RichEdit.PopupMenuLabels;
+    const gkshared::TgkRichEditPopupMenuLabelsIntl& l = gkshared::gkIntlDefault().RichEdit.PopupMenuLabels;
     const bool readOnly = GetReadOnly();
     const bool selection = SelLength() > 0;
     struct Entry {
@@ -989,7 +989,7 @@ std::string TgkCustomRichEdit::MeasurementText(int twips, TgkMeasurementUnits un
 int TgkCustomRichEdit::MeasurementTwips(const std::string& text, TgkMeasurementUnits units)
 {
     std::string number = text;
-    grid::gkStripTrailing(number, " 'CMcm");
+    gkshared::gkStripTrailing(number, " 'CMcm");
     double value = rtl::StrToFloat(number) * 1440;
     if (units == muCentimeters) value /= 2.54;
     return static_cast<int>(std::trunc(value));

@@ -77,7 +77,7 @@ enum TgkRichEditOption {
 using TgkRichEditOptions = classes::TSet<TgkRichEditOption>;
 const classes::TEnumInfo& RichEditOptionInfo();
 // The editor window's place and size (EditorPosition): the library's stored dialog geometry.
-using grid::TgkFormPosition;
+using gkshared::TgkFormPosition;
 
 // Search options of FindTextEx and the find and replace dialogs.
 enum TgkSearchType { stMatchCase, stWholeWord };

@@ -20,7 +20,7 @@ namespace editctrls {
 
 namespace {
 
-const grid::TgkDBRichEditIntl& Texts() { return grid::gkIntlDefault().RichEdit; }
+const gkshared::TgkDBRichEditIntl& Texts() { return gkshared::gkIntlDefault().RichEdit; }
 
 constexpr ui::TKey kNumLock = 0x90;
 constexpr ui::TKey kCapsLock = 0x14;
@@ -448,7 +448,7 @@ void TgkRichEditForm::ApplyLayout()
         }
     }
     // Hints and captions.
-    const grid::TgkDBRichEditIntl& t = Texts();
+    const gkshared::TgkDBRichEditIntl& t = Texts();
     const bool hints = options_.Contains(reoShowHints);
     SetShowHint(hints);
     const std::pair<const char*, const std::string*> hintTexts[] = {
@@ -467,7 +467,7 @@ void TgkRichEditForm::ApplyLayout()
     for (const auto& [name, text] : hintTexts)
         Get<ui::TControl>(name)->SetHint(hints ? *text : std::string());
     Get<ui::TControl>("RedoButton")->SetHint(hints ? OrDefault(t.RedoButtonHint, "Redo | Reverses the last undo action") : "");
-    const grid::TgkRichEditMenuLabelsIntl& m = t.MenuLabels;
+    const gkshared::TgkRichEditMenuLabelsIntl& m = t.MenuLabels;
     const std::pair<const char*, std::string> captions[] = {
         {"File1", m.FileCaption},        {"Load1", m.LoadCaption},         {"SaveAs1", m.SaveAsCaption},
         {"SaveExit1", m.SaveAndExitCaption}, {"Print1", m.PrintCaption},   {"PageSetup1", m.PageSetupCaption},
@@ -655,7 +655,7 @@ void TgkRichEditForm::FormCloseQuery(classes::TObject*, bool& canClose)
         return;
     }
     if (!editor_->Modified() || editor_->GetReadOnly()) return;
-    switch (ui::MessageDlg(grid::gkIntlDefault().UserMessages.RichEditExitWarning, ui::mtConfirmation,
+    switch (ui::MessageDlg(gkshared::gkIntlDefault().UserMessages.RichEditExitWarning, ui::mtConfirmation,
                            {ui::mbYes, ui::mbNo, ui::mbCancel})) {
     case ui::mrYes: SetModalResult(ui::mrOk); break;
     case ui::mrNo: SetModalResult(ui::mrCancel); break;
@@ -699,7 +699,7 @@ void TgkRichEditForm::FormKeyUp(classes::TObject*, ui::TKey&, ui::TShiftState) {
 
 void TgkRichEditForm::UpdateLockPanels()
 {
-    const grid::TgkDBRichEditIntl& t = Texts();
+    const gkshared::TgkDBRichEditIntl& t = Texts();
     auto* panels = Get<ui::TStatusBar>("StatusBar")->Panels();
     panels->Items(1)->SetText((ui::GetKeyState(kNumLock) & 1) != 0 ? t.NUMLockCaption : std::string());
     panels->Items(2)->SetText((ui::GetKeyState(kCapsLock) & 1) != 0 ? t.CAPLockCaption : std::string());
@@ -709,7 +709,7 @@ void TgkRichEditForm::UpdateLockPanels()
 
 void TgkRichEditForm::NewClick(classes::TObject*)
 {
-    if (ui::MessageDlg(grid::gkIntlDefault().UserMessages.RichEditClearWarning, ui::mtConfirmation,
+    if (ui::MessageDlg(gkshared::gkIntlDefault().UserMessages.RichEditClearWarning, ui::mtConfirmation,
                        {ui::mbOK, ui::mbCancel}) != ui::mrOk)
         return;
     editor_->SetPlainTextContent("");
@@ -922,7 +922,7 @@ void TgkRichEditForm::StyleButtonClick(classes::TObject* sender)
 void TgkRichEditForm::AlignButtonClick(classes::TObject* sender)
 {
     if (editor_->GetReadOnly()) return;
-    const grid::TgkRichEditParagraphDialogIntl& t = Texts().ParagraphDialog;
+    const gkshared::TgkRichEditParagraphDialogIntl& t = Texts().ParagraphDialog;
     TgkCustomRichEdit::ParagraphSettings s;
     s.mask = 1u << 0;
     s.alignment = sender == FindComponent("LeftButton")      ? t.AlignLeft

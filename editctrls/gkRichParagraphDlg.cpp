@@ -15,7 +15,7 @@ namespace editctrls {
 
 namespace {
 
-const grid::TgkDBRichEditIntl& Texts() { return grid::gkIntlDefault().RichEdit; }
+const gkshared::TgkDBRichEditIntl& Texts() { return gkshared::gkIntlDefault().RichEdit; }
 
 std::string OrDefault(const std::string& label, const char* fallback) { return label.empty() ? fallback : label; }
 
@@ -29,8 +29,8 @@ std::string NumberText(double value) { return rtl::FloatToStr(std::round(value *
 std::optional<int> gkMeasurementInRange(const std::string& text, TgkMeasurementUnits units, int lo, int hi)
 {
     std::string number = text;
-    grid::gkStripTrailing(number, " 'CMcm");
-    if (number.empty() || !grid::gkIsValidFloat(number)) return std::nullopt;
+    gkshared::gkStripTrailing(number, " 'CMcm");
+    if (number.empty() || !gkshared::gkIsValidFloat(number)) return std::nullopt;
     const int twips = TgkCustomRichEdit::MeasurementTwips(number, units);
     if (twips < lo || twips > hi) return std::nullopt;
     return twips;
@@ -66,7 +66,7 @@ TgkRichParagraphDialog::TgkRichParagraphDialog(classes::TComponent* owner) : TFo
     spacing_ = Get<ui::TComboBox>("LineSpacingComboBox");
     ok_ = Get<ui::TButton>("OKBtn");
 
-    const grid::TgkRichEditParagraphDialogIntl& t = Texts().ParagraphDialog;
+    const gkshared::TgkRichEditParagraphDialogIntl& t = Texts().ParagraphDialog;
     SetCaption(t.ParagraphDlgCaption);
     SetHelpContext(t.HelpContext);
     Get<ui::TGroupBox>("GroupBox1")->SetCaption(t.IndentationGroupBoxCaption);
@@ -79,8 +79,8 @@ TgkRichParagraphDialog::TgkRichParagraphDialog(classes::TComponent* owner) : TFo
     Get<ui::TLabel>("AfterParagraphLabel")->SetCaption(t.AfterParagraphCaption);
     Get<ui::TLabel>("WithinParagraphLabel")->SetCaption(t.WithinParagraphCaption);
     Get<ui::TLabel>("WithinParagraphAt")->SetCaption(t.WithinParagraphAtCaption);
-    ok_->SetCaption(grid::gkIntlDefault().BtnOKCaption);
-    Get<ui::TButton>("CancelBtn")->SetCaption(grid::gkIntlDefault().BtnCancelCaption);
+    ok_->SetCaption(gkshared::gkIntlDefault().BtnOKCaption);
+    Get<ui::TButton>("CancelBtn")->SetCaption(gkshared::gkIntlDefault().BtnCancelCaption);
     left_->SetHint(t.LeftEditHint);
     right_->SetHint(t.RightEditHint);
     firstLine_->SetHint(t.FirstLineEditHint);
@@ -103,7 +103,7 @@ void TgkRichParagraphDialog::Setup(TgkCustomRichEdit& edit)
     edit_ = &edit;
     filling_ = true;
     rtl::TScopeExit done([this] { filling_ = false; });
-    const grid::TgkRichEditParagraphDialogIntl& t = Texts().ParagraphDialog;
+    const gkshared::TgkRichEditParagraphDialogIntl& t = Texts().ParagraphDialog;
     const TgkMeasurementUnits units = edit.MeasurementUnits();
     const TgkRichEditOptions options = edit.EditorOptions();
     SetShowHint(options.Contains(reoShowHints));
@@ -247,15 +247,15 @@ TgkRichTabDialog::TgkRichTabDialog(classes::TComponent* owner) : TForm(owner)
     Get<ui::TButton>("Button2")->OnClick = [this](classes::TObject*) { ClearTab(); };
     Get<ui::TButton>("Button4")->OnClick = [this](classes::TObject*) { ClearAll(); };
 
-    const grid::TgkRichEditTabDialogIntl& t = Texts().TabDialog;
+    const gkshared::TgkRichEditTabDialogIntl& t = Texts().TabDialog;
     SetCaption(t.TabDlgCaption);
     SetHelpContext(t.HelpContext);
     Get<ui::TGroupBox>("GroupBox1")->SetCaption(t.TabGroupBoxCaption);
     Get<ui::TButton>("Button1")->SetCaption(t.SetTabButtonCaption);
     Get<ui::TButton>("Button2")->SetCaption(t.ClearTabButtonCaption);
     Get<ui::TButton>("Button4")->SetCaption(t.ClearAllButtonCaption);
-    ok_->SetCaption(grid::gkIntlDefault().BtnOKCaption);
-    Get<ui::TButton>("Button3")->SetCaption(grid::gkIntlDefault().BtnCancelCaption);
+    ok_->SetCaption(gkshared::gkIntlDefault().BtnOKCaption);
+    Get<ui::TButton>("Button3")->SetCaption(gkshared::gkIntlDefault().BtnCancelCaption);
     position_->SetHint(t.TabPositionEditHint);
     list_->SetHint(t.ListBoxHint);
     Get<ui::TButton>("Button1")->SetHint(t.SetButtonHint);

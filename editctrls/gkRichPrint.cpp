@@ -139,7 +139,7 @@ bool TgkCustomRichEdit::PrintWithWordProcessor(const std::string& documentName)
 {
     const std::unique_ptr<rtl::IWordProcessor> word = rtl::CreateWordProcessor();
     if (word == nullptr) {
-        ui::MessageDlg(grid::gkIntlDefault().UserMessages.RichEditMSWordNotFound, ui::mtInformation, {ui::mbOK});
+        ui::MessageDlg(gkshared::gkIntlDefault().UserMessages.RichEditMSWordNotFound, ui::mtInformation, {ui::mbOK});
         return false;
     }
     // The office prints on the print system's default printer; with none it prints nothing and

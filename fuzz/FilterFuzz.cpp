@@ -76,11 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ui::TDialogServiceScope scope(dialogs);
     dbtest::TMemDataSet& ds = Records();
 
-    (void)grid::gkFilterCompile(text, ds);
+    (void)gkshared::gkFilterCompile(text, ds);
     db::TRecordFilterHandle handle = 0;
     bool installed = false;
     try {
-        installed = grid::gkApplyFilterText(text, ds, handle, false);
+        installed = gkshared::gkApplyFilterText(text, ds, handle, false);
     } catch (const rtl::Exception&) {
         fuzz::Check(handle == 0 && !ds.HasRecordFilters(), "a failed installation leaves no filter");
         return 0;
@@ -89,10 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int shown = Shown(ds);
     fuzz::Check(shown >= 0 && shown <= kRecords, "a filter shows a part of the records");
     if (handle != 0) {
-        fuzz::Check(grid::gkApplyFilterText(text, ds, handle, false), "the same text installs again");
+        fuzz::Check(gkshared::gkApplyFilterText(text, ds, handle, false), "the same text installs again");
         fuzz::Check(Shown(ds) == shown, "the same text shows the same records");
     }
-    grid::gkDropFilter(ds, handle);
+    gkshared::gkDropFilter(ds, handle);
     fuzz::Check(handle == 0 && !ds.HasRecordFilters(), "dropped, no filter is left");
     fuzz::Check(Shown(ds) == kRecords, "dropped, every record shows");
     return 0;

@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // (the column list comes from the section), with room for markup.
     const std::size_t columns = static_cast<std::size_t>(bench.grid->Selected()->Count()) + 5;
     fuzz::Check(text.size() <= 64 * 1024 + 8 * (section.size() + 4096) +
-                                   8 * columns * (static_cast<std::size_t>(grid::kgkMaxColumnChars) + 1024),
+                                   8 * columns * (static_cast<std::size_t>(gkshared::kgkMaxColumnChars) + 1024),
                 "the export's size is bounded by the records and the section");
     if (type == grid::gkgetTxt && !delimiter.empty() && set.Contains(grid::esoShowHeader))
         fuzz::Check(HeaderCellsGuarded(text, delimiter), "no title starts a formula");

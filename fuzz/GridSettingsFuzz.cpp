@@ -24,14 +24,14 @@ void CheckBounded(grid::TgkDBGrid& grid)
 {
     for (int col = 0; col < grid.ColCount(); ++col) {
         const int width = grid.ColWidths(col);
-        fuzz::Check(width >= 0 && width <= grid::kgkMaxColumnPixels, "a column is within the widest column's pixels");
+        fuzz::Check(width >= 0 && width <= gkshared::kgkMaxColumnPixels, "a column is within the widest column's pixels");
     }
     const rtl::TStringList& selected = *grid.Selected();
     for (int i = 0; i < selected.Count(); ++i) {
-        const std::vector<std::string> parts = grid::gkSplitTabs(selected.Strings(i));
+        const std::vector<std::string> parts = gkshared::gkSplitTabs(selected.Strings(i));
         int chars = 0;
         if (parts.size() < 2 || !rtl::TryStrToInt(parts[1], chars)) continue;
-        fuzz::Check(chars >= 0 && chars <= grid::kgkMaxColumnChars, "a loaded width is within a screen's");
+        fuzz::Check(chars >= 0 && chars <= gkshared::kgkMaxColumnChars, "a loaded width is within a screen's");
     }
 }
 

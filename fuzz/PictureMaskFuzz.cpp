@@ -23,23 +23,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string picture = provider.ConsumeRandomLengthString(256);
     const std::string text = provider.ConsumeRemainingBytesAsString();
 
-    grid::TgkPictureValidator validator(picture, fill);
+    gkshared::TgkPictureValidator validator(picture, fill);
     std::string stored = text;
-    const grid::TPicResult r = validator.Picture(stored, fill);
+    const gkshared::TPicResult r = validator.Picture(stored, fill);
     if (validator.Status() != 0) {
-        fuzz::Check(r == grid::prSyntax, "a bad mask answers prSyntax");
+        fuzz::Check(r == gkshared::prSyntax, "a bad mask answers prSyntax");
         fuzz::Check(picture.empty() || !validator.IsValid(text), "nothing fits a bad mask");
         return 0;
     }
-    fuzz::Check(r == grid::prComplete || r == grid::prIncomplete || r == grid::prEmpty || r == grid::prError,
+    fuzz::Check(r == gkshared::prComplete || r == gkshared::prIncomplete || r == gkshared::prEmpty || r == gkshared::prError,
                 "Picture answers complete, incomplete, empty or error");
-    fuzz::Check((r == grid::prEmpty) == text.empty(), "only the empty text is empty");
+    fuzz::Check((r == gkshared::prEmpty) == text.empty(), "only the empty text is empty");
     // Characters are UTF-8 sequences: pieces of broken ones, split apart in the mask, may
     // join into one character of the stored text, which is then another text.
-    if (r != grid::prComplete || !rtl::IsValidUtf8(picture) || !rtl::IsValidUtf8(text)) return 0;
+    if (r != gkshared::prComplete || !rtl::IsValidUtf8(picture) || !rtl::IsValidUtf8(text)) return 0;
     fuzz::Check(validator.IsValid(stored), "a text answered complete is valid as stored");
     std::string again = stored;
-    fuzz::Check(validator.Picture(again, false) == grid::prComplete, "a text answered complete is complete again");
+    fuzz::Check(validator.Picture(again, false) == gkshared::prComplete, "a text answered complete is complete again");
     fuzz::Check(again == stored, "a complete text is stored unchanged");
     return 0;
 }

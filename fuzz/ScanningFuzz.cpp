@@ -34,30 +34,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Whatever the text.
     rtl::TDateTime date = 0;
-    (void)grid::gkScanDateWithEpoch(text, epoch, date);
-    const rtl::TDateTime fromStart = grid::gkStrToDate(text);
-    const rtl::TDateTime whole = grid::gkStrToDateTime(text);
-    if (grid::gkIsValidDate(text)) fuzz::Check(whole == fromStart, "a whole date reads as that date and no time");
-    (void)grid::gkStrToTime(text);
-    (void)grid::gkIsValidFloat(text);
+    (void)gkshared::gkScanDateWithEpoch(text, epoch, date);
+    const rtl::TDateTime fromStart = gkshared::gkStrToDate(text);
+    const rtl::TDateTime whole = gkshared::gkStrToDateTime(text);
+    if (gkshared::gkIsValidDate(text)) fuzz::Check(whole == fromStart, "a whole date reads as that date and no time");
+    (void)gkshared::gkStrToTime(text);
+    (void)gkshared::gkIsValidFloat(text);
     double number = 0;
-    (void)grid::gkStrToFloatDisplay(text, displayFormat, number);
-    const int part = grid::gkGetDateTimePart(caret, text, timeOnly);
-    fuzz::Check(part >= grid::gkPartDay && part <= grid::gkPartAmPm, "the caret is in a part");
-    const int timePart = grid::gkGetTimePart(caret, text);
-    fuzz::Check(timePart >= grid::gkPartHour && timePart <= grid::gkPartAmPm, "the caret is in a time part");
+    (void)gkshared::gkStrToFloatDisplay(text, displayFormat, number);
+    const int part = gkshared::gkGetDateTimePart(caret, text, timeOnly);
+    fuzz::Check(part >= gkshared::gkPartDay && part <= gkshared::gkPartAmPm, "the caret is in a part");
+    const int timePart = gkshared::gkGetTimePart(caret, text);
+    fuzz::Check(timePart >= gkshared::gkPartHour && timePart <= gkshared::gkPartAmPm, "the caret is in a time part");
     int pos = caret;
     int n = 0;
-    (void)grid::gkScanNumber(text, pos, n);
+    (void)gkshared::gkScanNumber(text, pos, n);
     pos = caret;
     rtl::TDateTime time = 0;
-    (void)grid::gkScanTime(text, pos, time);
+    (void)gkshared::gkScanTime(text, pos, time);
 
     // A date as the short date format writes it reads back.
     rtl::TDateTime written = 0;
     fuzz::Check(rtl::TryEncodeDate(year, month, day, written), "a date in range encodes");
     const std::string shown = rtl::FormatDateTime("ddddd", written, rtl::FormatSettings());
     rtl::TDateTime read = 0;
-    fuzz::Check(grid::gkScanDateWithEpoch(shown, epoch, read) && read == written, "a written date reads back");
+    fuzz::Check(gkshared::gkScanDateWithEpoch(shown, epoch, read) && read == written, "a written date reads back");
     return 0;
 }

@@ -3,7 +3,7 @@
 #include "platform/classes/ClassRegistry.h"
 #include "platform/ui/Controls.h"
 
-namespace grid {
+namespace gkshared {
 
 namespace {
 
@@ -40,4 +40,4 @@ ui::TWinControl* gkCreateRichTextReader(classes::TComponent* owner)
     return reader;
 }
 
-}  // namespace grid
+}  // namespace gkshared

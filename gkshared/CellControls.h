@@ -25,7 +25,7 @@ namespace ui {
 class TWinControl;
 }
 
-namespace grid {
+namespace gkshared {
 
 // A control placed over grid cells that shows a field its own way.
 class IgkGridCellControl {
@@ -60,4 +60,4 @@ TgkRichTextReaderCreator SetRichTextReaderCreator(TgkRichTextReaderCreator creat
 // A hidden reader made as above; nil when none can be made.
 ui::TWinControl* gkCreateRichTextReader(classes::TComponent* owner);
 
-}  // namespace grid
+}  // namespace gkshared

@@ -15,7 +15,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/ui/Grids.h"
 
-namespace grid {
+namespace gkshared {
 
 class IgkExpandControl;
 class TgkGridPaintOptions;
@@ -90,4 +90,4 @@ inline IgkCellEditorHost* gkAsCellEditorHost(ui::TControl* control)
     return dynamic_cast<IgkCellEditorHost*>(control);
 }
 
-}  // namespace grid
+}  // namespace gkshared

@@ -4,7 +4,7 @@
 // the grid asks it through this interface whether its detail shows, and has it expand or
 // collapse, without linking the button's library.
 
-namespace grid {
+namespace gkshared {
 
 class IgkExpandControl {
 public:
@@ -22,4 +22,4 @@ public:
     virtual void SetPaintingCurrentCell(bool painting) = 0;
 };
 
-}  // namespace grid
+}  // namespace gkshared

@@ -18,7 +18,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 
-namespace grid {
+namespace gkshared {
 
 namespace {
 
@@ -193,4 +193,4 @@ bool gkFindMatchInField(db::TDataSet& dataSet, const std::string& searchText, co
     return gkFindMatch(true, dataSet, fieldName, searchText, matchType, caseSensitive, false);
 }
 
-}  // namespace grid
+}  // namespace gkshared

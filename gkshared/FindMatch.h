@@ -25,7 +25,7 @@ class TDataSet;
 class TField;
 }  // namespace db
 
-namespace grid {
+namespace gkshared {
 
 class IgkRichTextReader;
 
@@ -57,4 +57,4 @@ bool gkFindMatch(bool fromBeginning, db::TDataSet& dataSet, const std::string& f
 bool gkFindMatchInField(db::TDataSet& dataSet, const std::string& searchText, const std::string& fieldName,
                         bool caseSensitive, std::uint8_t matchType);
 
-}  // namespace grid
+}  // namespace gkshared

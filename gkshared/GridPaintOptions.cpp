@@ -6,7 +6,7 @@
 #include "platform/classes/TypInfo.h"
 #include "platform/ui/Grids.h"
 
-namespace grid {
+namespace gkshared {
 
 const classes::TEnumInfo& BackgroundDrawStyleInfo()
 {
@@ -209,4 +209,4 @@ void TgkGridPaintOptions::UpdateBackground(bool force)
     }
 }
 
-}  // namespace grid
+}  // namespace gkshared

@@ -30,7 +30,7 @@ namespace ui {
 class TCustomGrid;
 }
 
-namespace grid {
+namespace gkshared {
 
 enum TgkBackgroundDrawStyle { bdsTile, bdsStretch, bdsTopLeft, bdsCenter };
 enum TgkAlternatingRowRegion { arrFixedColumns, arrDataColumns, arrActiveDataColumn };
@@ -115,4 +115,4 @@ private:
     std::unique_ptr<ui::TBitmap> titleRowImage_;
 };
 
-}  // namespace grid
+}  // namespace gkshared

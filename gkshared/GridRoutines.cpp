@@ -27,7 +27,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/Messages.h"
 
-namespace grid {
+namespace gkshared {
 
 namespace {
 
@@ -778,4 +778,4 @@ std::vector<std::string> gkSplitTabs(std::string_view text)
     return parts;
 }
 
-}  // namespace grid
+}  // namespace gkshared

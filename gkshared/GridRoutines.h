@@ -34,7 +34,7 @@ class TControl;
 class TWinControl;
 }  // namespace ui
 
-namespace grid {
+namespace gkshared {
 
 // ---- Classes and placement -------------------------------------------------------------------
 
@@ -302,4 +302,4 @@ std::string gkGetAliasPath(const std::string& alias);
 // table (<answerTable>)"; both as errors with OK, answering False.
 bool gkPrepareQBEAnswer(db::TQbeCursor& cursor, const std::string& answerTable);
 
-}  // namespace grid
+}  // namespace gkshared

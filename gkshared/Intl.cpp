@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <variant>
 
-namespace grid {
+namespace gkshared {
 
 namespace {
 
@@ -491,4 +491,4 @@ void TgkIntl::ValidationErrorUsingMask(classes::TComponent* control, db::TField*
     }
 }
 
-}  // namespace grid
+}  // namespace gkshared

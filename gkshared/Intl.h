@@ -17,7 +17,7 @@ namespace db {
 class TField;
 }
 
-namespace grid {
+namespace gkshared {
 
 using rtl::EInvalidOperation;
 
@@ -435,4 +435,4 @@ TgkIntl& gkIntlDefault();
 // Registers TgkIntl, so that a stored form can hold one.
 void RegisterIntlClasses();
 
-}  // namespace grid
+}  // namespace gkshared

@@ -5,7 +5,7 @@
 
 #include "platform/rtl/SysUtils.h"
 
-namespace grid {
+namespace gkshared {
 
 namespace {
 
@@ -444,4 +444,4 @@ bool TgkPictureValidator::IsValid(const std::string& s)
     return r == prComplete || r == prEmpty;
 }
 
-}  // namespace grid
+}  // namespace gkshared

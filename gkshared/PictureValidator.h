@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-namespace grid {
+namespace gkshared {
 
 enum TPicResult { prComplete, prIncomplete, prEmpty, prError, prSyntax, prAmbiguous, prIncompNoFill };
 
@@ -79,9 +79,9 @@ private:
     bool blankTaken_ = false;
 };
 
-}  // namespace grid
+}  // namespace gkshared
 
-namespace grid {
+namespace gkshared {
 
 // A control's picture-mask settings: the mask, whether typing fills in its literals, and
 // whether the control may be left with a text that does not fit.
@@ -92,4 +92,4 @@ struct TgkDBPicture {
     bool AllowInvalidExit = false;
 };
 
-}  // namespace grid
+}  // namespace gkshared

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <string>
 
-namespace grid {
+namespace gkshared {
 
 namespace {
 
@@ -343,4 +343,4 @@ bool gkStrToFloatDisplay(std::string_view text, std::string_view displayFormat, 
     return true;
 }
 
-}  // namespace grid
+}  // namespace gkshared

@@ -16,7 +16,7 @@
 
 #include <string_view>
 
-namespace grid {
+namespace gkshared {
 
 // Date orders, as gkGetDateOrder answers.
 constexpr int gkOrderMDY = 0;
@@ -100,4 +100,4 @@ int gkGetTimePart(int caret, std::string_view text);
 // An empty text gives true and leaves `value` unchanged.
 bool gkStrToFloatDisplay(std::string_view text, std::string_view displayFormat, double& value);
 
-}  // namespace grid
+}  // namespace gkshared

@@ -1,6 +1,6 @@
 #include "gkshared/Stacks.h"
 
-namespace grid {
+namespace gkshared {
 
 std::string TStackStr::Pop()
 {
@@ -18,4 +18,4 @@ void* TStackPtr::Pop()
     return pointer;
 }
 
-}  // namespace grid
+}  // namespace gkshared

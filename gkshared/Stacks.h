@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace grid {
+namespace gkshared {
 
 class TStackStr {
 public:
@@ -31,4 +31,4 @@ private:
     std::vector<void*> items_;
 };
 
-}  // namespace grid
+}  // namespace gkshared

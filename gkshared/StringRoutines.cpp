@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace grid {
+namespace gkshared {
 
 std::string gkGetFileNameBase(std::string_view fileName)
 {
@@ -122,4 +122,4 @@ std::string gkTextBeforeChar(std::string_view text, char ch)
     return std::string(text.substr(0, found));
 }
 
-}  // namespace grid
+}  // namespace gkshared

@@ -12,7 +12,7 @@ namespace rtl {
 class TStrings;
 }
 
-namespace grid {
+namespace gkshared {
 
 // The file name without its folder, cut before its first "."; empty when the name has no ".".
 std::string gkGetFileNameBase(std::string_view fileName);
@@ -52,4 +52,4 @@ int gkCountChar(std::string_view text, char ch);
 std::string gkTextAfterChar(std::string_view text, char ch);
 std::string gkTextBeforeChar(std::string_view text, char ch);
 
-}  // namespace grid
+}  // namespace gkshared

@@ -2,7 +2,7 @@
 
 #include "gkshared/Intl.h"
 
-namespace grid {
+namespace gkshared {
 
 GW_IMPLEMENT_CLASS(TgkFormPosition, classes::TPersistent)
 {
@@ -30,4 +30,4 @@ int gkFilterMemoSize()
     return gkIntlDefault().FilterMemoSize;
 }
 
-}  // namespace grid
+}  // namespace gkshared

@@ -3,7 +3,7 @@
 
 #include "platform/classes/Persistent.h"
 
-namespace grid {
+namespace gkshared {
 
 // The remembered geometry of a library dialog; all 0 means "not set" (the dialog keeps its
 // designed size and is centred). Published so that the controls owning one store it.
@@ -30,4 +30,4 @@ public:
 // Size of the data sets' filter buffers: the global TgkIntl's FilterMemoSize.
 int gkFilterMemoSize();
 
-}  // namespace grid
+}  // namespace gkshared

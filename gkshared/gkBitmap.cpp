@@ -11,7 +11,7 @@
 
 #include "platform/ui/Canvas.h"
 
-namespace grid {
+namespace gkshared {
 
 namespace {
 
@@ -735,4 +735,4 @@ void TintColor(ui::TBitmap& bitmap, rtl::TColor color, rtl::TColor transparent)
     image.SaveToBitmap(bitmap);
 }
 
-}  // namespace grid
+}  // namespace gkshared

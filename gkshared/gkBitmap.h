@@ -36,7 +36,7 @@ namespace ui {
 class TCanvas;
 }
 
-namespace grid {
+namespace gkshared {
 
 enum TgkPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
 
@@ -175,4 +175,4 @@ private:
 // `color`, through TgkBitmap::TintColor.
 void TintColor(ui::TBitmap& bitmap, rtl::TColor color, rtl::TColor transparent = rtl::clNone);
 
-}  // namespace grid
+}  // namespace gkshared

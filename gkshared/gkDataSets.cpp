@@ -6,7 +6,7 @@
 #include "platform/classes/ClassRegistry.h"
 #include "platform/db/DbClasses.h"
 
-namespace grid {
+namespace gkshared {
 
 GW_IMPLEMENT_CLASS(TgkDataSource, db::TDataSource) {}
 
@@ -50,4 +50,4 @@ void RegisterDataSetClasses()
     (void)done;
 }
 
-}  // namespace grid
+}  // namespace gkshared

@@ -32,7 +32,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/rtl/StringList.h"
 
-namespace grid {
+namespace gkshared {
 
 class TgkDataSource : public db::TDataSource {
     GW_CLASS(TgkDataSource)
@@ -213,4 +213,4 @@ using TgkStoredProcFilterEvent = TgkStoredProc::TFilterEvent;
 // so that stored forms and lookup lists can create them.
 void RegisterDataSetClasses();
 
-}  // namespace grid
+}  // namespace gkshared

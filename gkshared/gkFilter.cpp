@@ -11,7 +11,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
 
-namespace grid {
+namespace gkshared {
 
 namespace {
 
@@ -547,4 +547,4 @@ bool gkSetFilterCallback(db::TRecordFilter callback, db::TDataSet& dataSet, db::
     return true;
 }
 
-}  // namespace grid
+}  // namespace gkshared

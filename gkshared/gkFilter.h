@@ -32,7 +32,7 @@
 
 #include "platform/db/DataSet.h"
 
-namespace grid {
+namespace gkshared {
 
 enum class TgkFilterNodeKind : std::uint8_t { Comparison = 0, Logical = 1, Arithmetic = 2, Operand = 3 };
 
@@ -103,4 +103,4 @@ void gkDropFilter(db::TDataSet& dataSet, db::TRecordFilterHandle& handle);
 // 0, when the data set is neither open nor opening or the records could not be re-read.
 bool gkSetFilterCallback(db::TRecordFilter callback, db::TDataSet& dataSet, db::TRecordFilterHandle& handle);
 
-}  // namespace grid
+}  // namespace gkshared

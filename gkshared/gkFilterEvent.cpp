@@ -8,7 +8,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 
-namespace grid {
+namespace gkshared {
 
 const char* const gkLocalFilterWarning =
     "Local filtering is not supported on a Live-Query which contains a Where clause in the SQL string. To perform "
@@ -128,4 +128,4 @@ bool TgkFilterEvent::Accept()
     return accept;
 }
 
-}  // namespace grid
+}  // namespace gkshared

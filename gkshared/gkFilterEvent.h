@@ -27,7 +27,7 @@
 #include "gkshared/GridRoutines.h"
 #include "platform/db/DataSet.h"
 
-namespace grid {
+namespace gkshared {
 
 // The warning shown when the filter cannot be installed on an open query or stored procedure.
 extern const char* const gkLocalFilterWarning;
@@ -86,4 +86,4 @@ private:
     std::int32_t counter_ = 0;
 };
 
-}  // namespace grid
+}  // namespace gkshared

@@ -10,7 +10,7 @@
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 
-namespace grid {
+namespace gkshared {
 
 namespace {
 
@@ -214,4 +214,4 @@ void gkUpdateLookupFields(db::TDataSet& dataSet, TgkLookupTables& tables)
     }
 }
 
-}  // namespace grid
+}  // namespace gkshared

@@ -26,7 +26,7 @@ class TDataSet;
 class TField;
 }  // namespace db
 
-namespace grid {
+namespace gkshared {
 
 class TgkTable;
 
@@ -97,4 +97,4 @@ TgkTable& gkLookupTableFor(db::TDataSet& dataSet, TgkLookupTables& tables, const
 // The parts of a LookupFields entry or LookupLinks line (split at ";").
 std::vector<std::string> gkSplitLookupEntry(const std::string& text);
 
-}  // namespace grid
+}  // namespace gkshared

@@ -10,7 +10,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 
-namespace grid {
+namespace gkshared {
 
 const char* const gkQBELocalFilterWarning = "Local Filtering is not supported on this QBE.";
 
@@ -226,4 +226,4 @@ int TgkQBE::RunStatement(const std::string& text, std::unique_ptr<db::TQbeCursor
     return code;
 }
 
-}  // namespace grid
+}  // namespace gkshared

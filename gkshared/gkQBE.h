@@ -46,7 +46,7 @@
 #include "platform/db/UpdateObject.h"
 #include "platform/rtl/StringList.h"
 
-namespace grid {
+namespace gkshared {
 
 // Runs `text` as one statement of the installed engine on `database`: the statement's
 // auxiliary-tables property set as `auxiliaryTables` says, blanks-as-zero switched on when
@@ -133,4 +133,4 @@ private:
 using TgkQBEFilterEvent = TgkQBE::TFilterEvent;
 using TgkQBEErrorEvent = TgkQBE::TErrorEvent;
 
-}  // namespace grid
+}  // namespace gkshared

@@ -13,7 +13,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
 
-namespace grid {
+namespace gkshared {
 
 namespace {
 
@@ -289,4 +289,4 @@ std::string TgkTable::FindIndexForFields(const std::string& fields)
     return "?";
 }
 
-}  // namespace grid
+}  // namespace gkshared

@@ -47,7 +47,7 @@
 #include "platform/db/AdoDataSet.h"
 #include "platform/rtl/StringList.h"
 
-namespace grid {
+namespace gkshared {
 
 class TgkTable : public TgkDataSetExtras<db::TADOTable, TgkTable, TgkFilterEvent::TSteps::Full> {
     GW_CLASS(TgkTable)
@@ -138,4 +138,4 @@ private:
 // when the name is no valid link name or the link file is missing.
 db::TADOConnection* gkDatabaseConnection(const std::string& name);
 
-}  // namespace grid
+}  // namespace gkshared

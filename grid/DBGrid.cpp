@@ -31,6 +31,8 @@
 
 namespace grid {
 
+using namespace gkshared;
+
 // ---- Enumerations ----------------------------------------------------------------------------------
 
 const classes::TEnumInfo& DBGridOptionInfo()

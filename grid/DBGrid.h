@@ -40,7 +40,7 @@
 // RefreshColInfoCache ...); the parts call those hooks and read one another only through
 // their accessors.
 // Public here is what the grid publishes (its properties, events and virtual operations) and
-// what other classes call; controls in its cells ask it through IgkCellEditorHost
+// what other classes call; controls in its cells ask it through gkshared::IgkCellEditorHost
 // (gkshared/CellEditorHost.h). What only its parts share (paint state, off-screen bitmap,
 // hint timer, drag and selection state, navigation steps, the shared image lists) is its
 // private part, opened to its tests by TgkDBGridPrivate (DBGrid_p.h).
@@ -272,7 +272,7 @@ private:
 
 // ---- The grid ----------------------------------------------------------------------------------------
 
-class TgkCustomDBGrid : public ui::TCustomGrid, public IgkCellEditorHost {
+class TgkCustomDBGrid : public ui::TCustomGrid, public gkshared::IgkCellEditorHost {
     GW_CLASS(TgkCustomDBGrid)
 
 public:
@@ -355,8 +355,8 @@ public:
     void SetDragVertOffset(int v);
     TgkPadColumnStyle PadColumnStyle() const;
     void SetPadColumnStyle(TgkPadColumnStyle v);
-    TgkGridPaintOptions* PaintOptions();
-    const TgkGridPaintOptions* PaintOptions() const override;
+    gkshared::TgkGridPaintOptions* PaintOptions();
+    const gkshared::TgkGridPaintOptions* PaintOptions() const override;
 
     // ---- Events -------------------------------------------------------------------------------------
     classes::TNotifyEvent OnBeforePaint;
@@ -633,7 +633,7 @@ public:
     virtual void HideControls() {}
     // ---- Expand buttons (see ExpandControl.h) --------------------------------------------------
     // The child expand button whose detail shows, else the placed one; nil when none.
-    IgkExpandControl* GetActiveExpandButton() const override;
+    gkshared::IgkExpandControl* GetActiveExpandButton() const override;
     // ---- What a control in a cell asks of its grid (see CellEditorHost.h) --------------------------
     ui::TCustomGrid& HostGrid() override { return *this; }
     const ui::TCustomGrid& HostGrid() const override { return *this; }

@@ -14,6 +14,8 @@
 
 namespace grid {
 
+using namespace gkshared;
+
 namespace {
 
 // The control types whose third ";" part names a control of the form.

@@ -6,6 +6,8 @@
 
 namespace grid {
 
+using namespace gkshared;
+
 namespace {
 
 IgkExpandControl* AsExpand(ui::TControl* control) { return dynamic_cast<IgkExpandControl*>(control); }

@@ -16,6 +16,8 @@
 
 namespace grid {
 
+using namespace gkshared;
+
 namespace {
 
 constexpr const char* kNoFileName = "FileName required when saving to registry";

@@ -5,6 +5,8 @@
 
 namespace grid {
 
+using namespace gkshared;
+
 namespace {
 
 // Sizes are designed at 96 pixels per inch.

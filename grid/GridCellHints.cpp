@@ -13,6 +13,8 @@
 
 namespace grid {
 
+using namespace gkshared;
+
 TgkGridCellHints::TgkGridCellHints(TgkCustomDBGrid& grid) : g_(grid) {}
 
 TgkGridCellHints::~TgkGridCellHints() = default;

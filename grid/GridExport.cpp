@@ -28,6 +28,8 @@
 
 namespace grid {
 
+using namespace gkshared;
+
 namespace {
 
 constexpr std::string_view kCrLf = "\r\n";

@@ -12,6 +12,8 @@
 
 namespace grid {
 
+using namespace gkshared;
+
 namespace {
 
 using enum TgkGridKeyAction;

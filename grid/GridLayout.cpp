@@ -14,6 +14,8 @@
 
 namespace grid {
 
+using namespace gkshared;
+
 namespace {
 
 // The integer a width part holds; nullopt when it is no whole number.

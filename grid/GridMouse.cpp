@@ -15,6 +15,8 @@
 
 namespace grid {
 
+using namespace gkshared;
+
 // ---- Press -----------------------------------------------------------------------------------------------
 
 void TgkGridMouse::Down(ui::TMouseButton button, ui::TShiftState shift, int x, int y)

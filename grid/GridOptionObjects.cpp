@@ -9,6 +9,8 @@
 
 namespace grid {
 
+using namespace gkshared;
+
 GW_IMPLEMENT_CLASS(TgkIniAttributes, classes::TPersistent)
 {
     using A = TgkIniAttributes;

@@ -17,6 +17,8 @@
 
 namespace grid {
 
+using namespace gkshared;
+
 namespace {
 
 void HLine(ui::TCanvas& c, int x1, int x2, int y, rtl::TColor color)

@@ -80,7 +80,7 @@ struct TgkGridState {
     std::vector<std::unique_ptr<TgkColumn>> columns;
     std::unique_ptr<TgkColumn> spareColumn;
     std::vector<TgkCacheColInfoItem> colInfoCache;
-    std::unique_ptr<TgkGridPaintOptions> paintOptions;
+    std::unique_ptr<gkshared::TgkGridPaintOptions> paintOptions;
 };
 
 }  // namespace grid

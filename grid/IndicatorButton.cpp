@@ -7,6 +7,8 @@
 
 namespace grid {
 
+using namespace gkshared;
+
 GW_IMPLEMENT_CLASS(TgkIButton, ui::TSpeedButton) {}
 
 TgkIButton::TgkIButton(classes::TComponent* owner) : TSpeedButton(owner) {}

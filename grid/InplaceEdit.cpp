@@ -10,6 +10,8 @@
 
 namespace grid {
 
+using namespace gkshared;
+
 GW_IMPLEMENT_CLASS(TgkInplaceEdit, ui::TInplaceEdit) {}
 
 TgkInplaceEdit::TgkInplaceEdit(classes::TComponent* owner)

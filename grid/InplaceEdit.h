@@ -22,7 +22,7 @@ class TgkInplaceEdit : public ui::TInplaceEdit {
 public:
     explicit TgkInplaceEdit(classes::TComponent* owner);
 
-    TgkDBPicture Picture;
+    gkshared::TgkDBPicture Picture;
     // The second flag of the column's PictureMasks entry: the mask applies only when set.
     bool UsePictureMask = false;
     TgkCustomDBGrid* DBGrid() const noexcept { return grid_; }
@@ -69,7 +69,7 @@ private:
     void ApplyStyle();
     void ApplyFormattingRect(const ui::TRect& rect);
     void FireCheckValue(bool passes);
-    TPicResult PictureText(char key, std::string& newText) const;
+    gkshared::TPicResult PictureText(char key, std::string& newText) const;
     void PictureKeyPress(char& key);
 
     TgkCustomDBGrid* grid_ = nullptr;

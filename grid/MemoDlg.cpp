@@ -10,6 +10,8 @@
 
 namespace grid {
 
+using namespace gkshared;
+
 // ---- TgkMemoDialog -------------------------------------------------------------------------
 
 const classes::TEnumInfo& MemoAttributeInfo()

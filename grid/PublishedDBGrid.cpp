@@ -19,6 +19,8 @@
 
 namespace grid {
 
+using namespace gkshared;
+
 namespace {
 
 TgkDateTimePickerCreator& PickerCreator()

@@ -53,19 +53,22 @@
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/StringList.h"
 
+namespace gkshared {
+class IgkGridCellControl;
+class IgkRichTextReader;
+}  // namespace gkshared
+
 namespace grid {
 
 class TgkDBGrid;
-class IgkGridCellControl;
-class IgkRichTextReader;
 
 // Where a data column's cell text comes from (see TgkDBGrid::CellTextSource).
 struct TgkCellTextSource {
     enum class TKind : std::uint8_t { None, RichText, Memo, Url, Control, Field };
     TKind kind = TKind::None;
     db::TField* field = nullptr;
-    IgkRichTextReader* richText = nullptr;          // RichText
-    const IgkGridCellControl* control = nullptr;    // Control: its text, else the field's
+    gkshared::IgkRichTextReader* richText = nullptr;          // RichText
+    const gkshared::IgkGridCellControl* control = nullptr;    // Control: its text, else the field's
     std::optional<db::TDisplayTexts> texts;         // Control and Field
 };
 
@@ -254,7 +257,7 @@ private:
     bool CellKey(ui::TKey pressed);
     // The reader of a "RichEdit" blob field's plain text (created on first use); nil for other
     // fields or without a reader.
-    IgkRichTextReader* RichTextReaderFor(db::TField& field);
+    gkshared::IgkRichTextReader* RichTextReaderFor(db::TField& field);
     // The rich-text control over a "RichEdit" cell (nil for other cells).
     ui::TWinControl* RichEditControl(int col, int row);
     // Space on a check-box cell: the current record's selection for a calculated "selected"

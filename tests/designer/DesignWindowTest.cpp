@@ -251,7 +251,7 @@ TEST_F(DesignWindow, ViewDataShowsTheRecordCountAndBadSqlWarnsWithTheDriversText
     // knows by its class.
     db::TDataSource* source = w_->C<grid::TgkDBGrid>("data_grid")->DataSource();
     ASSERT_NE(source, nullptr);
-    EXPECT_TRUE(grid::gkIsClass(source, "TgkDataSource"));
+    EXPECT_TRUE(gkshared::gkIsClass(source, "TgkDataSource"));
     EXPECT_EQ(source->DataSet(), w_->Query());
 
     SetSql("SELECT * FROM no_such_table");

@@ -362,10 +362,10 @@ TEST(DateFill, AppendsTheNextPartSoTheTextReadsAsADate)
         const std::string whole = std::string(c.text) + c.step;
         rtl::FormatSettings() = *c.settings;
         if (c.kind == gkEdtDateTime && *c.step != 0) {
-            EXPECT_NE(grid::gkStrToDateTime(whole), 0) << whole;
+            EXPECT_NE(gkshared::gkStrToDateTime(whole), 0) << whole;
         }
         if (c.kind == gkEdtTime) {
-            EXPECT_NE(grid::gkStrToTime(whole), 0) << whole;
+            EXPECT_NE(gkshared::gkStrToTime(whole), 0) << whole;
         }
         rtl::FormatSettings() = saved;
     }

@@ -329,9 +329,9 @@ TEST_F(FramePixels, ButtonFaceFollowsTheStyle)
         int runsOnFirstRow;
     } rows[] = {
         {cbsEllipsis,
-         [](ui::TCanvas& c, const ui::TRect& r) { grid::gkDrawEllipsisButton(c, r, false, false, false, false); }, 3},
+         [](ui::TCanvas& c, const ui::TRect& r) { gkshared::gkDrawEllipsisButton(c, r, false, false, false, false); }, 3},
         {cbsDownArrow,
-         [](ui::TCanvas& c, const ui::TRect& r) { grid::gkDrawDropDownButton(c, r, false, false, true); }, 1},
+         [](ui::TCanvas& c, const ui::TRect& r) { gkshared::gkDrawDropDownButton(c, r, false, false, true); }, 1},
     };
     std::vector<std::uint32_t> seen;
     for (const Row& row : rows) {

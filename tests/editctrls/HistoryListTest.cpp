@@ -39,7 +39,7 @@ protected:
             setenv("GRIDWEAVER_HOME", oldHome_.c_str(), 1);
         else
             unsetenv("GRIDWEAVER_HOME");
-        grid::gkIntlDefault().IniFileName.clear();
+        gkshared::gkIntlDefault().IniFileName.clear();
         ui::Application().OnException = nullptr;
     }
     std::string Path(const std::string& name) const { return tmp_.path().toStdString() + "/" + name; }
@@ -127,9 +127,9 @@ TEST_F(HistoryListTest, DefaultFileNames)
     TgkHistoryList h;
     // The executable has no "." in its name: the whole name is the base.
     EXPECT_EQ(h.FileName(), "test_editctrls.ini");
-    grid::gkIntlDefault().IniFileName = "shared.ini";
+    gkshared::gkIntlDefault().IniFileName = "shared.ini";
     EXPECT_EQ(h.FileName(), "shared.ini");
-    grid::gkIntlDefault().IniFileName.clear();
+    gkshared::gkIntlDefault().IniFileName.clear();
     h.SetStorageType(stRegistry);
     EXPECT_EQ(h.FileName(), "") << "no default key in the registry";
     h.SetFileName("Software\\Mine");

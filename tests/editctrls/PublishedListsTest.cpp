@@ -356,8 +356,8 @@ TEST_F(PublishedRoundTrip, WhatIsReadByNameIsPublished)
         EXPECT_EQ(gkGetFrame(c.control) != nullptr, c.frame);
         EXPECT_EQ(gkGetButtonEffects(c.control) != nullptr, c.buttonEffects);
         EXPECT_EQ(classes::FindProperty(*c.control, "BorderStyle") != nullptr, c.border);
-        EXPECT_EQ(grid::gkSetDataField(c.control, "AMOUNT"), c.bound);
-        EXPECT_EQ(grid::gkGetDataField(c.control), c.bound ? "AMOUNT" : "");
+        EXPECT_EQ(gkshared::gkSetDataField(c.control, "AMOUNT"), c.bound);
+        EXPECT_EQ(gkshared::gkGetDataField(c.control), c.bound ? "AMOUNT" : "");
         EXPECT_EQ(classes::FindProperty(*c.control, "DataSource") != nullptr, c.bound);
         EXPECT_EQ(classes::FindProperty(*c.control, "ValueChecked") != nullptr, c.checkedValue);
         EXPECT_EQ(classes::GetStringsProp(*c.control, "Items") != nullptr, c.items);
@@ -376,7 +376,7 @@ TEST_F(PublishedRoundTrip, WhatIsReadByNameIsPublished)
     combo->Frame()->SetEnabled(true);
     EXPECT_EQ(combo->BorderStyle(), ui::bsNone);
     EXPECT_LT(combo->Height(), 60);
-    EXPECT_TRUE(grid::gkSetBorderStyle(picker, false));
+    EXPECT_TRUE(gkshared::gkSetBorderStyle(picker, false));
     EXPECT_EQ(picker->BorderStyle(), ui::bsNone);
 }
 

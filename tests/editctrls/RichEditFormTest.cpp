@@ -446,7 +446,7 @@ TEST_F(RichEditFormTest, TheCloseBoxOfAChangedEditorAsks)
         });
         EXPECT_EQ(ok, c.writes);
         EXPECT_EQ(edit->PlainTextContent(), c.writes ? "more text" : "text");
-        EXPECT_EQ(dialogs.Asked().back().message.text, grid::gkIntlDefault().UserMessages.RichEditExitWarning);
+        EXPECT_EQ(dialogs.Asked().back().message.text, gkshared::gkIntlDefault().UserMessages.RichEditExitWarning);
     }
     // Cancel keeps the window open; unchanged, the close box asks nothing.
     edit->SetPlainTextContent("text");
@@ -606,7 +606,7 @@ TEST_F(RichEditFormTest, NewClearsOnlyAfterTheWarning)
             return ui::mrCancel;
         });
         EXPECT_EQ(dialogs.Asked()[answer == ui::mrOk ? 3 : 1].message.text,
-                  grid::gkIntlDefault().UserMessages.RichEditClearWarning);
+                  gkshared::gkIntlDefault().UserMessages.RichEditClearWarning);
     }
 }
 
@@ -949,7 +949,7 @@ TEST_F(RichEditFormTest, PrintingThroughAWordProcessorSaysItCannotWithoutOne)
     dialogs.AnswerMessage(ui::mrOk);
     EXPECT_FALSE(edit->PrintWithWordProcessor(""));
     ASSERT_EQ(dialogs.Asked().size(), 1u);
-    EXPECT_EQ(dialogs.Asked()[0].message.text, grid::gkIntlDefault().UserMessages.RichEditMSWordNotFound);
+    EXPECT_EQ(dialogs.Asked()[0].message.text, gkshared::gkIntlDefault().UserMessages.RichEditMSWordNotFound);
     EXPECT_EQ(dialogs.Asked()[0].message.type, ui::mtInformation);
 }
 

@@ -271,7 +271,7 @@ TEST_F(RichEditTest, SetParagraphMapsItsMaskAndRules)
         s.offset = offset;
         return s;
     };
-    const auto& texts = grid::gkIntlDefault().RichEdit.ParagraphDialog;
+    const auto& texts = gkshared::gkIntlDefault().RichEdit.ParagraphDialog;
     struct Case {
         S settings;
         std::function<void(const ui::TRichParaChange&)> check;
@@ -349,7 +349,7 @@ TEST_F(RichEditTest, FindWrapsOnceAndReplaceWalksTheMatches)
     // 8 and 16 after the caret, then 0 after wrapping; 8 again would be past the start.
     EXPECT_EQ(found, (std::vector<int>{8, 16, 0}));
     ASSERT_EQ(dialogs.texts.size(), 1u);
-    EXPECT_EQ(dialogs.texts[0], grid::gkIntlDefault().UserMessages.LocateNoMoreMatches);
+    EXPECT_EQ(dialogs.texts[0], gkshared::gkIntlDefault().UserMessages.LocateNoMoreMatches);
 
     edit->SetSel(0, 0);
     edit->BeginSearch();
@@ -426,7 +426,7 @@ TEST_F(RichEditTest, TheFindAndReplaceDialogsSearchTheControlThroughTheirButtons
     EXPECT_EQ(edit->SelStart(), 4);
     find.Press("FindNext");  // past the start once wrapped: no more
     ASSERT_EQ(dialogs.texts.size(), 1u);
-    EXPECT_EQ(dialogs.texts[0], grid::gkIntlDefault().UserMessages.LocateNoMoreMatches);
+    EXPECT_EQ(dialogs.texts[0], gkshared::gkIntlDefault().UserMessages.LocateNoMoreMatches);
     // A typed text is searched and remembered for the next opening.
     edit->SetSel(0, 0);
     edit->BeginSearch();
@@ -461,7 +461,7 @@ TEST_F(RichEditTest, TheFindAndReplaceDialogsSearchTheControlThroughTheirButtons
 
 TEST_F(RichEditTest, PopupShowsWhatTheOptionsAndStateAllow)
 {
-    const auto& l = grid::gkIntlDefault().RichEdit.PopupMenuLabels;
+    const auto& l = gkshared::gkIntlDefault().RichEdit.PopupMenuLabels;
     const auto visible = [&] {
         std::vector<std::string> shown;
         for (const TgkRichEditMenuItem& item : edit->PopupItems())

@@ -122,7 +122,7 @@ TEST_F(WordProcessorPrint, WithoutAnOfficeOrATemporaryFileItSaysSoAndPrintsNothi
     dialogs.AnswerMessage(ui::mrOk);
     EXPECT_FALSE(edit->PrintWithWordProcessor(""));
     ASSERT_EQ(dialogs.Asked().size(), 1u);
-    EXPECT_EQ(dialogs.Asked()[0].message.text, grid::gkIntlDefault().UserMessages.RichEditMSWordNotFound);
+    EXPECT_EQ(dialogs.Asked()[0].message.text, gkshared::gkIntlDefault().UserMessages.RichEditMSWordNotFound);
     EXPECT_EQ(dialogs.Asked()[0].message.type, ui::mtInformation);
     EXPECT_EQ(dialogs.Asked()[0].message.buttons, ui::TMsgDlgButtons{ui::mbOK});
     EXPECT_TRUE(LeftInTemp().empty());

@@ -17,7 +17,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/ui/testing/TestDialogs.h"
-#include "tests/grid/PgTestServer.h"
+#include "tests/gkshared/PgTestServer.h"
 #include "tests/support/Requires.h"
 
 namespace {
@@ -67,14 +67,14 @@ void CheckAgainstWhere(db::TADOConnection& conn, const std::vector<OracleCase>& 
                                           static_cast<db::TCustomADODataSet*>(&query)}) {
             ds->Open();
             db::TRecordFilterHandle handle = 0;
-            ASSERT_TRUE(grid::gkApplyFilterText(c.filter, *ds, handle, false));
+            ASSERT_TRUE(gkshared::gkApplyFilterText(c.filter, *ds, handle, false));
             EXPECT_EQ(Keys(*ds, c.key), expected) << ds->ClassName();
-            grid::gkDropFilter(*ds, handle);
+            gkshared::gkDropFilter(*ds, handle);
             EXPECT_EQ(Keys(*ds, c.key).size(), all);
         }
         // The same condition as the second of two gkFilter lines (the first keeps every key;
         // an unquoted text literal would take a following " AND" into itself).
-        grid::TgkTable gk(nullptr);
+        gkshared::TgkTable gk(nullptr);
         gk.SetConnection(&conn);
         gk.SetTableName(c.table);
         gk.gkFilter()->Add(c.key + " > -1");
@@ -185,7 +185,7 @@ TEST(FilterOracle, AFilterFindsItsFieldsAgainAfterReopening)
     q.SQL()->SetText("SELECT product_id, unit_price FROM products");
     q.Open();
     db::TRecordFilterHandle handle = 0;
-    ASSERT_TRUE(grid::gkApplyFilterText("unit_price > 30 AND product_id < 20", q, handle, false));
+    ASSERT_TRUE(gkshared::gkApplyFilterText("unit_price > 30 AND product_id < 20", q, handle, false));
     const std::vector<long long> dear = Keys(q, "product_id");
     ASSERT_FALSE(dear.empty());
     q.Close();
@@ -195,7 +195,7 @@ TEST(FilterOracle, AFilterFindsItsFieldsAgainAfterReopening)
     q.Close();
     q.SQL()->SetText("SELECT product_id, name FROM products");
     EXPECT_THROW(q.Open(), db::EDatabaseError);
-    grid::gkDropFilter(q, handle);
+    gkshared::gkDropFilter(q, handle);
     q.Open();
     EXPECT_EQ(q.RecordCount(), 25);
 }

@@ -13,9 +13,9 @@
 #include "platform/ui/testing/TestDialogs.h"
 #include "tests/db/MemDataSet.h"
 
-using grid::TgkFilterNode;
-using grid::TgkFilterNodeKind;
-using grid::TgkFilterOperandType;
+using gkshared::TgkFilterNode;
+using gkshared::TgkFilterNodeKind;
+using gkshared::TgkFilterOperandType;
 
 namespace {
 
@@ -71,7 +71,7 @@ protected:
 
     std::string Tree(const std::string& text)
     {
-        const auto tree = grid::gkFilterCompile(text, mem);
+        const auto tree = gkshared::gkFilterCompile(text, mem);
         return tree ? Describe(*tree) : "nil";
     }
 
@@ -81,12 +81,12 @@ protected:
         db::TRecordFilterHandle handle = 0;
         std::string out;
         try {
-            if (!grid::gkApplyFilterText(text, mem, handle, false)) return "refused";
+            if (!gkshared::gkApplyFilterText(text, mem, handle, false)) return "refused";
         } catch (const rtl::Exception& e) {
             return std::string("error: ") + e.what();
         }
         for (mem.First(); !mem.Eof(); mem.Next()) out += (out.empty() ? "" : " ") + mem.FieldByName("ID")->AsString();
-        grid::gkDropFilter(mem, handle);
+        gkshared::gkDropFilter(mem, handle);
         return out;
     }
 
@@ -149,7 +149,7 @@ TEST_F(FilterTest, CompilesTextsToTypedTrees)
     for (const Case& c : cases) EXPECT_EQ(Tree(c.text), c.tree) << c.text;
     EXPECT_TRUE(dialogs.Asked().empty());
 
-    const auto seven = grid::gkFilterCompile(cases[0].text, mem);
+    const auto seven = gkshared::gkFilterCompile(cases[0].text, mem);
     ASSERT_NE(seven, nullptr);
     EXPECT_EQ(CountNodes(*seven), 7);
     EXPECT_EQ(seven->kind, TgkFilterNodeKind::Logical);
@@ -250,26 +250,26 @@ TEST_F(FilterTest, HandlesReplaceAndDropTheirFilters)
         for (mem.First(); !mem.Eof(); mem.Next()) out += mem.FieldByName("ID")->AsString();
         return out;
     };
-    ASSERT_TRUE(grid::gkApplyFilterText("Qty > 0", mem, handle, false));
+    ASSERT_TRUE(gkshared::gkApplyFilterText("Qty > 0", mem, handle, false));
     EXPECT_NE(handle, 0u);
     EXPECT_EQ(ids(), "123");
-    ASSERT_TRUE(grid::gkApplyFilterText("Qty > 1", mem, handle, false));  // replaces, not adds
+    ASSERT_TRUE(gkshared::gkApplyFilterText("Qty > 1", mem, handle, false));  // replaces, not adds
     EXPECT_EQ(ids(), "23");
 
     // A failed installation leaves no filter, the old one included.
-    EXPECT_FALSE(grid::gkApplyFilterText("Qty >", mem, handle, false));
+    EXPECT_FALSE(gkshared::gkApplyFilterText("Qty >", mem, handle, false));
     EXPECT_EQ(handle, 0u);
     EXPECT_EQ(ids(), "1234");
-    ASSERT_TRUE(grid::gkApplyFilterText("Qty > 1", mem, handle, false));
-    EXPECT_THROW(grid::gkApplyFilterText("Qty > \"1\"", mem, handle, false), rtl::EConvertError);
+    ASSERT_TRUE(gkshared::gkApplyFilterText("Qty > 1", mem, handle, false));
+    EXPECT_THROW(gkshared::gkApplyFilterText("Qty > \"1\"", mem, handle, false), rtl::EConvertError);
     EXPECT_EQ(handle, 0u);
     EXPECT_FALSE(mem.HasRecordFilters());
 
     // A callback beside a filter text; both are asked.
     db::TRecordFilterHandle callback = 0;
-    ASSERT_TRUE(grid::gkApplyFilterText("Qty > 0", mem, handle, false));
+    ASSERT_TRUE(gkshared::gkApplyFilterText("Qty > 0", mem, handle, false));
     int asked = 0;
-    ASSERT_TRUE(grid::gkSetFilterCallback(
+    ASSERT_TRUE(gkshared::gkSetFilterCallback(
         [&](db::TDataSet& d) {
             ++asked;
             EXPECT_EQ(d.State(), db::dsFilter);
@@ -278,20 +278,20 @@ TEST_F(FilterTest, HandlesReplaceAndDropTheirFilters)
         mem, callback));
     EXPECT_GT(asked, 0);
     EXPECT_EQ(ids(), "13");
-    ASSERT_TRUE(grid::gkSetFilterCallback(nullptr, mem, callback));
+    ASSERT_TRUE(gkshared::gkSetFilterCallback(nullptr, mem, callback));
     EXPECT_EQ(callback, 0u);
     EXPECT_EQ(ids(), "123");
-    grid::gkDropFilter(mem, handle);
+    gkshared::gkDropFilter(mem, handle);
     EXPECT_EQ(handle, 0u);
     EXPECT_EQ(ids(), "1234");
-    grid::gkDropFilter(mem, handle);  // a second drop does nothing
+    gkshared::gkDropFilter(mem, handle);  // a second drop does nothing
 
     // A closed data set: nothing is installed and no earlier filter outlives the call.
-    ASSERT_TRUE(grid::gkApplyFilterText("Qty > 0", mem, handle, false));
+    ASSERT_TRUE(gkshared::gkApplyFilterText("Qty > 0", mem, handle, false));
     mem.Close();
-    EXPECT_TRUE(grid::gkApplyFilterText("Qty > 1", mem, handle, false));
+    EXPECT_TRUE(gkshared::gkApplyFilterText("Qty > 1", mem, handle, false));
     EXPECT_EQ(handle, 0u);
-    EXPECT_FALSE(grid::gkSetFilterCallback([](db::TDataSet&) { return false; }, mem, callback));
+    EXPECT_FALSE(gkshared::gkSetFilterCallback([](db::TDataSet&) { return false; }, mem, callback));
     EXPECT_EQ(callback, 0u);
     mem.Open();
     EXPECT_EQ(ids(), "1234");

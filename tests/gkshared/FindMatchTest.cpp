@@ -19,13 +19,13 @@
 #include "platform/rtl/Files.h"
 #include "platform/ui/testing/TestDialogs.h"
 #include "tests/db/MemDataSet.h"
-#include "tests/grid/StandInCellControls.h"
+#include "tests/gkshared/StandInCellControls.h"
 
 namespace {
 
-using grid::mtExactMatch;
-using grid::mtPartialMatchAny;
-using grid::mtPartialMatchStart;
+using gkshared::mtExactMatch;
+using gkshared::mtPartialMatchAny;
+using gkshared::mtPartialMatchStart;
 
 const std::string kBig1 = "12345678901234567890123456789012345678";
 const std::string kBig4 = "12345678901234567890123456789012345679";  // the same double as kBig1
@@ -95,7 +95,7 @@ void RunCases(db::TDataSet& ds, bool locate)
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         MoveTo(ds, c.startId);
-        EXPECT_EQ(grid::gkFindMatch(c.fromBeginning, ds, c.field, c.text, c.matchType, c.caseSensitive, locate),
+        EXPECT_EQ(gkshared::gkFindMatch(c.fromBeginning, ds, c.field, c.text, c.matchType, c.caseSensitive, locate),
                   c.found);
         EXPECT_EQ(CurrentId(ds), c.endId);
         EXPECT_EQ(ds.State(), db::dsBrowse);
@@ -133,7 +133,7 @@ TEST_F(FindMatchTest, UnknownFieldWarnsAndStays)
     ui::TScriptedDialogs dialogs;
     ui::TDialogServiceScope scope(dialogs);
     MoveTo(mem, 3);
-    EXPECT_FALSE(grid::gkFindMatch(true, mem, "NOPE", "x", mtExactMatch, false, false));
+    EXPECT_FALSE(gkshared::gkFindMatch(true, mem, "NOPE", "x", mtExactMatch, false, false));
     EXPECT_EQ(CurrentId(mem), 3);
     ASSERT_EQ(dialogs.Asked().size(), 1u);
     EXPECT_EQ(dialogs.Asked()[0].message.text, "Field NOPE not found.");
@@ -159,7 +159,7 @@ TEST_F(FindMatchTest, FindMatchInFieldStaysOnAMatchingRecord)
     for (const InField& c : cases) {
         SCOPED_TRACE(c.text);
         MoveTo(mem, c.startId);
-        EXPECT_EQ(grid::gkFindMatchInField(mem, c.text, "NAME", c.caseSensitive, c.matchType), c.found);
+        EXPECT_EQ(gkshared::gkFindMatchInField(mem, c.text, "NAME", c.caseSensitive, c.matchType), c.found);
         EXPECT_EQ(CurrentId(mem), c.endId);
     }
 }
@@ -177,10 +177,10 @@ TEST_F(FindMatchTest, RichTextMemoSearchedInItsPlainText)
         std::optional<gridtest::TRichReaderScope> scope;
         if (reader) scope.emplace();
         MoveTo(mem, 5);  // the search asks the current record whether the memo holds rich text
-        EXPECT_EQ(grid::gkFindMatch(true, mem, "NOTE", "BOLD PLAIN", mtExactMatch, false, false), reader);
+        EXPECT_EQ(gkshared::gkFindMatch(true, mem, "NOTE", "BOLD PLAIN", mtExactMatch, false, false), reader);
         EXPECT_EQ(CurrentId(mem), 5);
         MoveTo(mem, 4);
-        EXPECT_EQ(grid::gkFindMatch(true, mem, "NOTE", "Another NOTE", mtExactMatch, true, false), true);
+        EXPECT_EQ(gkshared::gkFindMatch(true, mem, "NOTE", "Another NOTE", mtExactMatch, true, false), true);
         EXPECT_EQ(CurrentId(mem), 3);
     }
 }
@@ -208,7 +208,7 @@ TEST(FindMatchAdo, ScanAndLocateAgreeOnAnAdoQuery)
         query.SQL()->SetText("SELECT id AS ID, name AS NAME, price AS PRICE, note AS NOTE, big AS BIG FROM items "
                              "ORDER BY id");
         query.Open();
-        bool& useLocate = grid::gkIntlDefault().ADO.UseLocateWhenFindingValue;
+        bool& useLocate = gkshared::gkIntlDefault().ADO.UseLocateWhenFindingValue;
         const bool saved = useLocate;
         for (const bool locate : {false, true}) {
             SCOPED_TRACE(locate ? "Locate" : "scan");

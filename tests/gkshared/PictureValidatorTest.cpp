@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace grid;
+using namespace gkshared;
 
 struct Case {
     const char* picture;

@@ -12,7 +12,7 @@
 
 #include <memory>
 
-using namespace grid;
+using namespace gkshared;
 
 namespace gridroutinestest {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-using namespace grid;
+using namespace gkshared;
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 namespace gridtest {
 
-class TTestCellEdit : public ui::TEdit, public grid::IgkGridCellControl {
+class TTestCellEdit : public ui::TEdit, public gkshared::IgkGridCellControl {
 public:
     using ui::TEdit::TEdit;
     bool showOwnText = false;
@@ -37,7 +37,7 @@ public:
     }
 };
 
-class TTestRadioGroup : public ui::TWinControl, public grid::IgkGridCellControl {
+class TTestRadioGroup : public ui::TWinControl, public gkshared::IgkGridCellControl {
 public:
     using ui::TWinControl::TWinControl;
     std::map<std::string, std::string> captions;  // value -> caption
@@ -48,7 +48,7 @@ public:
     }
 };
 
-class TTestRichReader : public ui::TWinControl, public grid::IgkRichTextReader {
+class TTestRichReader : public ui::TWinControl, public gkshared::IgkRichTextReader {
 public:
     using ui::TWinControl::TWinControl;
     int reads = 0;
@@ -78,16 +78,16 @@ public:
 class TRichReaderScope {
 public:
     TRichReaderScope()
-        : previous_(grid::SetRichTextReaderCreator(
+        : previous_(gkshared::SetRichTextReaderCreator(
               [](classes::TComponent* owner) -> ui::TWinControl* { return new TTestRichReader(owner); }))
     {
     }
-    ~TRichReaderScope() { grid::SetRichTextReaderCreator(previous_); }
+    ~TRichReaderScope() { gkshared::SetRichTextReaderCreator(previous_); }
     TRichReaderScope(const TRichReaderScope&) = delete;
     TRichReaderScope& operator=(const TRichReaderScope&) = delete;
 
 private:
-    grid::TgkRichTextReaderCreator previous_;
+    gkshared::TgkRichTextReaderCreator previous_;
 };
 
 }  // namespace gridtest

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-using namespace grid;
+using namespace gkshared;
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-using grid::TgkBitmap;
+using gkshared::TgkBitmap;
 using Colors = std::vector<rtl::TColor>;
 
 constexpr rtl::TColor G(int v) { return rtl::RGB(v, v, v); }
@@ -220,11 +220,11 @@ TEST(gkBitmap, StreamsHoldTwentyFourBitBmps)
     EXPECT_EQ(static_cast<unsigned char>(bytes[54]), 10);  // bottom row first
 
     TgkBitmap back;
-    back.PixelFormat = grid::pf8bit;
+    back.PixelFormat = gkshared::pf8bit;
     std::istringstream in(bytes);
     back.LoadFromStream(in);
     EXPECT_EQ(Read(back), Read(b));
-    EXPECT_EQ(back.PixelFormat, grid::pf24bit);
+    EXPECT_EQ(back.PixelFormat, gkshared::pf24bit);
 
     for (const std::string& junk : {std::string("not a bitmap"), std::string("BM\x10\0\0\0", 6)}) {
         std::istringstream bad(junk);
@@ -276,7 +276,7 @@ TEST(gkBitmap, StashParksAndRestoresThePixels)
 
 TEST(gkBitmap, ListenersHearEachChangeUnlessUpdating)
 {
-    struct Listener : grid::IgkBitmapListener {
+    struct Listener : gkshared::IgkBitmapListener {
         int told = 0;
         void BitmapChanged(TgkBitmap&) override { ++told; }
     } first, second;

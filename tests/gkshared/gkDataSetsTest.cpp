@@ -23,7 +23,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/testing/TestDialogs.h"
 #include "tests/grid/GridTestSupport.h"
-#include "tests/grid/PgTestServer.h"
+#include "tests/gkshared/PgTestServer.h"
 #include "tests/support/Requires.h"
 
 namespace gkdatasetstest {
@@ -34,7 +34,7 @@ class TRunnerDataSet : public dbtest::TMemDataSet {
     GW_CLASS(TRunnerDataSet)
 
 public:
-    explicit TRunnerDataSet(grid::TgkFilterEvent::TSteps steps)
+    explicit TRunnerDataSet(gkshared::TgkFilterEvent::TSteps steps)
         : event(*this, steps,
                 {[this](bool& accept) {
                      ++calls;
@@ -47,27 +47,27 @@ public:
         for (int i = 1; i <= 10; ++i) AddRow({db::TVariant(i)});
     }
     ~TRunnerDataSet() override { CloseOnDestroy(); }
-    grid::TgkFilterOptions Options() const { return options; }
-    void SetOptions(grid::TgkFilterOptions o) { options = o; }
+    gkshared::TgkFilterOptions Options() const { return options; }
+    void SetOptions(gkshared::TgkFilterOptions o) { options = o; }
 
-    grid::TgkFilterOptions options{grid::ofoEnabled};
+    gkshared::TgkFilterOptions options{gkshared::ofoEnabled};
     int calls = 0;
-    grid::TgkFilterEvent event;
+    gkshared::TgkFilterEvent event;
 };
 GW_IMPLEMENT_CLASS(TRunnerDataSet, db::TDataSet)
 {
-    p.Set("OnFilterOptions", grid::gkFilterOptionInfo(), &TRunnerDataSet::Options, &TRunnerDataSet::SetOptions);
+    p.Set("OnFilterOptions", gkshared::gkFilterOptionInfo(), &TRunnerDataSet::Options, &TRunnerDataSet::SetOptions);
 }
 
 }  // namespace gkdatasetstest
 
 namespace {
 
-using grid::TgkFilterOptions;
+using gkshared::TgkFilterOptions;
 
 TEST(GkFilterEvent, TheStoredProcedureStepsFilterWhateverEnabledSays)
 {
-    using TSteps = grid::TgkFilterEvent::TSteps;
+    using TSteps = gkshared::TgkFilterEvent::TSteps;
     struct Case {
         const char* name;
         TSteps steps;
@@ -75,10 +75,10 @@ TEST(GkFilterEvent, TheStoredProcedureStepsFilterWhateverEnabledSays)
         int shown;
     };
     const Case cases[] = {
-        {"query, enabled", TSteps::Full, {grid::ofoEnabled}, 5},
+        {"query, enabled", TSteps::Full, {gkshared::ofoEnabled}, 5},
         {"query, enabled removed", TSteps::Full, {}, 10},
-        {"stored procedure, enabled", TSteps::HandlerOnly, {grid::ofoEnabled}, 5},
-        {"stored procedure, enabled removed", TSteps::HandlerOnly, {grid::ofoCancelOnEscape}, 5},
+        {"stored procedure, enabled", TSteps::HandlerOnly, {gkshared::ofoEnabled}, 5},
+        {"stored procedure, enabled removed", TSteps::HandlerOnly, {gkshared::ofoCancelOnEscape}, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,7 +113,7 @@ public:
 };
 
 // A query that can be edited, so that a post reaches the check before it; posts are counted.
-class TEditableQuery : public grid::TgkQuery {
+class TEditableQuery : public gkshared::TgkQuery {
 public:
     using TgkQuery::TgkQuery;
     int posts = 0;
@@ -149,7 +149,7 @@ protected:
                      std::to_string(rows) +
                      ") SELECT x, 'row ' || x, CASE WHEN x = 2 THEN '12a' ELSE substr('00' || x, -3) END FROM c");
     }
-    template <class Q = grid::TgkQuery>
+    template <class Q = gkshared::TgkQuery>
     std::unique_ptr<Q> Query()
     {
         auto q = std::make_unique<Q>(nullptr);
@@ -195,9 +195,9 @@ TEST_F(GkDataSets, EscapeIsLookedForOnEvery100thRecordAndTheCounterWrapsAt32000)
         ws.escapeOnAsk = c.escapeOnAsk;
         ws.asked.clear();
         auto q = Query();
-        q->SetOnFilterOptions({grid::ofoEnabled, grid::ofoCancelOnEscape});
+        q->SetOnFilterOptions({gkshared::ofoEnabled, gkshared::ofoCancelOnEscape});
         q->OnFilterEscape = [&](db::TDataSet*) { ++escapes; };
-        q->SetOnFilter([&](grid::TgkQuery* query, bool& accept) {
+        q->SetOnFilter([&](gkshared::TgkQuery* query, bool& accept) {
             ++calls;
             accept = query->FieldByName("id")->AsInteger() % 2 == 0;
         });
@@ -206,7 +206,7 @@ TEST_F(GkDataSets, EscapeIsLookedForOnEvery100thRecordAndTheCounterWrapsAt32000)
         ASSERT_EQ(static_cast<int>(ws.asked.size()), c.asks);
         for (int i = 0; i < c.asks; ++i) EXPECT_EQ(ws.asked[i], (i + 1) * 100) << "check " << i;
         EXPECT_EQ(escapes, c.escapes);
-        EXPECT_EQ(q->OnFilterOptions().Contains(grid::ofoEnabled), c.escapeOnAsk == 0);
+        EXPECT_EQ(q->OnFilterOptions().Contains(gkshared::ofoEnabled), c.escapeOnAsk == 0);
         EXPECT_EQ(q->RecordCount(), c.shown);
         EXPECT_EQ(q->FilterEvent().Counter(), c.counter);
         // Reading the records again asks nothing more once Escape switched the filter off.
@@ -227,16 +227,16 @@ TEST_F(GkDataSets, HourglassShowsOnceOnTheFirstRejectAndTheArrowComesBack)
         std::vector<ui::TCursor> cursors;
     };
     const Case cases[] = {
-        {"rejects", {grid::ofoEnabled, grid::ofoShowHourGlass}, 10, {ui::crHourGlass, ui::crArrow}},
-        {"accepts all", {grid::ofoEnabled, grid::ofoShowHourGlass}, 0, {}},
-        {"no hourglass option", {grid::ofoEnabled}, 10, {}},
+        {"rejects", {gkshared::ofoEnabled, gkshared::ofoShowHourGlass}, 10, {ui::crHourGlass, ui::crArrow}},
+        {"accepts all", {gkshared::ofoEnabled, gkshared::ofoShowHourGlass}, 0, {}},
+        {"no hourglass option", {gkshared::ofoEnabled}, 10, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ws.cursors.clear();
         auto q = Query();
         q->SetOnFilterOptions(c.options);
-        q->SetOnFilter([&](grid::TgkQuery* query, bool& accept) {
+        q->SetOnFilter([&](gkshared::TgkQuery* query, bool& accept) {
             accept = c.rejectFrom == 0 || query->FieldByName("id")->AsInteger() < c.rejectFrom;
         });
         q->Open();
@@ -252,18 +252,18 @@ TEST_F(GkDataSets, RemovingEnabledShowsEveryRecordAtOnceAndSequencingFollowsOnFi
     auto q = Query();
     q->Open();
     EXPECT_TRUE(q->IsSequenced());
-    q->SetOnFilter([](grid::TgkQuery* query, bool& accept) { accept = query->FieldByName("id")->AsInteger() % 3 == 0; });
+    q->SetOnFilter([](gkshared::TgkQuery* query, bool& accept) { accept = query->FieldByName("id")->AsInteger() % 3 == 0; });
     EXPECT_EQ(Ids(*q), "3 6 9 12 15 18 ");
     EXPECT_FALSE(q->IsSequenced());
     EXPECT_EQ(q->RecNo(), -1);
     q->Locate("id", db::TVariant(9));
 
     // ofoEnabled off: all records at once, the current one kept.
-    q->SetOnFilterOptions({grid::ofoShowHourGlass});
+    q->SetOnFilterOptions({gkshared::ofoShowHourGlass});
     EXPECT_EQ(q->FieldByName("id")->AsInteger(), 9);
     EXPECT_EQ(q->RecordCount(), 20);
     // Back on: nothing is read again until the records are (as the options say).
-    q->SetOnFilterOptions({grid::ofoEnabled, grid::ofoShowHourGlass});
+    q->SetOnFilterOptions({gkshared::ofoEnabled, gkshared::ofoShowHourGlass});
     EXPECT_EQ(q->RecordCount(), 20);
     q->Close();
     q->Open();
@@ -283,9 +283,9 @@ TEST_F(GkDataSets, AFilterThatCannotGoOnWarnsAndLeavesTheQueryOpenAndUnfiltered)
     dialogs.AnswerMessage(ui::mrOk);
     auto q = Query();
     q->Open();
-    q->SetOnFilter([](grid::TgkQuery*, bool&) { throw db::EDatabaseError("the handler fails"); });
+    q->SetOnFilter([](gkshared::TgkQuery*, bool&) { throw db::EDatabaseError("the handler fails"); });
     ASSERT_EQ(dialogs.Asked().size(), 1u);
-    EXPECT_EQ(dialogs.Asked()[0].message.text, grid::gkLocalFilterWarning);
+    EXPECT_EQ(dialogs.Asked()[0].message.text, gkshared::gkLocalFilterWarning);
     EXPECT_EQ(dialogs.Asked()[0].message.type, ui::mtWarning);
     EXPECT_TRUE(q->Active());
     EXPECT_EQ(q->FilterEvent().Handle(), 0u);
@@ -295,7 +295,7 @@ TEST_F(GkDataSets, AFilterThatCannotGoOnWarnsAndLeavesTheQueryOpenAndUnfiltered)
 
 TEST_F(GkDataSets, PublishedDefaultsOrderAndOwnedLists)
 {
-    grid::RegisterDataSetClasses();
+    gkshared::RegisterDataSetClasses();
     const std::vector<std::string> added = {"ControlType", "LookupFields",   "LookupLinks",     "PictureMasks",
                                             "ValidateWithMask", "OnFilter", "OnFilterEscape", "OnFilterOptions",
                                             "OnInvalidValue"};
@@ -311,7 +311,7 @@ TEST_F(GkDataSets, PublishedDefaultsOrderAndOwnedLists)
         EXPECT_EQ(classes::GetBoolProp(*c, "ValidateWithMask"), true);
         auto* ds = dynamic_cast<db::TDataSet*>(c.get());
         ASSERT_NE(ds, nullptr);
-        EXPECT_EQ(grid::gkGetFilterOptions(ds), (TgkFilterOptions{grid::ofoEnabled, grid::ofoShowHourGlass}));
+        EXPECT_EQ(gkshared::gkGetFilterOptions(ds), (TgkFilterOptions{gkshared::ofoEnabled, gkshared::ofoShowHourGlass}));
         // Always stored, defaults or not.
         EXPECT_NE(classes::WriteComponentText(*c).find("ValidateWithMask = True"), std::string::npos);
 
@@ -360,7 +360,7 @@ TEST_F(GkDataSets, PictureMasksAreCheckedBeforeThePostReachesTheDatabase)
                 q->Post();
                 ADD_FAILURE() << "no error";
             } catch (const db::EDatabaseError& e) {
-                EXPECT_EQ(e.Message(), grid::gkIntlDefault().UserMessages.PictureValidateError + "code");
+                EXPECT_EQ(e.Message(), gkshared::gkIntlDefault().UserMessages.PictureValidateError + "code");
             }
             EXPECT_EQ(invalid, std::vector<std::string>{"code"});
             EXPECT_EQ(q->posts, 0);
@@ -402,7 +402,7 @@ TEST_F(GkDataSets, ATableOrProcedureNameThatIsNoIdentifierPathIsRefusedBeforeAny
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        grid::TgkStoredProc proc(nullptr);
+        gkshared::TgkStoredProc proc(nullptr);
         proc.SetConnection(&conn);
         proc.SetProcedureName(c.name);
         std::string message;
@@ -462,7 +462,7 @@ TEST(GkStoredProcPg, ASetReturningFunctionGivesRowsAndFiltersWithoutEnabled)
         ~Drop() { conn.Execute("DROP FUNCTION IF EXISTS " + fn + "(integer, text)"); }
     } drop{conn, fn};
 
-    grid::TgkStoredProc proc(nullptr);
+    gkshared::TgkStoredProc proc(nullptr);
     proc.SetConnection(&conn);
     proc.SetProcedureName(fn);
     proc.SetParameter("lo", db::TVariant(10));
@@ -473,7 +473,7 @@ TEST(GkStoredProcPg, ASetReturningFunctionGivesRowsAndFiltersWithoutEnabled)
     proc.Close();
 
     int calls = 0;
-    proc.SetOnFilter([&](grid::TgkStoredProc* p, bool& accept) {
+    proc.SetOnFilter([&](gkshared::TgkStoredProc* p, bool& accept) {
         ++calls;
         accept = p->FieldByName("n")->AsInteger() % 2 == 1;
     });
@@ -481,8 +481,8 @@ TEST(GkStoredProcPg, ASetReturningFunctionGivesRowsAndFiltersWithoutEnabled)
         const char* name;
         TgkFilterOptions options;
     };
-    for (const Case& c : {Case{"enabled", {grid::ofoEnabled, grid::ofoShowHourGlass}},
-                          Case{"enabled removed", {grid::ofoShowHourGlass, grid::ofoCancelOnEscape}}}) {
+    for (const Case& c : {Case{"enabled", {gkshared::ofoEnabled, gkshared::ofoShowHourGlass}},
+                          Case{"enabled removed", {gkshared::ofoShowHourGlass, gkshared::ofoCancelOnEscape}}}) {
         SCOPED_TRACE(c.name);
         proc.Close();
         proc.SetOnFilterOptions(c.options);

@@ -35,12 +35,12 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/testing/TestDialogs.h"
 #include "tests/grid/GridTestSupport.h"
-#include "tests/grid/QbeTestEngine.h"
+#include "tests/gkshared/QbeTestEngine.h"
 #include "tests/support/PublishedList.h"
 
 namespace {
 
-using grid::TgkQBE;
+using gkshared::TgkQBE;
 using gridtest::TTestAnswer;
 using gridtest::TTestEngine;
 
@@ -63,7 +63,7 @@ protected:
         std::filesystem::create_directories(home);
         if (const char* old = std::getenv("GRIDWEAVER_HOME")) oldHome = old;
         setenv("GRIDWEAVER_HOME", home.c_str(), 1);
-        grid::RegisterDataSetClasses();
+        gkshared::RegisterDataSetClasses();
     }
     void TearDown() override
     {
@@ -128,7 +128,7 @@ TEST(GkQBEText, TildeVariablesAreFilledInAndTheLinesJoined)
         for (const std::string& s : c.lines) lines.Add(s);
         for (const std::string& s : c.names) names.Add(s);
         for (const std::string& s : c.values) values.Add(s);
-        EXPECT_EQ(grid::gkPrepareQBEText(lines, names, values), c.text);
+        EXPECT_EQ(gkshared::gkPrepareQBEText(lines, names, values), c.text);
     }
 }
 
@@ -343,9 +343,9 @@ TEST_F(GkQBE, TheAnswerTableGoesToTheAliasFolderOrThePrivateFolder)
     WriteLink("FileLink", "DRIVER=SQLite3;Database=" + dbFolder + "/shop.db");
     WriteLink("ServerLink", "DSN=SomeServer;UID=me");
     WriteLink("RelativeLink", "DRIVER=SQLite3;Database=shop.db");
-    EXPECT_EQ(grid::gkGetAliasPath("FileLink"), dbFolder);
+    EXPECT_EQ(gkshared::gkGetAliasPath("FileLink"), dbFolder);
     for (const char* alias : {"ServerLink", "RelativeLink", "NoSuchLink", "../FileLink", ""})
-        EXPECT_EQ(grid::gkGetAliasPath(alias), "") << alias;
+        EXPECT_EQ(gkshared::gkGetAliasPath(alias), "") << alias;
 
     const std::string privateDir = db::QbePrivateDir();
     EXPECT_EQ(privateDir, rtl::IncludeTrailingPathDelimiter(home.string()) + "Temp/");
@@ -376,7 +376,7 @@ TEST_F(GkQBE, TheAnswerTableGoesToTheAliasFolderOrThePrivateFolder)
         ui::TScriptedDialogs dialogs;
         ui::TDialogServiceScope scope(dialogs);
         if (!c.message.empty()) dialogs.AnswerMessage(ui::mrOk);
-        EXPECT_EQ(grid::gkPrepareQBEAnswer(answer, c.answerTable), c.message.empty());
+        EXPECT_EQ(gkshared::gkPrepareQBEAnswer(answer, c.answerTable), c.message.empty());
         EXPECT_EQ(calls, c.madeAt.empty() ? std::vector<std::string>{}
                                           : std::vector<std::string>{"answer table " + c.madeAt + " PARADOX"});
         if (c.message.empty()) {
@@ -412,13 +412,13 @@ TEST_F(GkQBE, OnFilterFiltersTheAnswerAndWarnsInItsOwnWordsWhenItCannot)
     // after the engine's own.
     EXPECT_EQ(ws.cursors, (std::vector<ui::TCursor>{ui::crHourGlass, ui::crDefault, ui::crHourGlass, ui::crArrow}));
 
-    q->SetOnFilterOptions({grid::ofoShowHourGlass});
+    q->SetOnFilterOptions({gkshared::ofoShowHourGlass});
     EXPECT_EQ(Ids(*q), "1 2 3 4 ");
 
     ui::TScriptedDialogs dialogs;
     ui::TDialogServiceScope scope(dialogs);
     dialogs.AnswerMessage(ui::mrOk);
-    q->SetOnFilterOptions({grid::ofoEnabled});
+    q->SetOnFilterOptions({gkshared::ofoEnabled});
     q->SetOnFilter([](TgkQBE*, bool&) { throw db::EDatabaseError("the handler fails"); });
     ASSERT_EQ(dialogs.Asked().size(), 1u);
     EXPECT_EQ(dialogs.Asked()[0].message.text, "Local Filtering is not supported on this QBE.");
@@ -443,7 +443,7 @@ TEST_F(GkQBE, PublishesThePartsListInOrderAndRoundTripsThroughTheTextForm)
     EXPECT_TRUE(fresh.AuxiliaryTables());
     EXPECT_TRUE(fresh.BlankAsZero());
     EXPECT_EQ(fresh.AnswerTable(), "");
-    EXPECT_EQ(fresh.OnFilterOptions(), (grid::TgkFilterOptions{grid::ofoEnabled, grid::ofoShowHourGlass}));
+    EXPECT_EQ(fresh.OnFilterOptions(), (gkshared::TgkFilterOptions{gkshared::ofoEnabled, gkshared::ofoShowHourGlass}));
 
     // Every property set away from its default, written, read into a fresh one.
     const auto makeRoot = [](classes::TComponent& root) {
@@ -475,7 +475,7 @@ TEST_F(GkQBE, PublishesThePartsListInOrderAndRoundTripsThroughTheTextForm)
     };
     bind("OnFilter", "qbeFilter");
     bind("OnFilterEscape", "qbeEscape");
-    q->SetOnFilterOptions({grid::ofoCancelOnEscape});
+    q->SetOnFilterOptions({gkshared::ofoCancelOnEscape});
     bind("OnInvalidValue", "qbeInvalid");
     bind("OnError", "qbeError");
     const std::string text = classes::WriteComponentText(written);

@@ -22,13 +22,13 @@
 #include "platform/classes/ClassRegistry.h"
 #include "platform/db/ConnectionString.h"
 #include "tests/db/PeopleTables.h"
-#include "tests/grid/QbeTestEngine.h"
+#include "tests/gkshared/QbeTestEngine.h"
 #include "platform/db/DataLinks.h"
 #include "platform/rtl/Files.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/testing/TestDialogs.h"
 
-using grid::TgkTable;
+using gkshared::TgkTable;
 
 namespace {
 
@@ -103,8 +103,8 @@ TEST_F(GkTable, PublishedDefaults)
     EXPECT_FALSE(fresh.SyncSQLByRange());
     EXPECT_FALSE(fresh.IsParadoxTable());
     EXPECT_EQ(fresh.GetParadoxPicture("id"), "");
-    EXPECT_EQ(fresh.OnFilterOptions(), (grid::TgkFilterOptions{grid::ofoEnabled, grid::ofoShowHourGlass}));
-    grid::RegisterDataSetClasses();
+    EXPECT_EQ(fresh.OnFilterOptions(), (gkshared::TgkFilterOptions{gkshared::ofoEnabled, gkshared::ofoShowHourGlass}));
+    gkshared::RegisterDataSetClasses();
     std::unique_ptr<classes::TComponent> made(classes::CreateComponent("TgkTable", nullptr));
     EXPECT_NE(dynamic_cast<TgkTable*>(made.get()), nullptr);
 }
@@ -278,16 +278,16 @@ TEST_F(GkTable, FindMatchSearchesThroughTheCurrentIndex)
         int id;
     };
     for (const Case& c : std::vector<Case>{
-             {"Smith", grid::mtExactMatch, true, true, 1},
-             {"smith", grid::mtExactMatch, true, true, 2},
-             {"Jo", grid::mtPartialMatchStart, true, true, 3},
-             {"Sm", grid::mtPartialMatchStart, true, true, 1},
-             {"sm", grid::mtPartialMatchStart, true, true, 2},
-             {"SMITH", grid::mtExactMatch, false, true, 1},  // the index counts case: scanned instead
+             {"Smith", gkshared::mtExactMatch, true, true, 1},
+             {"smith", gkshared::mtExactMatch, true, true, 2},
+             {"Jo", gkshared::mtPartialMatchStart, true, true, 3},
+             {"Sm", gkshared::mtPartialMatchStart, true, true, 1},
+             {"sm", gkshared::mtPartialMatchStart, true, true, 2},
+             {"SMITH", gkshared::mtExactMatch, false, true, 1},  // the index counts case: scanned instead
          }) {
         SCOPED_TRACE(c.text);
         people_.Last();
-        EXPECT_EQ(grid::gkFindMatch(true, people_, "last", c.text, c.match, c.caseSensitive, false), c.found);
+        EXPECT_EQ(gkshared::gkFindMatch(true, people_, "last", c.text, c.match, c.caseSensitive, false), c.found);
         EXPECT_EQ(CurrentId(), c.id);
     }
 }
@@ -300,10 +300,10 @@ TEST_F(GkTable, AFailedIndexStartSearchReturnsToTheCurrentRecord)
     ASSERT_TRUE(people_.FindKey({"Jones"}));
     for (const char* text : {"Jx", "Sz", "zz", "A"}) {
         SCOPED_TRACE(text);
-        EXPECT_FALSE(grid::gkFindMatch(true, people_, "last", text, grid::mtPartialMatchStart, true, false));
+        EXPECT_FALSE(gkshared::gkFindMatch(true, people_, "last", text, gkshared::mtPartialMatchStart, true, false));
         EXPECT_EQ(CurrentId(), 3);
     }
-    EXPECT_FALSE(grid::gkFindMatch(true, people_, "last", "Nobody", grid::mtExactMatch, true, false));
+    EXPECT_FALSE(gkshared::gkFindMatch(true, people_, "last", "Nobody", gkshared::mtExactMatch, true, false));
     EXPECT_EQ(CurrentId(), 3);
 }
 
@@ -356,7 +356,7 @@ TEST_F(GkTable, OnFilterJoinsTheFilterLines)
     EXPECT_EQ(senders.front(), &people_);
     people_.gkFilter()->SetText("id > 1");
     EXPECT_EQ(Ids(people_), (std::vector<int>{3}));
-    people_.SetOnFilterOptions({grid::ofoShowHourGlass});  // switched off: the lines alone
+    people_.SetOnFilterOptions({gkshared::ofoShowHourGlass});  // switched off: the lines alone
     EXPECT_EQ(Ids(people_), (std::vector<int>{2, 3, 4, 5}));
     people_.gkFilter()->Clear();
     people_.SetOnFilter(nullptr);
@@ -371,7 +371,7 @@ TEST_F(GkTable, QueryLinesAreSqlOrAQueryByExample)
     people_.Query()->SetText("SELECT id, last FROM people WHERE city = 'Berlin'");
     EXPECT_EQ(people_.TableName(), "");
     EXPECT_EQ(people_.IndexFieldNames(), "");
-    EXPECT_TRUE(grid::gkTableHasQuery(&people_));
+    EXPECT_TRUE(gkshared::gkTableHasQuery(&people_));
     people_.FieldDefs().Update();  // described while closed
     EXPECT_EQ(people_.FieldDefs().Count(), 2);
     people_.Open();
@@ -498,21 +498,21 @@ TEST_F(GkTable, ALookupFieldReadsTheLinkedRecord)
 
     // gkGetLookupInfo reads the entry; a field without one gives the database only.
     std::string database, table, display, links;
-    grid::gkGetLookupInfo(*company, database, table, display, links);
+    gkshared::gkGetLookupInfo(*company, database, table, display, links);
     EXPECT_EQ(database, sampleLink_);
     EXPECT_EQ(table, "customers");
     EXPECT_EQ(display, "company");
     EXPECT_EQ(links, "customer_id;customer_id");
-    grid::gkGetLookupInfo(*orders.FieldByName("status"), database, table, display, links);
+    gkshared::gkGetLookupInfo(*orders.FieldByName("status"), database, table, display, links);
     EXPECT_EQ(database, sampleLink_);
     EXPECT_EQ(table + display + links, "");
 
     // gkLocateLookupRecord wants whole pairs.
     TgkTable& customers = orders.LookupTables().Items(0);
-    EXPECT_FALSE(grid::gkLocateLookupRecord(customers, orders, "customer_id"));
-    EXPECT_FALSE(grid::gkLocateLookupRecord(customers, orders, "nope;customer_id"));
+    EXPECT_FALSE(gkshared::gkLocateLookupRecord(customers, orders, "customer_id"));
+    EXPECT_FALSE(gkshared::gkLocateLookupRecord(customers, orders, "nope;customer_id"));
     orders.First();
-    EXPECT_TRUE(grid::gkLocateLookupRecord(customers, orders, "customer_id;customer_id"));
+    EXPECT_TRUE(gkshared::gkLocateLookupRecord(customers, orders, "customer_id;customer_id"));
     EXPECT_EQ(customers.FieldByName("customer_id")->AsInteger(), orders.FieldByName("customer_id")->AsInteger());
     orders.Close();
     EXPECT_EQ(orders.LookupTables().Count(), 0);
@@ -556,7 +556,7 @@ TEST_F(GkTable, FindLookupValueFindsTheLookedUpRecordByTheWholeKey)
         ASSERT_TRUE(notes.Locate("id", {db::TVariant(c.note)}));
         db::TVariant value;
         db::TField* looked = nullptr;
-        EXPECT_EQ(grid::gkFindLookupValue(*notes.FieldByName(c.field), value, looked), c.found);
+        EXPECT_EQ(gkshared::gkFindLookupValue(*notes.FieldByName(c.field), value, looked), c.found);
         EXPECT_EQ(value.AsString(), c.key.AsString());
         ASSERT_NE(looked, nullptr);
         EXPECT_EQ(looked->DataSet(), &notes.LookupTables().Items(c.table));
@@ -569,19 +569,19 @@ TEST_F(GkTable, FindLookupValueFindsTheLookedUpRecordByTheWholeKey)
     // A field without an entry, and a data set that keeps no lookup tables, find nothing.
     db::TVariant untouched(7);
     db::TField* none = nullptr;
-    EXPECT_FALSE(grid::gkFindLookupValue(*notes.FieldByName("last"), untouched, none));
+    EXPECT_FALSE(gkshared::gkFindLookupValue(*notes.FieldByName("last"), untouched, none));
     EXPECT_EQ(none, nullptr);
     EXPECT_EQ(untouched.AsInteger(), 7);
-    EXPECT_EQ(grid::gkGetLookupTables(&notes), &notes.LookupTables());
-    grid::TgkQuery query(nullptr);
-    grid::TgkQBE qbe(nullptr);
-    grid::TgkStoredProc proc(nullptr);
-    EXPECT_EQ(grid::gkGetLookupTables(&query), &query.LookupTables());
-    EXPECT_EQ(grid::gkGetLookupTables(&qbe), &qbe.LookupTables());
-    EXPECT_EQ(grid::gkGetLookupTables(&proc), &proc.LookupTables());
+    EXPECT_EQ(gkshared::gkGetLookupTables(&notes), &notes.LookupTables());
+    gkshared::TgkQuery query(nullptr);
+    gkshared::TgkQBE qbe(nullptr);
+    gkshared::TgkStoredProc proc(nullptr);
+    EXPECT_EQ(gkshared::gkGetLookupTables(&query), &query.LookupTables());
+    EXPECT_EQ(gkshared::gkGetLookupTables(&qbe), &qbe.LookupTables());
+    EXPECT_EQ(gkshared::gkGetLookupTables(&proc), &proc.LookupTables());
     db::TADOTable plain(nullptr);
-    EXPECT_EQ(grid::gkGetLookupTables(&plain), nullptr);
-    EXPECT_EQ(grid::gkGetLookupTables(nullptr), nullptr);
+    EXPECT_EQ(gkshared::gkGetLookupTables(&plain), nullptr);
+    EXPECT_EQ(gkshared::gkGetLookupTables(nullptr), nullptr);
     notes.Close();
 }
 
@@ -608,13 +608,13 @@ TEST_F(GkTable, ALookupPictureIsReadFromTheLookupTable)
     items.LookupLinks()->Add("picture_id;id");
     items.Open();
     std::string bytes;
-    EXPECT_TRUE(grid::gkGetFieldPicture(*items.FieldByName("Picture"), bytes));
+    EXPECT_TRUE(gkshared::gkGetFieldPicture(*items.FieldByName("Picture"), bytes));
     EXPECT_EQ(bytes, jpeg);
     items.Next();
-    EXPECT_TRUE(grid::gkGetFieldPicture(*items.FieldByName("Picture"), bytes));
+    EXPECT_TRUE(gkshared::gkGetFieldPicture(*items.FieldByName("Picture"), bytes));
     EXPECT_EQ(bytes, "");
     // A text field holds no picture.
-    EXPECT_FALSE(grid::gkGetFieldPicture(*items.FieldByName("label"), bytes));
+    EXPECT_FALSE(gkshared::gkGetFieldPicture(*items.FieldByName("label"), bytes));
     items.Close();
 }
 
@@ -652,7 +652,7 @@ TEST_F(GkTable, AQueryFillsItsLookupFieldsToo)
     sample.SetLoginPrompt(false);
     sample.SetConnectionString(db::MakeOdbcInitString("DRIVER=SQLite3;Database=" + std::string(GW_BINARY_DIR) +
                                                       "/share/Data/DBSamples/Sample1.db"));
-    grid::TgkQuery orders(nullptr);
+    gkshared::TgkQuery orders(nullptr);
     orders.SetConnection(&sample);
     orders.SQL()->SetText("SELECT o.order_id, o.customer_id, c.city AS joined FROM orders o "
                           "JOIN customers c ON c.customer_id = o.customer_id WHERE o.order_id % 7 = 0");

@@ -29,6 +29,7 @@
 namespace {
 
 using namespace grid;
+using namespace gkshared;
 using db::TVariant;
 
 // A data set whose record numbers count (as the ADO data sets' do).
@@ -1345,20 +1346,20 @@ TEST(GridRoutines, PublishedListsAndColumnListsOfADataSet)
 TEST_F(GridFixture, DataSourceAndFieldByPropertyName)
 {
     MakeData(1);
-    EXPECT_TRUE(grid::gkSetDataSource(grid, source.get()));
+    EXPECT_TRUE(gkshared::gkSetDataSource(grid, source.get()));
     EXPECT_EQ(grid->DataSource(), source.get());
-    EXPECT_EQ(grid::gkGetDataSource(grid), source.get());
-    EXPECT_FALSE(grid::gkSetDataField(grid, "ID"));  // a grid shows no single field
-    EXPECT_EQ(grid::gkGetDataField(grid), "");
-    EXPECT_FALSE(grid::gkSetBorderStyle(grid, true));
-    EXPECT_EQ(grid::gkGetWorkArea(), (ui::TRect{0, 0, 1024, 768}));
+    EXPECT_EQ(gkshared::gkGetDataSource(grid), source.get());
+    EXPECT_FALSE(gkshared::gkSetDataField(grid, "ID"));  // a grid shows no single field
+    EXPECT_EQ(gkshared::gkGetDataField(grid), "");
+    EXPECT_FALSE(gkshared::gkSetBorderStyle(grid, true));
+    EXPECT_EQ(gkshared::gkGetWorkArea(), (ui::TRect{0, 0, 1024, 768}));
 
     // A key posted with a shift key held arrives with that shift state.
     std::vector<std::string> keys;
     grid->OnKeyDown = [&](classes::TObject*, ui::TKey& key, ui::TShiftState shift) {
         keys.push_back(std::to_string(key) + (shift.Contains(ui::ssShift) ? "+shift" : ""));
     };
-    grid::gkPostKeyWithShift(*grid, ui::VK_TAB, ui::VK_SHIFT);
+    gkshared::gkPostKeyWithShift(*grid, ui::VK_TAB, ui::VK_SHIFT);
     EXPECT_FALSE(ui::IsKeyDown(ui::VK_SHIFT));
     ws.queue.DeliverAll();
     EXPECT_EQ(keys, (std::vector<std::string>{"9+shift"}));

@@ -13,7 +13,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/testing/TestDialogs.h"
 #include "tests/grid/GridTestSupport.h"
-#include "tests/grid/StandInCellControls.h"
+#include "tests/gkshared/StandInCellControls.h"
 
 namespace {
 

@@ -24,6 +24,7 @@ GW_IMPLEMENT_CLASS(TCustomFrame, ui::TWinControl) {}
 namespace {
 
 using namespace grid;
+using namespace gkshared;
 
 // A grid with a date-time picker of its own, as the program's grid has.
 class TPickerGrid : public TgkCustomDBGrid {

@@ -34,6 +34,7 @@
 namespace {
 
 using namespace grid;
+using namespace gkshared;
 using db::TVariant;
 
 class TCellGrid : public TgkCustomDBGrid {

@@ -27,6 +27,7 @@
 namespace {
 
 using namespace grid;
+using namespace gkshared;
 using namespace exportread;
 using db::TVariant;
 using Options = TgkExportSaveOptions;

@@ -85,6 +85,7 @@ GW_IMPLEMENT_CLASS(TStandInCombo, ui::TWinControl)
 namespace {
 
 using namespace grid;
+using namespace gkshared;
 using db::TVariant;
 using Options = TgkExportSaveOptions;
 

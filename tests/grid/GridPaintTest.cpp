@@ -20,6 +20,7 @@
 namespace {
 
 using namespace grid;
+using namespace gkshared;
 
 using GridPaint = gridtest::TGridFixture<TgkCustomDBGrid>;
 

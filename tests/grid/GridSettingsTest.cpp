@@ -107,12 +107,12 @@ public:
     {
         const int width = grid->ColWidths(grid->IndicatorOffset() + 1);
         EXPECT_GE(width, 0);
-        ASSERT_LE(width, grid::kgkMaxColumnPixels);  // else the export would write gigabytes
+        ASSERT_LE(width, gkshared::kgkMaxColumnPixels);  // else the export would write gigabytes
         grid->ExportOptions()->SetFileName(Home() + "out.txt");
         grid->ExportOptions()->SetExportType(grid::gkgetTxt);
         grid->ExportOptions()->SetDelimiter("");
         grid->ExportOptions()->Save();
-        EXPECT_LE(std::filesystem::file_size(Home() + "out.txt"), 4U * (grid::kgkMaxColumnChars + 100));
+        EXPECT_LE(std::filesystem::file_size(Home() + "out.txt"), 4U * (gkshared::kgkMaxColumnChars + 100));
     }
     // Destroys the grid (its form stays), which saves its settings.
     void DestroyGrid()
@@ -386,10 +386,10 @@ TEST_F(GridSettingsTest, HostileStoredWidthsAreClampedWithAWarning)
     };
     const Case cases[] = {
         {"12", 12, false},
-        {"4096", grid::kgkMaxColumnChars, false},
-        {"4097", grid::kgkMaxColumnChars, true},
-        {"300000000", grid::kgkMaxColumnChars, true},
-        {"2147483647", grid::kgkMaxColumnChars, true},
+        {"4096", gkshared::kgkMaxColumnChars, false},
+        {"4097", gkshared::kgkMaxColumnChars, true},
+        {"300000000", gkshared::kgkMaxColumnChars, true},
+        {"2147483647", gkshared::kgkMaxColumnChars, true},
         {"-5", 0, true},
         {"-2147483648", 0, true},
     };

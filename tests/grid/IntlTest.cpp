@@ -18,6 +18,7 @@
 #include <vector>
 
 using namespace grid;
+using namespace gkshared;
 using classes::fsBold;
 using classes::fsItalic;
 using classes::TFontStyles;

@@ -14,6 +14,7 @@
 #include "tests/db/MemDataSet.h"
 
 using namespace grid;
+using namespace gkshared;
 
 namespace {
 

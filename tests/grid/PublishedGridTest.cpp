@@ -68,6 +68,7 @@ public:
 namespace {
 
 using namespace grid;
+using namespace gkshared;
 using publishedgridtest::TStandInPicker;
 
 // Installs a creator of stand-in pickers for one test and counts what it made.

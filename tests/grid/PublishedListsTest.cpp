@@ -33,7 +33,7 @@ class TPositionHolder : public classes::TComponent {
 
 public:
     using classes::TComponent::TComponent;
-    grid::TgkFormPosition position;
+    gkshared::TgkFormPosition position;
 };
 GW_IMPLEMENT_CLASS(TPositionHolder, classes::TComponent)
 {
@@ -45,6 +45,7 @@ GW_IMPLEMENT_CLASS(TPositionHolder, classes::TComponent)
 namespace {
 
 using namespace grid;
+using namespace gkshared;
 
 std::vector<std::string> Concat(std::vector<std::string> first, const std::vector<std::string>& second)
 {

@@ -60,13 +60,13 @@ TEST(QtFilterEscape, EscapeSwitchesTheFilterOffAndTypedKeysArriveAfterwards)
         conn.SetLoginPrompt(false);
         conn.SetConnectionString(db::MakeOdbcInitString("DRIVER=SQLite3;Database=" + path.string()));
         conn.Open();
-        grid::TgkQuery query(nullptr);
+        gkshared::TgkQuery query(nullptr);
         query.SetConnection(&conn);
         query.SQL()->SetText("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 250) SELECT x AS id FROM c");
-        query.SetOnFilterOptions({grid::ofoEnabled, grid::ofoCancelOnEscape});
+        query.SetOnFilterOptions({gkshared::ofoEnabled, gkshared::ofoCancelOnEscape});
         int calls = 0;
         int escapes = 0;
-        query.SetOnFilter([&](grid::TgkQuery*, bool& accept) {
+        query.SetOnFilter([&](gkshared::TgkQuery*, bool& accept) {
             ++calls;
             accept = false;
         });
@@ -81,7 +81,7 @@ TEST(QtFilterEscape, EscapeSwitchesTheFilterOffAndTypedKeysArriveAfterwards)
         query.Open();
         EXPECT_EQ(calls, 100);
         EXPECT_EQ(escapes, 1);
-        EXPECT_FALSE(query.OnFilterOptions().Contains(grid::ofoEnabled));
+        EXPECT_FALSE(query.OnFilterOptions().Contains(gkshared::ofoEnabled));
         EXPECT_EQ(query.RecordCount(), 250);
         EXPECT_EQ(log->keys, "");
         ui::Application().ProcessMessages();

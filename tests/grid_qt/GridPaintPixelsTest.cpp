@@ -20,6 +20,7 @@
 namespace {
 
 using namespace grid;
+using namespace gkshared;
 
 class GridPaintPixels : public ::testing::Test {
 protected:

@@ -28,6 +28,7 @@
 namespace {
 
 using namespace grid;
+using namespace gkshared;
 using db::TVariant;
 
 class QtGridTest : public ::testing::Test {

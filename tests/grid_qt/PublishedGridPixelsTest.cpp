@@ -15,6 +15,7 @@
 namespace {
 
 using namespace grid;
+using namespace gkshared;
 
 TEST(PublishedGridPixels, TheSizingLineDrawnTwiceLeavesThePixels)
 {

@@ -14,7 +14,7 @@
 
 namespace {
 
-using grid::TgkBitmap;
+using gkshared::TgkBitmap;
 
 constexpr rtl::TColor G(int v) { return rtl::RGB(v, v, v); }
 constexpr rtl::TColor Back = rtl::RGB(0, 0, 200);

@@ -27,6 +27,7 @@
 namespace {
 
 using namespace grid;
+using namespace gkshared;
 
 QColor Rgb(rtl::TColor color)
 {
