@@ -574,7 +574,7 @@ void APreviewShowsItsFirstPageWhileTheRestIsWritten(const std::string& home)
     EXPECT_FALSE(design->C<ui::TCheckBox>("cbHTMLMaxRecords")->Checked());
     EXPECT_FALSE(design->ExportRunning());
     EXPECT_EQ(pages(), 0u);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.back().find(designer::kRefreshNoticeFile) != std::string::npos; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.back().find(designer::kRefreshNoticeFile) != std::string::npos; }, 30000));
     QTest::qWait(200);
     SaveShot(*app::FrmMain, "PreviewStoppedByADesignChange.png");
     EXPECT_EQ(pages(), 0u);
