@@ -702,12 +702,13 @@ void TOdbcStatement::Position(SQLSETPOSIROW row)
     Check(SQLSetPos(Handle(), row, SQL_POSITION, SQL_LOCK_NO_CHANGE), "Cannot position on a fetched row");
 }
 
-std::string TOdbcStatement::Pattern(const std::string& name)
+std::optional<std::string> TOdbcStatement::Pattern(const std::optional<std::string>& name)
 {
+    if (!name) return std::nullopt;
     const std::string escape = link_.InfoText(SQL_SEARCH_PATTERN_ESCAPE);
     if (escape.empty()) return name;
     std::string out;
-    for (char c : name) {
+    for (char c : *name) {
         if (escape.find(c) != std::string::npos) {
             // Drivers disagree on an escaped escape character (PostgreSQL's driver reads
             // "\\" as two backslashes), so it is matched by the one-character wildcard
@@ -735,8 +736,8 @@ struct OptionalArg {
 void TOdbcStatement::Tables(const std::optional<std::string>& catalog, const std::optional<std::string>& schema,
                             const std::optional<std::string>& table, const std::optional<std::string>& tableTypes)
 {
-    const std::optional<std::string> s = schema ? std::optional(Pattern(*schema)) : std::nullopt;
-    const std::optional<std::string> t = table ? std::optional(Pattern(*table)) : std::nullopt;
+    const std::optional<std::string> s = Pattern(schema);
+    const std::optional<std::string> t = Pattern(table);
     if (embedded_) return embedded_->Tables(t, tableTypes);
     OptionalArg c(catalog), sa(s), ta(t), ty(tableTypes);
     Check(Watched([&] {
@@ -749,9 +750,9 @@ void TOdbcStatement::Tables(const std::optional<std::string>& catalog, const std
 void TOdbcStatement::Columns(const std::optional<std::string>& catalog, const std::optional<std::string>& schema,
                              const std::optional<std::string>& table, const std::optional<std::string>& column)
 {
-    const std::optional<std::string> s = schema ? std::optional(Pattern(*schema)) : std::nullopt;
-    const std::optional<std::string> t = table ? std::optional(Pattern(*table)) : std::nullopt;
-    const std::optional<std::string> n = column ? std::optional(Pattern(*column)) : std::nullopt;
+    const std::optional<std::string> s = Pattern(schema);
+    const std::optional<std::string> t = Pattern(table);
+    const std::optional<std::string> n = Pattern(column);
     if (embedded_) return embedded_->Columns(t, n);
     OptionalArg c(catalog), sa(s), ta(t), na(n);
     Check(Watched([&] {

@@ -361,7 +361,8 @@ private:
     }
     bool GetLong(SQLUSMALLINT column, SQLSMALLINT cType, std::string& value);
     void Check(SQLRETURN rc, std::string_view what);
-    std::string Pattern(const std::string& name);
+    // `name` as a catalogue pattern argument (no argument stays none).
+    std::optional<std::string> Pattern(const std::optional<std::string>& name);
 
     struct TInput {
         std::int64_t whole = 0;
