@@ -1,12 +1,9 @@
 #include "designer/FDesign.h"
 
 #include <algorithm>
-#include <chrono>
-#include <filesystem>
 
 #include "designer/ColorSchemes.h"
 #include "designer/ExpAsp.h"
-#include "designer/ExpStatic.h"
 #include "designer/FFormatColumn.h"
 #include "designer/FParams.h"
 #include "designer/Formats_Utils.h"
@@ -22,9 +19,7 @@
 #include "platform/db/AdoConnection.h"
 #include "platform/db/AdoDataSet.h"
 #include "platform/db/Fields.h"
-#include "platform/db/ForwardQuery.h"
 #include "platform/rtl/Files.h"
-#include "platform/rtl/Log.h"
 #include "platform/rtl/Process.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/SysUtils.h"
@@ -128,23 +123,17 @@ GW_IMPLEMENT_CLASS(TFrmDesign, ui::TForm) {}
 TFrmDesign::TFrmDesign(classes::TComponent* owner, TDesignHost host) : TForm(owner), host_(std::move(host))
 {
     FrmDesign = this;
-    if (!host_.tempHtmlFile.empty()) previewFolder_ = TPreviewFolder(OutputFolder(host_.tempHtmlFile));
+    pages_ = std::make_unique<TPagesWrittenInParts>(
+        PagesWindow(), host_.tempHtmlFile.empty() ? std::string() : OutputFolder(host_.tempHtmlFile));
     RegisterHandlers();
     LoadDescription("FrmDesign");
 }
 
 TFrmDesign::~TFrmDesign()
 {
-    const bool previewBehind = PreviewBehind();
-    export_.reset();
-    // A preview stopped half way leaves no set that looks whole.
-    if (previewBehind) {
-        try {
-            previewFolder_.Empty();
-        } catch (const std::exception& e) {
-            rtl::LogLine("The stopped preview's pages are left", e.what());
-        }
-    }
+    // A preview stopped half way leaves no set that looks whole: its pages go with the writer.
+    pages_.reset();
+    DropCancelKey();
     exportTimer_.reset();
     rowTimer_.reset();
     columns_.SetListView(nullptr);
@@ -230,7 +219,8 @@ void TFrmDesign::FormCreate(classes::TObject*)
     LoadColorSchemeList();
     LoadLayoutStyleList();
     C<ui::TWebBrowser>("wm_preview")->OnDocumentComplete = [this](classes::TObject*, const std::string& url) {
-        PreviewPageLoaded(url);
+        // The browser may finish loading while the window is taken down.
+        if (pages_) pages_->PageLoaded(url);
     };
     cb_headerChange(this);
     cb_footerChange(this);
@@ -242,10 +232,7 @@ void TFrmDesign::FormClose(classes::TObject*, ui::TCloseAction& action)
     // The status bar tells of the open design: what this one showed goes with it, and its rows
     // read on no more (the window is freed only once the running command is done, and a login
     // asked meanwhile lets timers run).
-    if (PreviewBehind())
-        StopPreview(false);
-    else if (export_)
-        StopExport();
+    pages_->Stop();
     if (exportTimer_) exportTimer_->SetEnabled(false);
     if (rowTimer_) rowTimer_->SetEnabled(false);
     SetStatus("");
@@ -299,7 +286,7 @@ void TFrmDesign::ReadRowsTick(classes::TObject*)
     // reads the statement on its own, or the rest of this result) leaves its own count in the
     // status bar.
     // The export may be walking the query itself: the rest is read once it is done.
-    if (export_) return;
+    if (pages_->Running()) return;
     rowTimer_->SetEnabled(false);
     db::TADOQuery* query = Query();
     if (!query->Active() || query->AllRowsRead()) return;
@@ -601,68 +588,6 @@ TPageSettings TFrmDesign::PageSettings() const
     return s;
 }
 
-std::string ExportProgressText(int records, int recordCount, int pages, int pageCount)
-{
-    std::string text = "Writing pages: " + std::to_string(records);
-    if (recordCount >= 0) text += " of " + std::to_string(recordCount);
-    return text + " records, " + std::to_string(pages) + " of " + std::to_string(pageCount) + " pages";
-}
-
-namespace {
-
-// The status bar's text between the parts of an export.
-std::string PartStatus(const TStaticPagesWriter& w)
-{
-    if (w.WaitingForFolder()) return kWaitingForFolder;
-    if (w.AllWritten()) return kPagesGoInPlace;
-    return ExportProgressText(w.RecordsWritten(), w.RecordCount(), w.PagesWritten(), w.PageCount());
-}
-
-}  // namespace
-
-// An export that runs on in parts. The writer reads the export record, which reads the
-// settings and the forward reading: they go after it.
-struct TFrmDesign::TExportRun {
-    bool preview = false;
-    bool shown = false;  // the preview's set is in the browser
-    // Sent to the browser and not loaded yet: meanwhile only short parts now and then are
-    // written, since every part holds up the event loop the browser loads its pages through.
-    bool pageLoading = false;
-    std::chrono::steady_clock::time_point shownAt;
-    std::chrono::steady_clock::time_point lastPart;
-    std::chrono::steady_clock::time_point published;  // when its pages were last put in place
-    std::string fileName;
-    TPageSettings settings;
-    std::unique_ptr<db::TForwardQuery> reading;
-    db::TBookmark returnTo;  // the record the grid showed, when the pages walk its own rows
-    std::unique_ptr<THtmlExport> e;
-    std::unique_ptr<TStaticPagesWriter> writer;
-    int keyFilter = 0;  // Escape, while the export runs on
-    ~TExportRun()
-    {
-        if (keyFilter != 0) ui::Application().RemoveKeyFilter(keyFilter);
-    }
-};
-
-namespace {
-
-// A part of an export that runs on: short enough for the window to answer at once.
-constexpr std::chrono::milliseconds kPartTime{40};
-// A part of the preview's writing behind, and the time left to the window after each: the
-// browser showing the preview loads its pages through the window's event loop, page links
-// the user follows included, and must not wait on the writing.
-constexpr std::chrono::milliseconds kPreviewPart{20};
-// How often a preview written behind puts its pages in place: each time moves the files and
-// looks through the folder, which grows with the pages.
-constexpr std::chrono::milliseconds kPublishEvery{250};
-// While the browser loads the first page, a part this short at most this often; a browser
-// that never says it has loaded the page does not slow the pages down for longer than that.
-constexpr std::chrono::milliseconds kLoadingPart{5};
-constexpr std::chrono::milliseconds kLoadingGap{50};
-constexpr std::chrono::milliseconds kFirstPageLoad{10000};
-
-}  // namespace
-
 bool TFrmDesign::BeginExport()
 {
     SetDataControlsDisabled(true);
@@ -706,81 +631,75 @@ void TFrmDesign::ExportDone(const TPageSetReport& report)
     }
 }
 
-bool TFrmDesign::WarnOnFailure(const std::function<void()>& work, const std::function<void()>& undo)
-{
-    try {
-        work();
-        return true;
-    } catch (const rtl::EAbort&) {
-        undo();
-        throw;
-    } catch (const std::exception& ex) {
-        undo();
-        Warn(ex.what());
-        return false;
-    }
-}
-
 bool TFrmDesign::RunExport(const std::function<TPageSetReport()>& write)
 {
-    if (export_) return false;
+    if (pages_->Running()) return false;
     if (!BeginExport()) return false;
     const rtl::TScopeExit end([this] { EndExport(); });
-    return WarnOnFailure([&] { ExportDone(write()); }, [] {});
+    return WarnOnFailure([&] { ExportDone(write()); }, [] {}, &Warn);
 }
 
 bool TFrmDesign::ExportHtmlPages(const std::string& fileName) { return StartHtmlExport(fileName, false); }
 
+TPagesWrittenInParts::TWindow TFrmDesign::PagesWindow()
+{
+    TPagesWrittenInParts::TWindow window;
+    window.showStatus = [this](const std::string& text) { SetStatus(text); };
+    window.browserLoadsPages = [this] { return C<ui::TWebBrowser>("wm_preview")->LoadsPages(); };
+    window.showPages = [this](const std::string& file, bool whileWriting) {
+        ShowInPreview(file);
+        if (!whileWriting) return;
+        // Back and forward as the browser can go, through the pages written.
+        auto* browser = C<ui::TWebBrowser>("wm_preview");
+        C<ui::TAction>("BackAction")->SetEnabled(browser->CanGoBack());
+        C<ui::TAction>("ForwardAction")->SetEnabled(browser->CanGoForward());
+    };
+    window.ended = [this] { ExportEnded(); };
+    window.written = [this](const TPageSetReport& report) { ExportDone(report); };
+    window.warn = &Warn;
+    return window;
+}
+
 bool TFrmDesign::StartHtmlExport(const std::string& fileName, bool preview)
 {
-    if (export_) return false;
+    if (pages_->Running()) return false;
     if (!BeginExport()) return false;
-    auto run = std::make_unique<TExportRun>();
-    run->preview = preview;
-    run->fileName = fileName;
-    const bool made = WarnOnFailure(
-        [&] {
-            run->settings = PageSettings();
-            // Nothing of an earlier preview may be reached from this one's first page.
-            if (preview) previewFolder_.Empty();
-            // The grid keeps its rows for browsing; the pages read the statement once more,
-            // forward only, so that writing them holds no rows however many there are. A result
-            // the grid has read whole already is written from its rows: the server is not asked
-            // for it twice.
-            if (!Query()->AllRowsRead()) run->reading = OpenForwardReading(*Query());
-            db::TForwardQuery* reading = run->reading.get();
-            db::TDataSet& rows = reading != nullptr ? static_cast<db::TDataSet&>(*reading) : *Query();
-            if (reading == nullptr && !Query()->IsEmpty()) run->returnTo = Query()->GetBookmark();
-            run->e.reset(new THtmlExport{run->settings, columns_, rows, {}, host_.layoutStylesDir});
-            if (reading != nullptr) run->e->countRecords = [reading] { return reading->CountRecords(); };
-            run->writer = std::make_unique<TStaticPagesWriter>(*run->e, fileName);
-        },
-        [this] { EndExport(); });
-    if (!made) return false;
-    export_ = std::move(run);
-    if (preview) return StartPreviewBehind();
-    // A small result is written here and now; a large one runs on in the event loop, and
-    // meanwhile only its Cancel button and Escape reach the window.
-    if (!ExportPart(kFirstPartRecords, std::chrono::milliseconds(0))) return false;
-    // A set written whole in the first part goes in place at once too.
-    if (export_ && export_->writer->AllWritten() && !ExportPart(0, std::chrono::milliseconds(0))) return false;
-    if (!export_) return true;
-    OfferCancel();
-    C<ui::TPageControl>("pc_main")->SetEnabled(false);
-    // The focus leaves the controls that wait: keys go to Cancel, and Escape reaches the filter.
-    C<ui::TButton>("bt_cancelexport")->SetFocus();
+    using TKind = TPagesWrittenInParts::TKind;
+    if (!pages_->Start(PageSettings(), columns_, *Query(), host_.layoutStylesDir, fileName,
+                       preview ? TKind::Preview : TKind::SavePages))
+        return false;
+    if (!pages_->Running()) return true;
+    if (preview) {
+        // The window is the user's again: only the query's grid waits, on the other tab. Escape
+        // and the Cancel button stop the writing, as they stop Save Pages.
+        ui::Screen().SetCursor(ui::crDefault);
+        OfferCancel();
+    } else {
+        // A large result runs on in the event loop, and meanwhile only its Cancel button and
+        // Escape reach the window.
+        OfferCancel();
+        C<ui::TPageControl>("pc_main")->SetEnabled(false);
+        // The focus leaves the controls that wait: keys go to Cancel, and Escape reaches the filter.
+        C<ui::TButton>("bt_cancelexport")->SetFocus();
+    }
     RunExportTimer();
     return true;
 }
 
 void TFrmDesign::OfferCancel()
 {
-    export_->keyFilter = ui::Application().AddKeyFilter([this](ui::TWinControl*, ui::TKey key, ui::TShiftState, bool down) {
-        if (key != ui::VK_ESCAPE || !export_) return false;
+    cancelKey_ = ui::Application().AddKeyFilter([this](ui::TWinControl*, ui::TKey key, ui::TShiftState, bool down) {
+        if (key != ui::VK_ESCAPE || !pages_->Running()) return false;
         if (down) CancelExport();
         return true;
     });
     C<ui::TPanel>("pn_export")->SetVisible(true);
+}
+
+void TFrmDesign::DropCancelKey()
+{
+    if (cancelKey_ != 0) ui::Application().RemoveKeyFilter(cancelKey_);
+    cancelKey_ = 0;
 }
 
 void TFrmDesign::RunExportTimer()
@@ -789,200 +708,49 @@ void TFrmDesign::RunExportTimer()
         exportTimer_ = std::make_unique<ui::TTimer>(nullptr);
         exportTimer_->OnTimer = [this](classes::TObject*) { ExportTick(); };
     }
-    // Save Pages has the window wait; the preview's writing leaves it half its time.
-    const bool preview = export_ && export_->preview;
-    exportTimer_->SetInterval(preview ? static_cast<int>(kPreviewPart.count()) : 1);
+    exportTimer_->SetInterval(static_cast<int>(pages_->TickInterval().count()));
     exportTimer_->SetEnabled(true);
 }
 
 void TFrmDesign::ExportTick()
 {
-    if (!export_) {
+    if (!pages_->Running()) {
         exportTimer_->SetEnabled(false);
         return;
     }
-    if (export_->preview) {
-        // Counted again from the part's end: a timer counts from when it fired, and a part as
-        // long as its interval would make the next tick due at once, back to back.
-        const bool ticking = exportTimer_->Enabled();
-        exportTimer_->SetEnabled(false);
-        const rtl::TScopeExit again([this, ticking] {
-            if (export_ && ticking) exportTimer_->SetEnabled(true);
-        });
-        const auto now = std::chrono::steady_clock::now();
-        if (export_->pageLoading && now - export_->shownAt >= kFirstPageLoad) export_->pageLoading = false;
-        if (!export_->pageLoading) {
-            PreviewPart(1, kPreviewPart);
-        } else if (now - export_->lastPart >= kLoadingGap) {
-            export_->lastPart = now;
-            PreviewPart(1, kLoadingPart);
-        }
+    if (!pages_->PreviewBehind()) {
+        pages_->Tick();
+        return;
     }
-    else
-        ExportPart(1, kPartTime);
+    // Counted again from the part's end: a timer counts from when it fired, and a part as
+    // long as its interval would make the next tick due at once, back to back.
+    const bool ticking = exportTimer_->Enabled();
+    exportTimer_->SetEnabled(false);
+    const rtl::TScopeExit again([this, ticking] {
+        if (pages_->Running() && ticking) exportTimer_->SetEnabled(true);
+    });
+    pages_->Tick();
 }
 
-bool TFrmDesign::PreviewBehind() const noexcept { return export_ && export_->preview; }
-
-void TFrmDesign::PreviewPageLoaded(const std::string& url) noexcept
-{
-    if (!PreviewBehind()) return;
-    // Only the preview's own page: the one shown before may finish loading after it was left.
-    const std::string name = "/" + std::filesystem::path(export_->fileName).filename().string();
-    if (url.size() >= name.size() && url.compare(url.size() - name.size(), name.size(), name) == 0)
-        export_->pageLoading = false;
-}
-
-bool TFrmDesign::StartPreviewBehind()
-{
-    const TStaticPagesWriter& w = *export_->writer;
-    // A result whose count is known to be small is written whole at once, as any export's first
-    // part; a larger one shows as soon as its first page is written.
-    const bool small = w.RecordCount() >= 0 && w.RecordCount() <= kFirstPartRecords;
-    const int first = small || !export_->settings.split ? kFirstPartRecords : 1;
-    if (!PreviewPart(first, std::chrono::milliseconds(0))) return false;
-    if (!export_) return true;
-    // The window is the user's again: only the query's grid waits, on the other tab. Escape
-    // and the Cancel button stop the writing, as they stop Save Pages.
-    ui::Screen().SetCursor(ui::crDefault);
-    OfferCancel();
-    RunExportTimer();
-    return true;
-}
-
-bool TFrmDesign::PreviewPart(int atLeast, std::chrono::milliseconds budget)
-{
-    TExportRun& run = *export_;
-    TStaticPagesWriter& w = *run.writer;
-    // Page by page, so that a part ends where a page does and all it wrote can be shown; a
-    // single page goes on in blocks and shows once whole.
-    const int per = run.settings.split ? run.settings.RecordsPerPage() : 4096;
-    const auto until = std::chrono::steady_clock::now() + budget;
-    bool done = false;
-    bool published = false;
-    if (!WarnOnFailure(
-            [&] {
-                int written = 0;
-                while (!done) {
-                    const int left = per - w.RecordsWritten() % per;
-                    // A time already past: exactly `left` records, fewer at the last.
-                    done = w.Step(left, std::chrono::steady_clock::time_point{});
-                    written += left;
-                    if (written >= atLeast && std::chrono::steady_clock::now() >= until) break;
-                }
-                const auto now = std::chrono::steady_clock::now();
-                if (!done && (!run.shown || now - run.published >= kPublishEvery)) published = w.PublishWritten();
-                if (published) run.published = now;
-            },
-            [this] { StopPreview(false); }))
-        return false;
-    if (!done) {
-        SetStatus(PartStatus(w));
-        if (published && !run.shown) {
-            run.shown = true;
-            auto* browser = C<ui::TWebBrowser>("wm_preview");
-            run.pageLoading = browser->LoadsPages();
-            run.shownAt = std::chrono::steady_clock::now();
-            ShowInPreview(run.fileName);
-            // Back and forward as the browser can go, through the pages written.
-            C<ui::TAction>("BackAction")->SetEnabled(browser->CanGoBack());
-            C<ui::TAction>("ForwardAction")->SetEnabled(browser->CanGoForward());
-        }
-        return true;
-    }
-    const TPageSetReport report = w.Report();
-    const bool shown = run.shown;
-    const std::string file = run.fileName;
-    StopExport();
-    ExportDone(report);
-    // A preview shown already stays on the page the user went to.
-    if (!shown && rtl::FileExists(file)) ShowInPreview(file);
-    return true;
-}
+bool TFrmDesign::PreviewBehind() const noexcept { return pages_ && pages_->PreviewBehind(); }
 
 void TFrmDesign::StopPreview(bool notice)
 {
     if (!PreviewBehind()) return;
-    StopExport();
-    // The pages put in place are no whole set: they go with the folder.
-    try {
-        previewFolder_.Empty();
-    } catch (const std::exception& e) {
-        rtl::LogLine("The stopped preview's pages are left", e.what());
-    }
-    SetStatus(kPreviewCancelled);
+    pages_->Stop();
     if (notice) ShowRefreshNotice();
 }
 
-bool TFrmDesign::ExportPart(int atLeast, std::chrono::milliseconds budget)
+void TFrmDesign::ExportEnded()
 {
-    TExportRun& run = *export_;
-    bool done = false;
-    if (!WarnOnFailure([&] { done = run.writer->Step(atLeast, std::chrono::steady_clock::now() + budget); },
-                       [this] { StopExport(); }))
-        return false;
-    if (!done) {
-        const TStaticPagesWriter& w = *run.writer;
-        SetStatus(PartStatus(w));
-        return true;
-    }
-    const TPageSetReport report = run.writer->Report();
-    const bool preview = run.preview;
-    const std::string file = run.fileName;
-    StopExport();
-    ExportDone(report);
-    if (preview && rtl::FileExists(file)) ShowInPreview(file);
-    return true;
-}
-
-void TFrmDesign::StopExport()
-{
-    const db::TBookmark returnTo = export_ ? std::move(export_->returnTo) : db::TBookmark{};
-    // The writer goes first: a set not written whole leaves the earlier files as they were.
-    export_.reset();
-    // Pages written from the grid's own rows walked it to the end: it shows the record it
-    // showed before (unless the query was opened again meanwhile).
-    if (!returnTo.empty()) ReturnQueryTo(returnTo);
+    DropCancelKey();
     if (exportTimer_) exportTimer_->SetEnabled(false);
     C<ui::TPanel>("pn_export")->SetVisible(false);
     C<ui::TPageControl>("pc_main")->SetEnabled(true);
     EndExport();
 }
 
-void TFrmDesign::ReturnQueryTo(const db::TBookmark& bookmark)
-{
-    try {
-        db::TDataSet& query = *Query();
-        if (query.Active() && query.BookmarkValid(bookmark)) query.GotoBookmark(bookmark);
-    } catch (const std::exception& e) {
-        rtl::LogLine("The grid stays on the last record the pages were written from", e.what());
-    }
-}
-
-void TFrmDesign::CancelExport()
-{
-    if (!export_) return;
-    if (export_->preview) {
-        EndPreviewWhereItIs();
-        return;
-    }
-    StopExport();
-    SetStatus(kSavePagesCancelled);
-}
-
-void TFrmDesign::EndPreviewWhereItIs()
-{
-    TExportRun& run = *export_;
-    // Every part ends at a page's end: the pages written are put in place and stay there to
-    // be browsed, the browser on the page it shows; nothing more is written.
-    const bool shown = run.shown;
-    const std::string file = run.fileName;
-    bool published = false;
-    WarnOnFailure([&] { published = run.writer->PublishWritten(); }, [] {});
-    StopExport();
-    SetStatus(kPreviewCancelled);
-    if (!shown && published && rtl::FileExists(file)) ShowInPreview(file);
-}
+void TFrmDesign::CancelExport() { pages_->Cancel(); }
 
 void TFrmDesign::bt_cancelexportClick(classes::TObject*) { CancelExport(); }
 
@@ -1068,7 +836,7 @@ void TFrmDesign::SaveActionExecute(classes::TObject*)
 {
     // A preview being written stops (its pages are no set to keep); another export runs alone.
     StopPreview(true);
-    if (export_) return;
+    if (pages_->Running()) return;
     auto* dialog = C<ui::TSaveDialog>("design_savedlg");
     if (!dialog->Execute()) return;
     if (WritesServerPages(dialog->FileName(), dialog->FilterIndex()))

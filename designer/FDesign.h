@@ -36,7 +36,6 @@
 // holds what is true of this design (its record count, its last export); the window empties
 // it when it closes.
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,6 +46,7 @@
 #include "designer/ExpHtml.h"
 #include "designer/PageSet.h"
 #include "designer/PageSettings.h"
+#include "designer/PagesWrittenInParts.h"
 #include "designer/PreviewFolder.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/Forms.h"
@@ -75,19 +75,6 @@ inline constexpr const char* kReplaceSqlQuestion = "Do you want to replace SQL f
 inline constexpr const char* kCanNotSavePages = "Can not save pages";
 inline constexpr const char* kCanNotLoadStyle = "Can not load style.";
 inline constexpr const char* kRefreshNoticeFile = "warning_refresh.html";
-// What a stopped export leaves in the status bar.
-inline constexpr const char* kSavePagesCancelled = "Save Pages cancelled: the pages there are as they were.";
-inline constexpr const char* kPreviewCancelled = "Preview cancelled.";
-// The status bar's text while the pages written replace those there.
-inline constexpr const char* kPagesGoInPlace = "Writing pages: putting them in place";
-// ... while another save (another window, another program) puts its files into the same folder:
-// the pages go in place once it is done, or Cancel leaves the folder to it.
-inline constexpr const char* kWaitingForFolder =
-    "Writing pages: waiting while another save puts its pages into this folder (Cancel stops)";
-
-// The status bar's text while pages are written: the records and pages written of the total
-// (the records' total left out when the query cannot tell it).
-std::string ExportProgressText(int records, int recordCount, int pages, int pageCount);
 
 // The column list the grid applies: per FieldList entry, in order, with the query's field
 // of that key: display name TAB width TAB display name; the width is the field's size when
@@ -158,7 +145,7 @@ public:
     // progress in the status bar meanwhile: the grid and the tabs wait, the Cancel button and
     // Escape stop it (CancelExport). One export runs at a time: another is refused (false).
     bool ExportHtmlPages(const std::string& fileName);
-    bool ExportRunning() const noexcept { return export_ != nullptr; }
+    bool ExportRunning() const noexcept { return pages_ && pages_->Running(); }
     // Stops the running export (the Cancel button, Escape): an earlier set of pages stays as
     // it was, and the status bar says so (kSavePagesCancelled); a preview keeps the pages
     // written so far, browsable, and the status bar says kPreviewCancelled.
@@ -166,7 +153,7 @@ public:
     ui::TTimer* ExportTimer() const noexcept { return exportTimer_.get(); }
     // The records the first part of an export writes, before it returns: a result up to this
     // size is written at once.
-    static constexpr int kFirstPartRecords = 20000;
+    static constexpr int kFirstPartRecords = TPagesWrittenInParts::kFirstPartRecords;
     // ASP pages into `fileName`; the same failures.
     bool ExportAspPages(const std::string& fileName);
     // The preview: static pages into Temp.html, the browser showing it once its first page is
@@ -177,7 +164,7 @@ public:
     // A preview shown while the rest of its pages are written.
     bool PreviewBehind() const noexcept;
     // The preview's folder, whose earlier pages are removed behind.
-    TPreviewFolder& PreviewFolder() noexcept { return previewFolder_; }
+    TPreviewFolder& PreviewFolder() noexcept { return pages_->PreviewFolder(); }
     // The page the preview was last sent to ("" before the first).
     const std::string& PreviewPage() const noexcept { return previewPage_; }
     // The timer that reads the rest of a large result, a part per tick (ShowRecordCount);
@@ -297,37 +284,24 @@ private:
     bool BeginExport();
     void EndExport();
     void ExportDone(const TPageSetReport& report);
-    // The static pages into `fileName`; for the preview the browser shows them once written.
+    // The static pages into `fileName` (the writing, pages_), the window waiting meanwhile but
+    // for the Cancel button and Escape; the preview leaves the window to the user.
     bool StartHtmlExport(const std::string& fileName, bool preview);
-    // One part of the running export: at least `atLeast` records, and on for `budget`. Ends
-    // the export when the set is written or writing failed (false, after the warning).
-    bool ExportPart(int atLeast, std::chrono::milliseconds budget);
-    // Ends the running export, written or not, and gives the window back.
-    void ReturnQueryTo(const db::TBookmark& bookmark);
-    void StopExport();
-    // The preview's first part and those after it: records on until `atLeast` are written and
-    // `budget` has passed, ending at a page's end; what is written is put in place, and the
-    // browser sent to the set once its first page is there.
-    bool PreviewPart(int atLeast, std::chrono::milliseconds budget);
+    // What the page writing shows in this window.
+    TPagesWrittenInParts::TWindow PagesWindow();
+    // The running export's end, written or not: the window given back.
+    void ExportEnded();
     // Stops a preview being written and removes the pages it put in place ("Preview cancelled."
     // in the status bar); `notice`: the browser shows the refresh notice.
     void StopPreview(bool notice);
     void ExportTick();
     void RunExportTimer();
-    // The Cancel button shown and Escape caught while the running export goes on.
+    // The Cancel button shown and Escape caught while the running export goes on; DropCancelKey
+    // lets Escape go.
     void OfferCancel();
-    // The preview's writing stopped by the user: what is written is put in place and stays.
-    void EndPreviewWhereItIs();
-    // The preview's first part, then the rest on the export timer.
-    bool StartPreviewBehind();
-    // Runs `work`; on an exception runs `undo` first, then shows the exception's message in a
-    // warning box and answers false (rtl::EAbort passes on).
-    bool WarnOnFailure(const std::function<void()>& work, const std::function<void()>& undo);
+    void DropCancelKey();
     // Sends the browser control to a local page.
     void ShowInPreview(const std::string& file);
-    // The browser has loaded `url`: once it is the preview's own page, a preview written
-    // behind goes on writing.
-    void PreviewPageLoaded(const std::string& url) noexcept;
     void SetStatus(const std::string& text) const;
     // The open query's record count into the status bar ("N records"). A result whose rows
     // are still being read leaves the panel empty and has the rest read in the background,
@@ -363,10 +337,10 @@ private:
     std::unique_ptr<ui::TTimer> rowTimer_;
     // An export's count is in the status bar: the background read ending leaves it there.
     bool exportCountShown_ = false;
-    struct TExportRun;
-    std::unique_ptr<TExportRun> export_;
+    // Save Pages and the preview written in parts, a part per tick of the export timer.
+    std::unique_ptr<TPagesWrittenInParts> pages_;
     std::unique_ptr<ui::TTimer> exportTimer_;
-    TPreviewFolder previewFolder_;
+    int cancelKey_ = 0;  // Escape, while an export runs on
 };
 
 // The live design window, or nullptr.

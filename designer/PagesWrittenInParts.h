@@ -1,0 +1,151 @@
+#pragma once
+// A static page set written a part at a time between the window's events: Save Pages of a
+// large result, and the preview, which shows its first page while the rest is written behind.
+//
+// Start writes the first part before it returns: a small result (kFirstPartRecords at most) is
+// written whole there and then; the rest goes on a part per Tick, each part's records then its
+// progress in the status bar. The window ticks it on a timer of TickInterval().
+//   - Save Pages: a part writes on for kPartTime; the set goes in place once written whole, and a
+//     run stopped before leaves the earlier files as they were.
+//   - The preview: every part ends at a page's end, and what is written is put in place at most
+//     every kPublishEvery; the browser is sent to the set as soon as its first page is in place
+//     (a single page, or a result known to be small, once written whole). While the browser loads
+//     that page only a kLoadingPart part each kLoadingGap is written, since the browser loads
+//     through the same event loop; PageLoaded (or kFirstPageLoad passing) ends that.
+// Every preview starts in an empty folder (TPreviewFolder), so nothing of an earlier one can be
+// reached from it. Stop ends a run: a preview's pages go with its folder ("Preview cancelled.");
+// Cancel is the user's stop: Save Pages leaves the earlier set (kSavePagesCancelled), a preview
+// keeps the pages written so far in place to be browsed (kPreviewCancelled).
+//
+// The pages read the query's statement once more, forward only, unless the query holds every
+// row already; then they walk its rows, and the query is put back on the record it showed when
+// the run ends. What the run shows goes through the TWindow callbacks; an ended run is gone
+// before `ended` is called, and only `written` and `warn`, which come once the run is over, may
+// start another. A failure ends the run (a preview's as Stop does), then the window is warned;
+// rtl::EAbort passes on, the run ended first.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "designer/PageSet.h"
+#include "designer/PageSettings.h"
+#include "designer/PreviewFolder.h"
+
+namespace db {
+class TADOQuery;
+}  // namespace db
+
+namespace designer {
+
+class TColumnModel;
+
+// What a stopped run leaves in the status bar.
+inline constexpr const char* kSavePagesCancelled = "Save Pages cancelled: the pages there are as they were.";
+inline constexpr const char* kPreviewCancelled = "Preview cancelled.";
+// The status bar's text while the pages written replace those there.
+inline constexpr const char* kPagesGoInPlace = "Writing pages: putting them in place";
+// ... while another save (another window, another program) puts its files into the same folder:
+// the pages go in place once it is done, or Cancel leaves the folder to it.
+inline constexpr const char* kWaitingForFolder =
+    "Writing pages: waiting while another save puts its pages into this folder (Cancel stops)";
+
+// The status bar's text while pages are written: the records and pages written of the total
+// (the records' total left out when the query cannot tell it).
+std::string ExportProgressText(int records, int recordCount, int pages, int pageCount);
+
+// Runs `work`; on an exception runs `undo` first, then passes the exception's message to `warn`
+// and answers false (rtl::EAbort passes on after `undo`).
+bool WarnOnFailure(const std::function<void()>& work, const std::function<void()>& undo,
+                   const std::function<void(const std::string&)>& warn);
+
+class TPagesWrittenInParts {
+public:
+    enum class TKind { SavePages, Preview };
+
+    // What a run shows in the window; a callback left empty shows nothing.
+    struct TWindow {
+        // Panel 1 of the status bar.
+        std::function<void(const std::string&)> showStatus;
+        // Whether the preview's browser loads its pages through the window's event loop.
+        std::function<bool()> browserLoadsPages;
+        // The browser sent to `file`; `whileWriting`: the preview's first pages, shown while the
+        // rest is written (Back and Forward as the browser can go, through the pages written).
+        std::function<void(const std::string& file, bool whileWriting)> showPages;
+        // The run is over, whatever ended it: the window is given back.
+        std::function<void()> ended;
+        // The whole set is in place (after `ended`): its count and the files not copied.
+        std::function<void(const TPageSetReport&)> written;
+        // A failure's message.
+        std::function<void(const std::string&)> warn;
+    };
+    using TClock = std::function<std::chrono::steady_clock::time_point()>;
+
+    // The records of an export's first part, written before Start returns.
+    static constexpr int kFirstPartRecords = 20000;
+    // A part of Save Pages: short enough for the window to answer at once.
+    static constexpr std::chrono::milliseconds kPartTime{40};
+    // A part of the preview's writing, and the time left to the window after each: the browser
+    // loads the preview's pages through the window's event loop, page links the user follows
+    // included, and must not wait on the writing.
+    static constexpr std::chrono::milliseconds kPreviewPart{20};
+    // How often the preview's pages are put in place: each time moves the files and looks
+    // through the folder, which grows with the pages.
+    static constexpr std::chrono::milliseconds kPublishEvery{250};
+    // While the browser loads the first page, a part this short at most this often; a browser
+    // that never says it has loaded the page does not slow the pages down for longer than that.
+    static constexpr std::chrono::milliseconds kLoadingPart{5};
+    static constexpr std::chrono::milliseconds kLoadingGap{50};
+    static constexpr std::chrono::milliseconds kFirstPageLoad{10000};
+
+    // `previewFolder`: where the preview's pages go, without a trailing "/" ("": no preview).
+    explicit TPagesWrittenInParts(TWindow window, std::string previewFolder = "",
+                                  TClock clock = std::chrono::steady_clock::now);
+    // A preview being written stops, its pages gone; nothing is shown.
+    ~TPagesWrittenInParts();
+    TPagesWrittenInParts(const TPagesWrittenInParts&) = delete;
+    TPagesWrittenInParts& operator=(const TPagesWrittenInParts&) = delete;
+
+    // The pages of `query` (open) into `fileName`, its first part written. False when another
+    // run is going, or after the warning when the set cannot be begun or its first part fails.
+    // `settings` are copied; `columns` must outlive the run.
+    bool Start(const TPageSettings& settings, const TColumnModel& columns, db::TADOQuery& query,
+               const std::string& layoutStylesDir, const std::string& fileName, TKind kind);
+    bool Running() const noexcept { return run_ != nullptr; }
+    // A preview shown while the rest of its pages are written.
+    bool PreviewBehind() const noexcept;
+    // How often the window is to Tick the running export.
+    std::chrono::milliseconds TickInterval() const noexcept;
+    // The next part of the running export, if one is due.
+    void Tick();
+    // The browser has loaded `url`: once it is the preview's own page, the parts are whole again.
+    void PageLoaded(const std::string& url) noexcept;
+    // The user's stop (the Cancel button, Escape).
+    void Cancel();
+    // Ends the run; a preview's pages go.
+    void Stop();
+    // The preview's folder, whose earlier pages are removed behind.
+    TPreviewFolder& PreviewFolder() noexcept { return folder_; }
+
+private:
+    struct TRun;
+    bool SavePart(int atLeast, std::chrono::milliseconds budget);
+    bool PreviewPart(int atLeast, std::chrono::milliseconds budget);
+    // The run's end, written or not: the writer goes first, then the query goes back to its
+    // record and the window is told.
+    void End();
+    // The whole set in place: the run ended, its count shown, a preview not shown yet shown.
+    void Written();
+    void EmptyFolder();
+    void EndPreviewWhereItIs();
+    void ShowStatus(const std::string& text) const;
+    bool Guard(const std::function<void()>& work, const std::function<void()>& undo) const;
+
+    TWindow window_;
+    TPreviewFolder folder_;
+    TClock clock_;
+    std::unique_ptr<TRun> run_;
+};
+
+}  // namespace designer
