@@ -1,0 +1,391 @@
+// The page writing in parts without a window: a preview shows once its first page is in place
+// (a small set or a single page once whole), puts its pages in place no more often than its
+// interval, writes only short parts while the browser loads the first page; a cancel leaves
+// the pages put in place where a stop removes them, Save Pages keeps the earlier set either way;
+// a failing write ends the run before it warns. The clock is the test's own, moving a
+// millisecond at each reading, so every part's size is known.
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "designer/ColumnModel.h"
+#include "designer/PagesWrittenInParts.h"
+#include "platform/db/AdoConnection.h"
+#include "platform/db/AdoDataSet.h"
+#include "platform/db/ConnectionString.h"
+#include "platform/db/Fields.h"
+#include "platform/rtl/Files.h"
+
+using namespace designer;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using TKind = TPagesWrittenInParts::TKind;
+using TTime = std::chrono::steady_clock::time_point;
+
+namespace {
+
+// The records a progress text says are written; -1 for another text.
+int RecordsIn(const std::string& status)
+{
+    int records = -1;
+    return std::sscanf(status.c_str(), "Writing pages: %d", &records) == 1 ? records : -1;
+}
+
+class PagesInParts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        root_ = dir_.path().toStdString();
+        preview_ = root_ + "/Temp";
+        fs::create_directories(preview_);
+        const std::string db = root_ + "/rows.db";
+        rtl::WriteStringToFile(db, "");
+        conn_.SetLoginPrompt(false);
+        conn_.SetConnectionString(db::MakeOdbcInitString("DRIVER=SQLite3;Database=" + db));
+        conn_.Open();
+        conn_.Execute("CREATE TABLE t (id INTEGER NOT NULL)");
+        query_.SetConnection(&conn_);
+        settings_.split = true;
+        settings_.frames = true;
+        settings_.recordsPerPage = 10;
+    }
+
+    // The query on `n` rows, numbered from 1; `readWhole`: the query has read every row, so the
+    // pages walk its own rows instead of reading the statement again.
+    void Rows(int n, bool readWhole = false)
+    {
+        query_.Close();
+        conn_.Execute("DELETE FROM t");
+        conn_.Execute("INSERT INTO t WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                      std::to_string(n) + ") SELECT i FROM n");
+        query_.SQL()->SetText("SELECT id FROM t ORDER BY id");
+        query_.Open();
+        while (readWhole && !query_.AllRowsRead()) query_.ReadMoreRows(n);
+        columns_.RebuildColumnList("Reset", query_);
+    }
+
+    // A writer whose window notes what it is shown, in order, on the test's clock.
+    TPagesWrittenInParts& Make()
+    {
+        TPagesWrittenInParts::TWindow window;
+        window.showStatus = [this](const std::string& text) {
+            status_ = text;
+            ++statuses_;
+            log_.push_back("status " + text);
+        };
+        window.browserLoadsPages = [this] { return browserLoads_; };
+        window.showPages = [this](const std::string& file, bool whileWriting) {
+            shown_.push_back(file + (whileWriting ? " while writing" : ""));
+        };
+        window.ended = [this] { log_.push_back("ended"); };
+        window.written = [this](const TPageSetReport& report) { log_.push_back("written " + std::to_string(report.records)); };
+        window.warn = [this](const std::string&) { log_.push_back("warning"); };
+        pages_ = std::make_unique<TPagesWrittenInParts>(window, preview_, [this] { return now_ += step_; });
+        return *pages_;
+    }
+
+    bool Start(TKind kind, const std::string& file)
+    {
+        return pages_->Start(settings_, columns_, query_, root_, file, kind);
+    }
+    std::string PreviewFile() const { return preview_ + "/Temp.html"; }
+
+    // Ticks until the run ends (at most `limit` ticks).
+    void RunToEnd(int limit = 100000)
+    {
+        for (int i = 0; i < limit && pages_->Running(); ++i) pages_->Tick();
+        ASSERT_FALSE(pages_->Running());
+    }
+
+    // The files of `folder` by name, hidden ones included.
+    static std::vector<std::string> Names(const std::string& folder)
+    {
+        std::vector<std::string> names;
+        for (const auto& f : fs::directory_iterator(folder)) names.push_back(f.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // The data pages in the preview's folder.
+    int DataPages() const
+    {
+        int pages = 0;
+        for (const std::string& name : Names(preview_))
+            pages += name.size() > 9 && name.starts_with("Temp") && std::isdigit(static_cast<unsigned char>(name[4])) ? 1 : 0;
+        return pages;
+    }
+    int Count(const std::string& entry) const { return static_cast<int>(std::count(log_.begin(), log_.end(), entry)); }
+
+    QTemporaryDir dir_;
+    std::string root_, preview_;
+    db::TADOConnection conn_{nullptr};
+    db::TADOQuery query_{nullptr};
+    TColumnModel columns_;
+    TPageSettings settings_;
+    TTime now_ = TTime{} + 1h;
+    std::chrono::milliseconds step_{1};
+    bool browserLoads_ = false;
+    std::string status_;
+    int statuses_ = 0;
+    std::vector<std::string> shown_;
+    std::vector<std::string> log_;
+    std::unique_ptr<TPagesWrittenInParts> pages_;
+};
+
+// A set larger than a first part shows once its first page is in place; a split set known to be
+// small and a single page show once written whole. The browser is sent there once, whatever
+// follows; run to its end every set is written whole.
+TEST_F(PagesInParts, APreviewShowsOnceItsFirstPageIsInPlaceOrASmallSetOnceWhole)
+{
+    struct Case {
+        const char* name;
+        int rows;
+        bool split;
+        bool runsOn;        // Start returns with the rest to write
+        bool shownAtStart;  // the browser sent there by Start
+        int pagesAtStart;   // data pages in place when Start returns
+    };
+    const Case cases[] = {
+        {"split, more than a first part", 25000, true, true, true, 1},
+        {"split, known to be small", 3000, true, false, true, 300},
+        {"a single page", 25000, false, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rows(c.rows);
+        settings_.split = c.split;
+        shown_.clear();
+        log_.clear();
+        Make();
+        ASSERT_TRUE(Start(TKind::Preview, PreviewFile()));
+        EXPECT_EQ(pages_->Running(), c.runsOn);
+        EXPECT_EQ(pages_->PreviewBehind(), c.runsOn);
+        EXPECT_EQ(DataPages(), c.pagesAtStart);
+        if (c.shownAtStart)
+            EXPECT_EQ(shown_, std::vector<std::string>{PreviewFile() + (c.runsOn ? " while writing" : "")});
+        else
+            EXPECT_TRUE(shown_.empty());
+        if (c.runsOn && c.split) {
+            EXPECT_EQ(status_, ExportProgressText(10, c.rows, 1, c.rows / 10));
+        }
+        RunToEnd();
+        EXPECT_EQ(Count("ended"), 1);
+        EXPECT_EQ(Count("written " + std::to_string(c.rows)), 1);
+        EXPECT_EQ(shown_.size(), 1u) << "the browser stays on the page the user went to";
+        if (!c.shownAtStart) {
+            EXPECT_EQ(shown_, std::vector<std::string>{PreviewFile()});
+        }
+        EXPECT_EQ(DataPages(), c.split ? c.rows / 10 : 0);
+        EXPECT_TRUE(rtl::FileExists(PreviewFile()));
+    }
+}
+
+// Pages go in place while the rest is written, each time at least the interval after the last.
+TEST_F(PagesInParts, APreviewPutsItsPagesInPlaceNoMoreOftenThanItsInterval)
+{
+    Rows(25000);
+    Make();
+    ASSERT_TRUE(Start(TKind::Preview, PreviewFile()));
+    // Put in place at the last reading but one of the clock (the last: when it was shown).
+    std::vector<TTime> published{now_ - step_};
+    int pages = DataPages();
+    int ticks = 0;
+    int lastRecords = RecordsIn(status_);
+    while (pages_->Running() && ticks < 100000) {
+        pages_->Tick();
+        ++ticks;
+        if (!pages_->Running()) break;  // the whole set in place, as soon as written
+        if (status_ != kPagesGoInPlace) {
+            EXPECT_GT(RecordsIn(status_), lastRecords) << "every tick writes a part";
+        }
+        lastRecords = RecordsIn(status_);
+        if (DataPages() == pages) continue;
+        EXPECT_GT(DataPages(), pages);
+        pages = DataPages();
+        EXPECT_GE(now_ - published.back(), TPagesWrittenInParts::kPublishEvery);
+        published.push_back(now_);
+    }
+    EXPECT_FALSE(pages_->Running());
+    EXPECT_GE(published.size(), 4u) << "put in place " << published.size() << " times in " << ticks << " ticks";
+    EXPECT_GT(ticks, static_cast<int>(published.size()) * 2) << "parts between the times pages go in place";
+    EXPECT_EQ(DataPages(), 2500);
+}
+
+// Until the browser says it has loaded the preview's own page (or the wait for it is over), a
+// part is a short one, and only one each gap; then the parts are whole again.
+TEST_F(PagesInParts, WhileTheBrowserLoadsTheFirstPageOnlyShortPartsAreWritten)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> loaded;
+    };
+    const Case cases[] = {
+        {"the browser says it has loaded it", [this] { pages_->PageLoaded("file://" + PreviewFile()); }},
+        {"the browser never says", [this] { now_ += TPagesWrittenInParts::kFirstPageLoad; }},
+    };
+    Rows(25000);
+    browserLoads_ = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make();
+        ASSERT_TRUE(Start(TKind::Preview, PreviewFile()));
+        ASSERT_EQ(shown_.back(), PreviewFile() + " while writing");
+        int records = RecordsIn(status_);
+        const auto part = [&] {
+            const int before = records;
+            pages_->Tick();
+            records = RecordsIn(status_);
+            return records - before;
+        };
+        const int shortPart = part();
+        EXPECT_GT(shortPart, 0);
+        const int statuses = statuses_;
+        pages_->Tick();  // within the gap: nothing is written
+        EXPECT_EQ(statuses_, statuses);
+        now_ += TPagesWrittenInParts::kLoadingGap;
+        EXPECT_EQ(part(), shortPart);
+        // Another page loaded (the one shown before, say) changes nothing.
+        pages_->PageLoaded("file://" + preview_ + "/Temp_index.html");
+        now_ += TPagesWrittenInParts::kLoadingGap;
+        EXPECT_EQ(part(), shortPart);
+        c.loaded();
+        const int wholePart = part();
+        EXPECT_GE(wholePart, 3 * shortPart);
+        EXPECT_EQ(part(), wholePart) << "back to back";
+        pages_->Stop();
+    }
+}
+
+// The user's cancel keeps the preview's pages in place, to browse; a stop (a design change,
+// leaving the tab, the window going) removes them. Save Pages leaves the earlier set either way.
+// Nothing is written after, and the query shows the record it showed before.
+TEST_F(PagesInParts, ACancelKeepsThePreviewsPagesAndAStopRemovesThem)
+{
+    const std::string out = root_ + "/out";
+    fs::create_directories(out);
+    const std::string saved = out + "/Pages.html";
+    Rows(30);
+    Make();
+    ASSERT_TRUE(Start(TKind::SavePages, saved));
+    ASSERT_FALSE(pages_->Running());
+    const std::vector<std::string> earlier = Names(out);
+    const std::string earlierPage = rtl::ReadFileToString(out + "/Pages01.html");
+
+    enum class TEnd { Cancel, Stop, Destroy };
+    struct Case {
+        const char* name;
+        TKind kind;
+        TEnd end;
+        const char* status;  // what the end leaves in the status bar ("": the last progress)
+        bool pagesKept;
+    };
+    const Case cases[] = {
+        {"preview cancelled", TKind::Preview, TEnd::Cancel, kPreviewCancelled, true},
+        {"preview stopped", TKind::Preview, TEnd::Stop, kPreviewCancelled, false},
+        {"preview gone with its writer", TKind::Preview, TEnd::Destroy, "", false},
+        {"Save Pages cancelled", TKind::SavePages, TEnd::Cancel, kSavePagesCancelled, false},
+        {"Save Pages stopped", TKind::SavePages, TEnd::Stop, "", false},
+    };
+    Rows(25000, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        query_.MoveBy(6);
+        const int record = query_.FieldByName("id")->AsInteger();
+        Make();
+        log_.clear();
+        ASSERT_TRUE(Start(c.kind, c.kind == TKind::Preview ? PreviewFile() : saved));
+        ASSERT_TRUE(pages_->Running());
+        for (int i = 0; i < 1000 && c.kind == TKind::Preview && DataPages() < 2; ++i) pages_->Tick();
+        if (c.kind == TKind::SavePages) pages_->Tick();
+        const std::string progress = status_;
+        switch (c.end) {
+        case TEnd::Cancel: pages_->Cancel(); break;
+        case TEnd::Stop: pages_->Stop(); break;
+        case TEnd::Destroy: pages_.reset(); break;
+        }
+        EXPECT_EQ(status_, *c.status != '\0' ? std::string(c.status) : progress);
+        EXPECT_EQ(Count("ended"), c.end == TEnd::Destroy ? 0 : 1);
+        // (The writer gone with its window leaves the query to go with it.)
+        if (c.end != TEnd::Destroy) {
+            EXPECT_EQ(query_.FieldByName("id")->AsInteger(), record);
+        }
+        if (c.kind == TKind::Preview) {
+            const std::vector<std::string> left = Names(preview_);
+            EXPECT_EQ(DataPages() >= 2, c.pagesKept);
+            EXPECT_EQ(left.empty(), !c.pagesKept);
+            if (!pages_) continue;
+            EXPECT_FALSE(pages_->Running());
+            pages_->Tick();
+            EXPECT_EQ(Names(preview_), left) << "nothing written after";
+        } else {
+            EXPECT_EQ(Names(out), earlier);
+            EXPECT_EQ(rtl::ReadFileToString(out + "/Pages01.html"), earlierPage);
+            EXPECT_FALSE(pages_->Running());
+        }
+        query_.First();
+    }
+}
+
+// A write that fails ends the run (a preview's pages go) and then warns: no part is written
+// on a failed writer while the warning shows. The first part's failure and the failure of a
+// cancel's putting in place alike.
+TEST_F(PagesInParts, AFailingWriteEndsTheRunThenWarns)
+{
+    const std::string out = root_ + "/out";
+    struct Case {
+        const char* name;
+        TKind kind;
+        std::string folder;
+        bool failsAtStart;
+        bool cancel;  // the failure comes with the cancel's putting in place
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {
+        {"Save Pages into a folder that is not there", TKind::SavePages, root_ + "/none", true, false, {"ended", "warning"}},
+        {"Save Pages whose folder goes", TKind::SavePages, out, false, false, {"ended", "warning"}},
+        {"a preview whose folder goes", TKind::Preview, preview_, false, false,
+         {"ended", std::string("status ") + kPreviewCancelled, "warning"}},
+        {"a preview cancelled once its folder went", TKind::Preview, preview_, false, true,
+         {"ended", "warning", std::string("status ") + kPreviewCancelled}},
+    };
+    Rows(25000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_directories(preview_);
+        if (c.folder == out) fs::create_directories(out);
+        Make();
+        log_.clear();
+        const std::string file = c.folder + "/Pages.html";
+        const bool started = Start(c.kind, c.kind == TKind::Preview ? PreviewFile() : file);
+        EXPECT_EQ(started, !c.failsAtStart);
+        if (started) {
+            ASSERT_TRUE(pages_->Running());
+            pages_->Tick();  // pages written, not yet in place
+            fs::remove_all(c.folder);
+            log_.clear();
+            if (c.cancel) {
+                pages_->Cancel();
+            } else {
+                for (int i = 0; i < 1000 && pages_->Running(); ++i) pages_->Tick();
+            }
+            // Parts may go well until one writes into the folder gone.
+            log_.erase(log_.begin(), std::find(log_.begin(), log_.end(), "ended"));
+        }
+        EXPECT_FALSE(pages_->Running());
+        EXPECT_EQ(log_, c.after);
+    }
+}
+
+}  // namespace
