@@ -19,8 +19,9 @@
 // open leaves the columns as they were (a project's as loaded).
 //
 // The preview shows as soon as its frameset, index and first page are written; the rest is
-// written behind it, a part per tick of the export timer, each part's pages put in place
-// whole as it ends, its progress in the status bar, the window answering meanwhile. A design
+// written behind it, a part per tick of the export timer (TPagesWrittenInParts, which runs a
+// large Save Pages on too), each part's pages put in place whole as it ends, its progress in
+// the status bar, the window answering meanwhile. A design
 // change (the refresh notice), leaving the Preview tab, a new preview, Save Pages and closing
 // the window stop it; a stopped preview's pages go, so its folder never holds a set that
 // looks whole, and every preview starts in an empty folder (TPreviewFolder), the earlier
