@@ -447,8 +447,15 @@ void ALargeSavePagesStoppedByEscape(const std::string& home)
     ASSERT_NE(cancel, nullptr);
     EXPECT_TRUE(cancel->isVisible());
 
-    // Typed where the keys go: the Cancel button has the focus once the main window is the
-    // active one (another window of this test may have been granted the activation last).
+    // The Cancel button has taken the window's focus: the keys go there once the main window
+    // is the active one. Another window on the server may have been granted the activation
+    // meanwhile, and winning it back can take longer than the rest of the writing: the writing
+    // is held meanwhile, as a user's typing comes while the pages are still written.
+    design->ExportTimer()->SetEnabled(false);
+    EXPECT_EQ(ui::qt::WidgetOf(*app::FrmMain)->focusWidget(), cancel);
+    ASSERT_TRUE(gwtest::FocusArrives(cancel));
+    ASSERT_TRUE(design->ExportRunning()) << status->Text();
+    design->ExportTimer()->SetEnabled(true);
     ASSERT_TRUE(gwtest::KeyClick(cancel, Qt::Key_Escape));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !design->ExportRunning(); }, 5000));
     EXPECT_EQ(status->Text(), designer::kSavePagesCancelled);
@@ -684,9 +691,14 @@ void APreviewStoppedByEscapeWhileEarlierSetsGo(const std::string& home)
                                            .count()));
     writeFor(1500);
     ASSERT_TRUE(design->ExportRunning()) << status->Text();
-    // Escape, typed where the focus is (the tab just clicked), stops the writing.
-    QWidget* focus = QApplication::focusWidget();
+    // Escape, typed where the focus is (the tab just clicked), stops the writing. The window's
+    // own focus: another window on the server may hold the activation just now, and the
+    // writing is held while it is won back, or it could end first.
+    QWidget* focus = ui::qt::WidgetOf(*app::FrmMain)->focusWidget();
     ASSERT_NE(focus, nullptr);
+    design->ExportTimer()->SetEnabled(false);
+    ASSERT_TRUE(gwtest::FocusArrives(focus));
+    design->ExportTimer()->SetEnabled(true);
     ASSERT_TRUE(gwtest::KeyClick(focus, Qt::Key_Escape));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !design->ExportRunning(); }, 5000));
     EXPECT_EQ(status->Text(), designer::kPreviewCancelled);

@@ -29,6 +29,10 @@ inline std::string Describe(const QWidget* widget)
     if (widget == nullptr) return "no widget";
     std::string s = widget->metaObject()->className();
     if (!widget->objectName().isEmpty()) s += " '" + widget->objectName().toStdString() + "'";
+    // A widget hidden or disabled since the wait began cannot take the focus: say so, it is
+    // most often why the focus went elsewhere.
+    if (!widget->isVisible()) s += " (not shown)";
+    if (!widget->isEnabled()) s += " (disabled)";
     return s;
 }
 
