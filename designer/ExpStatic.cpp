@@ -163,7 +163,7 @@ TStaticPagesWriter::~TStaticPagesWriter() = default;
 
 int TStaticPagesWriter::PagesWritten() const noexcept { return lines_ ? page_ - 1 : page_; }
 
-bool TStaticPagesWriter::Step(int atLeast, std::chrono::steady_clock::time_point until)
+bool TStaticPagesWriter::Step(int atLeast, std::chrono::steady_clock::time_point until, const TClock& now)
 {
     if (done_) return true;
     PagesNotReplacedOnError([&] {
@@ -179,7 +179,7 @@ bool TStaticPagesWriter::Step(int atLeast, std::chrono::steady_clock::time_point
         // Past the records asked for, the clock is read every few records only: a record costs
         // a few microseconds.
         for (int n = 0;; ++n) {
-            if (n >= atLeast && (n == atLeast || n % 64 == 0) && std::chrono::steady_clock::now() >= until) return;
+            if (n >= atLeast && (n == atLeast || n % 64 == 0) && now() >= until) return;
             if (!WriteRecord()) break;
         }
         Finish();

@@ -89,8 +89,9 @@ public:
     TStaticPagesWriter& operator=(const TStaticPagesWriter&) = delete;
 
     // Writes at least `atLeast` records (fewer when the last comes first), and on until
-    // `until` has passed; true once the set is in place.
-    bool Step(int atLeast, std::chrono::steady_clock::time_point until);
+    // `until` has passed by `now`, the clock `until` was read from; true once the set is in place.
+    using TClock = std::function<std::chrono::steady_clock::time_point()>;
+    bool Step(int atLeast, std::chrono::steady_clock::time_point until, const TClock& now = std::chrono::steady_clock::now);
     bool Done() const noexcept { return done_; }
     // Every file is written: the next Step puts the set in place.
     bool AllWritten() const noexcept { return allWritten_; }

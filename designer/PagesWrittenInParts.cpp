@@ -193,7 +193,7 @@ void TPagesWrittenInParts::PageLoaded(const std::string& url) noexcept
 bool TPagesWrittenInParts::SavePart(int atLeast, std::chrono::milliseconds budget)
 {
     bool done = false;
-    if (!Guard([&] { done = run_->writer->Step(atLeast, clock_() + budget); }, [this] { End(); })) return false;
+    if (!Guard([&] { done = run_->writer->Step(atLeast, clock_() + budget, clock_); }, [this] { End(); })) return false;
     if (!done) {
         ShowStatus(PartStatus(*run_->writer));
         return true;
