@@ -441,6 +441,12 @@ void ALargeSavePagesStoppedByEscape(const std::string& home)
     EXPECT_TRUE(QTest::qWaitFor([&] { return status->Text() != first; }, 10000));
     const std::string later = status->Text();
     EXPECT_TRUE(QTest::qWaitFor([&] { return status->Text() != later; }, 10000));
+    // The writing is held from here until the Escape: on a quick machine the rest of the
+    // million rows takes less than the screenshot and the focus checks below. Another window
+    // on the server may also have been granted the activation meanwhile, and winning it back
+    // can take longer than the rest of the writing; a user's typing comes while the pages are
+    // still written.
+    design->ExportTimer()->SetEnabled(false);
     SaveShot(*app::FrmMain, "LargeSavePagesProgress.png");
     ASSERT_TRUE(design->ExportRunning()) << status->Text();
     QWidget* cancel = ui::qt::WidgetOf(*design->C<ui::TButton>("bt_cancelexport"));
@@ -448,10 +454,7 @@ void ALargeSavePagesStoppedByEscape(const std::string& home)
     EXPECT_TRUE(cancel->isVisible());
 
     // The Cancel button has taken the window's focus: the keys go there once the main window
-    // is the active one. Another window on the server may have been granted the activation
-    // meanwhile, and winning it back can take longer than the rest of the writing: the writing
-    // is held meanwhile, as a user's typing comes while the pages are still written.
-    design->ExportTimer()->SetEnabled(false);
+    // is the active one.
     EXPECT_EQ(ui::qt::WidgetOf(*app::FrmMain)->focusWidget(), cancel);
     ASSERT_TRUE(gwtest::FocusArrives(cancel));
     ASSERT_TRUE(design->ExportRunning()) << status->Text();
