@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
+
+#include <stdlib.h>
 
 namespace bench {
 
@@ -51,6 +54,22 @@ void BuildOrdersTable(const std::string& path, long long rows)
     sqlite3_finalize(insert);
     Check(sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr), db, "commit");
     sqlite3_close(db);
+}
+
+std::filesystem::path BuildOrdersFolder(const std::string& prefix, long long rows)
+{
+    std::string name = "/var/tmp/" + prefix + "-XXXXXX";
+    std::vector<char> buffer(name.begin(), name.end());
+    buffer.push_back('\0');
+    if (mkdtemp(buffer.data()) == nullptr) {
+        std::fprintf(stderr, "building the orders table: no temporary folder in /var/tmp\n");
+        std::exit(1);
+    }
+    const std::filesystem::path folder = buffer.data();
+    std::printf("Building %lld order rows...\n", rows);
+    std::fflush(stdout);
+    BuildOrdersTable((folder / "orders.db").string(), rows);
+    return folder;
 }
 
 }  // namespace bench

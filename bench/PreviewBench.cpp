@@ -141,12 +141,8 @@ int main(int argc, char** argv)
     if (argc == 5 && std::strcmp(argv[1], "--child") == 0) return RunPreview(argv[2], argv[3], argv[4]);
     const long long rows = argc > 1 ? std::atoll(argv[1]) : 1000000;
     const int rounds = std::max(3, argc > 2 ? std::atoi(argv[2]) : 5);
-    char tmp[] = "/var/tmp/gw-bench-preview-XXXXXX";
-    if (mkdtemp(tmp) == nullptr) Fail("temporary folder in /var/tmp");
-    const fs::path folder = tmp;
+    const fs::path folder = bench::BuildOrdersFolder("gw-bench-preview", rows);
     const std::string db = (folder / "orders.db").string();
-    std::printf("Building %lld order rows...\n", rows);
-    bench::BuildOrdersTable(db, rows);
     const std::string share = std::string(GW_BINARY_DIR) + "/share";
     std::printf("cores: %ld; load before: %.2f; %lld rows, 20 per page, frames; one warm-up round, then %d rounds, "
                 "the three ways alternated, each in a fresh process; program folder on disk (%s)\n",
