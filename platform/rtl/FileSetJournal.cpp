@@ -1,7 +1,9 @@
 #include "platform/rtl/FileSetJournal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <pthread.h>
 #include <random>
 #include <unistd.h>
 #include <utility>
@@ -87,10 +89,19 @@ std::string RandomHex()
 {
     // Random, so that the files a kill left behind never stand in the way of the next set;
     // seeded again in a forked process, whose sets would otherwise take its parent's names.
+    // A fork is learnt from a count its child handler raises, not from getpid on every name:
+    // a set of ten thousand pages would otherwise make ten thousand system calls for it.
+    // Where the handler cannot be registered, the process id is asked each time instead.
+    static std::atomic<unsigned> forks{0};
+    static const bool watched = ::pthread_atfork(nullptr, nullptr, [] { ++forks; }) == 0;
     thread_local std::mt19937_64 random{std::random_device{}()};
-    thread_local pid_t seededIn = ::getpid();
-    if (const pid_t pid = ::getpid(); pid != seededIn) {
+    thread_local unsigned seededAt = forks.load();
+    thread_local pid_t seededIn = watched ? 0 : ::getpid();
+    const unsigned now = forks.load();
+    const pid_t pid = watched ? 0 : ::getpid();
+    if (now != seededAt || pid != seededIn) {
         random.seed(std::random_device{}());
+        seededAt = now;
         seededIn = pid;
     }
     static constexpr char hex[] = "0123456789abcdef";

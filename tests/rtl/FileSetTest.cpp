@@ -6,6 +6,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileSet.h"
+#include "platform/rtl/FileSetJournal.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Log.h"
 #include "platform/rtl/Scope.h"
@@ -385,6 +386,30 @@ TEST_F(FileSetTest, APageTakesThePermissionsOfThePlainFileItReplacesAndNothingTh
             EXPECT_EQ(rtl::ReadFileToString(program), "old");
         }
     }
+}
+
+// A process forked after its parent named temporaries names its own others: two processes
+// saving into one folder never reach for the same temporary.
+TEST_F(FileSetTest, AForkedProcessNamesItsTemporariesApartFromItsParent)
+{
+    (void)rtl::fileset::RandomHex();  // the parent's names have begun
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::string hex = rtl::fileset::RandomHex();
+        const bool sent = ::write(pipeFds[1], hex.data(), hex.size()) == static_cast<ssize_t>(hex.size());
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(pipeFds[1]);
+    char got[rtl::fileset::kHexDigits] = {};
+    const ssize_t n = ::read(pipeFds[0], got, sizeof got);
+    ::close(pipeFds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(n, static_cast<ssize_t>(sizeof got));
+    EXPECT_NE(std::string(got, sizeof got), rtl::fileset::RandomHex()) << "the child took its parent's next name";
 }
 
 // A journal recovery leaves alone (a pipe, a link, a folder, one larger than any set's) is
