@@ -15,6 +15,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -61,21 +62,33 @@ bool IsRegularFileAt(int folder, const std::string& name)
     return ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
 }
 
-// The names in the folder `fd` that `keep` accepts.
-std::vector<std::string> NamesIn(int fd, const std::function<bool(std::string_view)>& keep)
+// The names in the folder `fd` that `keep` accepts; nullopt when it cannot be listed whole.
+std::optional<std::vector<std::string>> NamesIn(int fd, const std::function<bool(std::string_view)>& keep)
 {
-    std::vector<std::string> names;
     const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     DIR* dir = own >= 0 ? ::fdopendir(own) : nullptr;
     if (dir == nullptr) {
         if (own >= 0) ::close(own);
-        return names;
+        return std::nullopt;
     }
     ::rewinddir(dir);
+    std::vector<std::string> names;
+    errno = 0;
     while (const dirent* entry = ::readdir(dir))
         if (keep(entry->d_name)) names.emplace_back(entry->d_name);
+    const bool whole = errno == 0;
     ::closedir(dir);
+    if (!whole) return std::nullopt;
     return names;
+}
+
+// The names in the folder `fd` that are none of a set's own hidden files (which no target is);
+// nullopt when it cannot be listed.
+std::optional<std::unordered_set<std::string>> NamesThere(int fd)
+{
+    std::optional<std::vector<std::string>> names = NamesIn(fd, [](std::string_view name) { return !name.starts_with(kPrefix); });
+    if (!names) return std::nullopt;
+    return std::unordered_set<std::string>(std::make_move_iterator(names->begin()), std::make_move_iterator(names->end()));
 }
 
 std::string HexOf(std::uint64_t id)
@@ -104,7 +117,7 @@ struct TRecoveryFolder {
     void List()
     {
         if (fd < 0) return;
-        for (const std::string& name : NamesIn(fd, IsTemporaryName))
+        for (const std::string& name : NamesIn(fd, IsTemporaryName).value_or(std::vector<std::string>{}))
             if (IsRegularFileAt(fd, name)) temporaries.insert(NameId(name));
     }
     void Sync()
@@ -134,7 +147,7 @@ public:
         // A set killed while it moved its files left its lock; nobody moves files now.
         if (IsRegularFileAt(Root(), std::string(kCommitLockName))) ::unlinkat(Root(), std::string(kCommitLockName).c_str(), 0);
         for (TRecoveryFolder& f : folders_) f.List();
-        const std::vector<std::string> journals = NamesIn(Root(), IsJournalName);
+        const std::vector<std::string> journals = NamesIn(Root(), IsJournalName).value_or(std::vector<std::string>{});
         for (std::size_t i = 0; i < journals.size() && i < kMaxJournals; ++i) Finish(journals[i]);
         if (journalRemoved_) ::fsync(Root());
         if (journals.size() > kMaxJournals) {
@@ -420,18 +433,23 @@ void TFileSetTransaction::ForceFolder(const std::string& path)
     madeFolders_.push_back(path);
 }
 
-void TFileSetTransaction::ForEachFile(const std::function<void(const std::string&, const std::string&)>& f) const
+void TFileSetTransaction::ForEachFile(const std::function<void(const TFileRecord& file)>& f) const
 {
     TJournalReader reader(journal_);
     std::string_view record;
     for (bool first = true; reader.Next(record); first = false) {
         const std::optional<TFileRecord> r = first ? std::nullopt : ParseFileRecord(record);
-        if (!r) continue;
-        const std::string folder = r->inImages ? std::string(kImagesFolder) + "/" : std::string();
-        f(folder + std::string(r->name), root_ + "/" + folder + TemporaryName(r->hex));
+        if (r) f(*r);
     }
     if (reader.Failed())
         throw EInOutError("Cannot read file \"" + root_ + "/" + journalName_ + "\". " + SysErrorMessage(errno), errno);
+}
+
+TFileSetTransaction::TPlace TFileSetTransaction::PlaceOf(bool inImages, std::string_view name) const
+{
+    for (const TFolder& f : folders_)
+        if (f.inImages == inImages && f.fd >= 0) return {f.fd, std::string(name)};
+    return {AT_FDCWD, root_ + "/" + (inImages ? std::string(kImagesFolder) + "/" : std::string()) + std::string(name)};
 }
 
 void TFileSetTransaction::Commit()
@@ -459,17 +477,31 @@ bool TFileSetTransaction::CommitWith(bool wait)
                        (folders_.front().fd >= 0 ? std::string(kCommitLockName) : root_ + "/" + std::string(kCommitLockName)).c_str(), 0);
             ::close(lock);
         });
-        ForEachFile([&](const std::string& path, const std::string& temp) {
-            const std::string target = root_ + "/" + path;
+        // One listing of each folder tells which targets are there at all: a new set's
+        // targets (the usual case) then need no look of their own. A folder that cannot be
+        // listed has each target looked at.
+        std::optional<std::unordered_set<std::string>> present[2];
+        for (const bool inImages : {false, true}) {
+            const TPlace folder = PlaceOf(inImages, ".");
+            if (folder.at != AT_FDCWD) present[inImages ? 1 : 0] = NamesThere(folder.at);
+        }
+        ForEachFile([&](const TFileRecord& file) {
+            const std::optional<std::unordered_set<std::string>>& there = present[file.inImages ? 1 : 0];
+            if (there && !there->contains(std::string(file.name))) return;
+            const TPlace target = PlaceOf(file.inImages, file.name);
             struct stat st {};
-            // Nothing there (a new set's usual case) needs no second look.
-            if (::lstat(target.c_str(), &st) != 0) return;
+            // Nothing there (or gone since the listing): nothing to keep.
+            if (::fstatat(target.at, target.path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+            const std::string path = (file.inImages ? std::string(kImagesFolder) + "/" : std::string()) + std::string(file.name);
             if (S_ISDIR(st.st_mode))
                 throw EInOutError("Cannot save file \"" + shown + path + "\". " + SysErrorMessage(EISDIR), EISDIR);
             // A file replaced keeps its permissions, as one written over in place does, but never
             // set-user-ID, set-group-ID or sticky. A link is not followed: what it names is none
             // of the page's business, and the page gets the permissions a new file gets.
-            if (S_ISREG(st.st_mode)) ::chmod(temp.c_str(), st.st_mode & 0777);
+            if (S_ISREG(st.st_mode)) {
+                const TPlace temp = PlaceOf(file.inImages, TemporaryName(file.hex));
+                ::fchmodat(temp.at, temp.path.c_str(), st.st_mode & 0777, 0);
+            }
         });
         // The journal, mark and all, is on the disk before the first move: a set found half moved
         // is always one that recovery finishes.
@@ -479,9 +511,13 @@ bool TFileSetTransaction::CommitWith(bool wait)
             const int e = error != 0 ? error : errno;
             throw EInOutError("Cannot save file \"" + shown + journalName_ + "\". " + SysErrorMessage(e), e);
         }
-        ForEachFile([&](const std::string& path, const std::string& temp) {
-            if (::rename(temp.c_str(), (root_ + "/" + path).c_str()) != 0) {
+        ForEachFile([&](const TFileRecord& file) {
+            const TPlace temp = PlaceOf(file.inImages, TemporaryName(file.hex));
+            const TPlace target = PlaceOf(file.inImages, file.name);
+            if (::renameat(temp.at, temp.path.c_str(), target.at, target.path.c_str()) != 0) {
                 const int error = errno;
+                const std::string path =
+                    (file.inImages ? std::string(kImagesFolder) + "/" : std::string()) + std::string(file.name);
                 throw EInOutError("Cannot save file \"" + shown + path + "\". " + SysErrorMessage(error), error);
             }
         });
@@ -500,7 +536,10 @@ void TFileSetTransaction::RollBack() noexcept
     writers_.clear();
     if (journal_ >= 0) {
         try {
-            ForEachFile([](const std::string&, const std::string& temp) { ::unlink(temp.c_str()); });
+            ForEachFile([this](const TFileRecord& file) {
+                const TPlace temp = PlaceOf(file.inImages, TemporaryName(file.hex));
+                ::unlinkat(temp.at, temp.path.c_str(), 0);
+            });
         } catch (const std::exception& e) {
             // The temporary files stay until the folder's next recovery.
             LogLine("file set", e.what());

@@ -49,6 +49,7 @@
 
 #include <sys/types.h>
 
+#include "platform/rtl/FileSetJournal.h"
 #include "platform/rtl/TextWriter.h"
 
 namespace rtl {
@@ -94,9 +95,15 @@ private:
     const TFolder& FolderOf(const std::string& given, const std::string& target);
     void BeginJournal(const TFolder& folder, const std::string& target);
     void Append(std::string_view record, const std::string& target);
-    // Each file of the set as the journal lists it: its target's path below the set's folder
-    // (as written in the journal) and its temporary file's name.
-    void ForEachFile(const std::function<void(const std::string& target, const std::string& temp)>& f) const;
+    // Each file of the set as the journal lists it.
+    void ForEachFile(const std::function<void(const fileset::TFileRecord& file)>& f) const;
+    // Where `name` in the set's folder (or its images) is reached: by the folder's descriptor
+    // while the set holds it open, else by the path through the set's folder.
+    struct TPlace {
+        int at;
+        std::string path;
+    };
+    TPlace PlaceOf(bool inImages, std::string_view name) const;
     bool CommitWith(bool wait);
     void RollBack() noexcept;
     void ReleaseFolders() noexcept;

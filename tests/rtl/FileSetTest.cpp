@@ -337,16 +337,17 @@ TEST_F(FileSetTest, TwoWritersIntoOneFolderLeaveOneWholeSetEachTime)
 // A page that replaces another takes its permissions, never set-user-ID, set-group-ID or
 // sticky; one that replaces a symbolic link takes nothing of the file the link names (a
 // setuid program, a file nobody may read), and neither does a new page: both have the mode
-// the umask gives. What the link named is left as it was.
+// the umask gives. What the link named is left as it was. The same in the folder images.
 TEST_F(FileSetTest, APageTakesThePermissionsOfThePlainFileItReplacesAndNothingThroughALink)
 {
     const mode_t umask = ::umask(027);
     const rtl::TScopeExit restore([umask] { ::umask(umask); });
     ASSERT_TRUE(rtl::CreateDir(Path("outside")));
+    ASSERT_TRUE(rtl::CreateDir(Path("images")));
     struct Case {
         const char* name;
         mode_t oldMode;   // of the file there, or of the file the link names
-        bool link;        // Sales01.html is a link to that file
+        bool link;        // the page's place is a link to that file
         bool existing;    // anything is there at all
         mode_t expected;  // of the page afterwards
     };
@@ -359,31 +360,34 @@ TEST_F(FileSetTest, APageTakesThePermissionsOfThePlainFileItReplacesAndNothingTh
         {"a plain file", 0604, false, true, 0604},
         {"nothing there", 0, false, false, 0640},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string page = Path("Sales01.html"), program = Path("outside/program");
-        std::filesystem::remove(page);
-        std::filesystem::remove(program);
-        if (c.existing) {
-            const std::string file = c.link ? program : page;
-            rtl::WriteStringToFile(file, "old");
-            ASSERT_EQ(::chmod(file.c_str(), c.oldMode), 0);
-            if (c.link) {
-                ASSERT_EQ(::symlink(program.c_str(), page.c_str()), 0);
+    for (const char* place : {"Sales01.html", "images/p.gif"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(place) + ": " + c.name);
+            const std::string page = Path(place), program = Path("outside/program");
+            std::filesystem::remove(page);
+            std::filesystem::remove(program);
+            if (c.existing) {
+                const std::string file = c.link ? program : page;
+                rtl::WriteStringToFile(file, "old");
+                ASSERT_EQ(::chmod(file.c_str(), c.oldMode), 0);
+                if (c.link) {
+                    ASSERT_EQ(::symlink(program.c_str(), page.c_str()), 0);
+                }
             }
-        }
-        rtl::TFileSetTransaction set;
-        set.Create(page).Write("new");
-        set.Commit();
-        struct stat st {};
-        ASSERT_EQ(::lstat(page.c_str(), &st), 0);
-        EXPECT_TRUE(S_ISREG(st.st_mode));
-        EXPECT_EQ(st.st_mode & 07777, c.expected);
-        EXPECT_EQ(rtl::ReadFileToString(page), "new");
-        if (c.link) {
-            ASSERT_EQ(::stat(program.c_str(), &st), 0);
-            EXPECT_EQ(st.st_mode & 07777, c.oldMode) << "the file the link named is left alone";
-            EXPECT_EQ(rtl::ReadFileToString(program), "old");
+            rtl::TFileSetTransaction set;
+            set.Create(Path("a.html")).Write("new a");  // the set's folder is that of its first file
+            set.Create(page).Write("new");
+            set.Commit();
+            struct stat st {};
+            ASSERT_EQ(::lstat(page.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(st.st_mode & 07777, c.expected);
+            EXPECT_EQ(rtl::ReadFileToString(page), "new");
+            if (c.link) {
+                ASSERT_EQ(::stat(program.c_str(), &st), 0);
+                EXPECT_EQ(st.st_mode & 07777, c.oldMode) << "the file the link named is left alone";
+                EXPECT_EQ(rtl::ReadFileToString(program), "old");
+            }
         }
     }
 }
