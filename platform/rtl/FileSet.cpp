@@ -421,7 +421,11 @@ TTextFileWriter& TFileSetTransaction::Create(const std::string& target)
     // The record first: a kill never leaves a temporary file its journal does not name.
     Append(record, target);
     auto writer = std::make_unique<TTextFileWriter>();
-    writer->OpenNew(given + TemporaryName(hex), target);
+    const std::string temp = TemporaryName(hex);
+    if (folder.fd >= 0)
+        writer->OpenNewAt(folder.fd, temp, given + temp, target);
+    else
+        writer->OpenNew(given + temp, target);
     writers_.push_back(std::move(writer));
     return *writers_.back();
 }

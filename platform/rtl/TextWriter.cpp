@@ -46,13 +46,18 @@ TTextFileWriter::~TTextFileWriter()
 
 void TTextFileWriter::Open(const std::string& path)
 {
-    OpenWith(path, O_TRUNC, path);
+    OpenWith(AT_FDCWD, path, path, O_TRUNC, path);
 }
 
 void TTextFileWriter::OpenNew(const std::string& path, const std::string& shownName)
 {
+    OpenNewAt(AT_FDCWD, path, path, shownName);
+}
+
+void TTextFileWriter::OpenNewAt(int folder, const std::string& name, const std::string& path, const std::string& shownName)
+{
     // Never an existing file, nor one a symbolic link names.
-    OpenWith(path, O_EXCL, shownName);
+    OpenWith(folder, name, path, O_EXCL, shownName);
 }
 
 void TTextFileWriter::OpenAtomic(const std::string& path)
@@ -157,10 +162,11 @@ void TTextFileWriter::Discard() noexcept
     }
 }
 
-void TTextFileWriter::OpenWith(const std::string& path, int flags, const std::string& shownName)
+void TTextFileWriter::OpenWith(int folder, const std::string& name, const std::string& path, int flags,
+                               const std::string& shownName)
 {
     Close();
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
+    const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
     if (fd < 0) {
         throw EFCreateError("Cannot create file \"" + shownName + "\". " + SysErrorMessage(errno));
     }

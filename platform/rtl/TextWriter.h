@@ -33,6 +33,10 @@ public:
     // Creates `path`, which must not exist yet, for the content of `shownName` (the file it
     // will become): every error names `shownName`. EFCreateError when it cannot be created.
     void OpenNew(const std::string& path, const std::string& shownName);
+    // OpenNew of `name` in the folder open as the descriptor `folder` (AT_FDCWD: `name` is the
+    // path), sparing the look-up of the folder's path for each of many files written into one
+    // folder; `path` is the same file's path, as FileName gives it.
+    void OpenNewAt(int folder, const std::string& name, const std::string& path, const std::string& shownName);
     // Writes into a temporary file beside `path`; Close renames it over `path` once every
     // byte is flushed to the disk, so `path` is either the old file or the whole new one.
     // Dropping the writer without Close, Discard, or a failing Close removes the temporary
@@ -62,7 +66,8 @@ public:
     const std::string& FileName() const noexcept { return fileName_; }
 
 private:
-    void OpenWith(const std::string& path, int flags, const std::string& shownName);
+    // Opens `name` in `folder` (a descriptor, or AT_FDCWD), the file `path`.
+    void OpenWith(int folder, const std::string& name, const std::string& path, int flags, const std::string& shownName);
     void Adopt(int fd, std::string fileName, std::string shownName);
     void NameTemporary();
     void Flush();
