@@ -56,9 +56,13 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder)
     return entries;
 }
 
-// Writes a file; one the builder cannot write (its folder is a file) is left out.
+// Writes a file; one the builder cannot write (its folder is a file) is left out, and so is
+// one whose place holds anything but a plain file: opening a pipe would wait for a reader.
 void Put(const fs::path& path, const std::string& text)
 {
+    std::error_code ec;
+    const fs::file_status there = fs::status(path, ec);
+    if (fs::exists(there) && !fs::is_regular_file(there)) return;
     try {
         rtl::WriteStringToFile(path.string(), text);
     } catch (const std::exception&) {
