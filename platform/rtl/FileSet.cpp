@@ -105,6 +105,7 @@ struct TRecoveryFolder {
     std::string entered;  // why it cannot be entered, when it is there and cannot
     std::unordered_set<std::uint64_t> temporaries;  // the digits of the set temporaries in it
     std::unordered_set<std::uint64_t> kept;         // those a journal kept still names
+    std::unordered_set<std::uint64_t> stuck;        // those a record could not move
     bool moved = false;                             // since it was last synced
 
     void Open(int root, const std::string& shown)
@@ -245,12 +246,17 @@ private:
                 continue;
             }
             if (!folder.temporaries.contains(r->id)) continue;  // moved before the kill
+            // A journal naming one temporary twice is none a set wrote; what could not be moved
+            // stays where the journal kept says, so that the next recovery finds the same.
+            if (folder.stuck.contains(r->id)) continue;
             if (::renameat(folder.fd, TemporaryName(r->hex).c_str(), folder.fd, std::string(r->name).c_str()) == 0) {
                 folder.temporaries.erase(r->id);
                 folder.moved = true;
-            } else if (problem.empty()) {
-                problem = "cannot move " + shown_ + (r->inImages ? std::string(kImagesFolder) + "/" : "") + std::string(r->name) +
-                          " into place: " + SysErrorMessage(errno);
+            } else {
+                folder.stuck.insert(r->id);
+                if (problem.empty())
+                    problem = "cannot move " + shown_ + (r->inImages ? std::string(kImagesFolder) + "/" : "") +
+                              std::string(r->name) + " into place: " + SysErrorMessage(errno);
             }
         }
         return problem;

@@ -458,6 +458,25 @@ TEST_F(FileSetTest, AJournalLeftAloneDoesNotStopTheCleanUpOfTheOtherTemporaries)
     }
 }
 
+// A journal that names one temporary for two targets, the first of which cannot take it (a
+// folder), is no set's: the temporary moves nowhere, the journal is kept, and a second
+// recovery finds the folder as the first left it.
+TEST_F(FileSetTest, ATemporaryThatCouldNotBeMovedIsNotMovedByALaterRecord)
+{
+    const std::string journal = ".gw-" + kHex3 + ".journal";
+    ASSERT_TRUE(rtl::CreateDir(Path("c.html")));
+    rtl::WriteStringToFile(Path(Temp(kHex1)), "new");
+    WriteJournal(journal, {kHex1 + " c.html", kHex1 + " b.html"}, true);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        rtl::TLogCapture log;
+        rtl::RecoverFileSets(tmp_.path().toStdString());
+        EXPECT_EQ(log.Lines().size(), 1u);
+        EXPECT_EQ(Listing(), (Names{journal, Temp(kHex1), "a.html", "b.html", "c.html"}));
+        EXPECT_EQ(rtl::ReadFileToString(Path("b.html")), "old b");
+    }
+}
+
 // A committed set that recovery cannot finish (its images folder has become a link since, a
 // target has become a folder) keeps its journal, says why, and leaves what it could not move;
 // once the folder is put right the next recovery finishes it.
