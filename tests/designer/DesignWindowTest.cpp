@@ -1196,8 +1196,10 @@ TEST_F(DesignWindow, APreviewShowsItsFirstPageAndWritesTheRestBehind)
     w_->C<ui::TSpinEdit>("seHTMLMaxRecords")->SetValue(1000);
     const std::string temp = root_ + "/Temp";
     const std::string notice = host_.dataDir + "/" + kRefreshNoticeFile;
-    // Large enough that the writing is still going when it is stopped.
-    int records = 1000000;
+    // Large enough that the writing is still going when it is stopped: the first pages go in
+    // place a quarter of a second in, and a quick machine writes a million records in about
+    // half a second. Only what the stops let be written is written.
+    int records = 10000000;
     SetSql(Numbers(records));
     // Every file of the folder, hidden ones too, by name.
     const auto names = [&] {
@@ -1221,7 +1223,7 @@ TEST_F(DesignWindow, APreviewShowsItsFirstPageAndWritesTheRestBehind)
         ASSERT_TRUE(w_->ExportRunning());
         EXPECT_NE(status_, ExportProgressText(1000, records, 1, records / 1000));
         EXPECT_TRUE(rtl::FileExists(temp + "/Temp02.html"));
-        EXPECT_FALSE(rtl::FileExists(temp + "/Temp1000.html"));
+        EXPECT_FALSE(rtl::FileExists(temp + "/Temp" + std::to_string(records / 1000) + ".html"));  // the last
     };
     const std::function<void()> stops[] = {
         [&] { w_->seHTMLMaxRecordsChange(w_); },              // a design change
