@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/Bitmap.h"
@@ -180,6 +181,48 @@ TEST_F(QtCustomControlTest, BitmapCanvasesDrawIntoThePixels)
     // A broken byte is drawn as U+FFFD, one for each byte, and measures as that.
     EXPECT_EQ(MeasureFont(*t.Font()).TextWidth("a\xE2(\xA1" "b\xC3"),
               MeasureFont(*t.Font()).TextWidth("a\uFFFD(\uFFFD" "b\uFFFD"));
+}
+
+// A copy takes the source part it names, wherever it lands: from another bitmap, within one
+// bitmap whose parts overlap, scaled, and reaching past the source's edge.
+TEST_F(QtCustomControlTest, CopiesTakeTheSourcePartTheyName)
+{
+    // Four 10 x 10 quarters: red, lime / blue, yellow.
+    TBitmap source(20, 20);
+    TCanvas& s = *source.Canvas();
+    const std::vector<std::pair<TRect, rtl::TColor>> quarters{{{0, 0, 10, 10}, rtl::clRed},
+                                                              {{10, 0, 20, 10}, rtl::clLime},
+                                                              {{0, 10, 10, 20}, rtl::clBlue},
+                                                              {{10, 10, 20, 20}, rtl::clYellow}};
+    for (const auto& [where, color] : quarters) {
+        s.Brush()->SetColor(color);
+        s.FillRect(where);
+    }
+    struct TCase {
+        const char* name;
+        bool within;  // copies inside `source` itself
+        TRect dest, src;
+        TPoint at;
+        rtl::TColor expected;
+    };
+    const std::vector<TCase> cases{
+        {"another bitmap, at an offset", false, {0, 0, 10, 10}, {10, 10, 20, 20}, {5, 5}, rtl::clYellow},
+        {"another bitmap, the part's left edge", false, {2, 2, 12, 12}, {10, 0, 20, 10}, {2, 2}, rtl::clLime},
+        {"another bitmap, outside what was named", false, {2, 2, 12, 12}, {10, 0, 20, 10}, {12, 12}, rtl::clWhite},
+        {"another bitmap, scaled", false, {0, 0, 40, 40}, {0, 10, 10, 20}, {39, 39}, rtl::clBlue},
+        {"another bitmap, past the source's edge", false, {0, 0, 20, 20}, {10, 10, 30, 30}, {15, 15}, rtl::clBlack},
+        {"the same bitmap, overlapping", true, {5, 0, 15, 10}, {0, 0, 10, 10}, {14, 5}, rtl::clRed},
+        {"the same bitmap, overlapping, untouched", true, {5, 0, 15, 10}, {0, 0, 10, 10}, {15, 5}, rtl::clLime},
+    };
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.name);
+        TBitmap within(20, 20);
+        within.Canvas()->CopyRect({0, 0, 20, 20}, s, {0, 0, 20, 20});
+        TBitmap target(40, 40);
+        TBitmap& to = t.within ? within : target;
+        to.Canvas()->CopyRect(t.dest, t.within ? *within.Canvas() : s, t.src);
+        EXPECT_EQ(to.Pixel(t.at.X, t.at.Y), t.expected);
+    }
 }
 
 TEST_F(QtCustomControlTest, InputArrivesAsMessagesInOrder)

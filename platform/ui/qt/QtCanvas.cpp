@@ -319,10 +319,19 @@ void TQtDevice::CopyFrom(const TRect& dest, ICanvasDevice& source, const TRect& 
 {
     auto* other = dynamic_cast<TQtDevice*>(&source);
     if (other == nullptr || other->image_ == nullptr) return;
-    // A copy first: source and destination may be the same image.
-    const QImage part = other->image_->copy(ToQRect(src));
+    const QRect from = ToQRect(src);
+    const QRect to = ToQRect(dest);
     painter_->setCompositionMode(ModeOfCopy(rop));
-    painter_->drawImage(ToQRect(dest), part);
+    if (painter_->device() != other->image_ && from.size() == to.size() && other->image_->rect().contains(from)) {
+        // Straight from the other image: a copy of a window-sized part is a fresh buffer of
+        // megabytes, and filling its new pages cost a double-buffered paint as much as the
+        // drawing itself.
+        painter_->drawImage(to, *other->image_, from);
+    } else {
+        // A copy first: source and destination may be the same image, and a part reaching
+        // outside the image copies as black.
+        painter_->drawImage(to, other->image_->copy(from));
+    }
     painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
