@@ -16,6 +16,7 @@
 #include "platform/db/DbErrors.h"
 #include "platform/db/EmbeddedDirect.h"
 #include "platform/db/OdbcConnection.h"
+#include "platform/rtl/Memory.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -51,13 +52,6 @@ std::shared_ptr<std::uint8_t> SharedBlock(std::size_t size)
     std::uint8_t* const block = start + lead;
     madvise(block, size, MADV_HUGEPAGE);  // only advice: without it, plain pages
     return std::shared_ptr<std::uint8_t>(block, [size](std::uint8_t* b) { munmap(b, size); });
-}
-
-// Faults a block's memory in now; a kernel without MADV_POPULATE_WRITE gets a write per page.
-void FaultIn(std::uint8_t* block, std::size_t size)
-{
-    if (madvise(block, size, MADV_POPULATE_WRITE) == 0) return;
-    for (std::size_t at = 0; at < size; at += 4096) static_cast<volatile std::uint8_t*>(block)[at] = 0;
 }
 
 std::uint64_t GetVarint(const std::uint8_t*& p)
@@ -395,7 +389,7 @@ bool TRowStore::AddSpareBlock()
 {
     if (SpareBytes() + kSpareBlockSize > MostSpareBytes) return false;
     std::shared_ptr<std::uint8_t> block = SharedBlock(kSpareBlockSize);
-    FaultIn(block.get(), kSpareBlockSize);
+    rtl::FaultIn(block.get(), kSpareBlockSize);
     spares_.push_back(std::move(block));
     return true;
 }
