@@ -2,11 +2,19 @@
 
 #include <algorithm>
 
+#include "platform/rtl/Memory.h"
 #include "platform/ui/Backend.h"
 
 namespace ui {
 
 GW_IMPLEMENT_CLASS(TBitmap, TGraphicsObject) {}
+
+namespace {
+
+// Below this a bitmap's pixels mostly come from pages the heap already has.
+constexpr std::size_t kFaultInBytes = std::size_t{256} << 10;
+
+}  // namespace
 
 TBitmap::TBitmap() = default;
 
@@ -49,7 +57,13 @@ void TBitmap::SetSize(int width, int height)
     height = std::max(height, 0);
     if (width == width_ && height == height_) return;
     DropDevice();
-    std::vector<std::uint32_t> fresh(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0xFFFFFFFFu);
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    std::vector<std::uint32_t> fresh;
+    fresh.reserve(count);
+    // A window-sized bitmap (a grid's drawing bitmap) is megabytes of fresh pages: faulted in
+    // one call, not one fault per page as the fill below reaches it.
+    if (count * sizeof(std::uint32_t) >= kFaultInBytes) rtl::FaultIn(fresh.data(), count * sizeof(std::uint32_t));
+    fresh.assign(count, 0xFFFFFFFFu);
     const int w = std::min(width, width_), h = std::min(height, height_);
     for (int y = 0; y < h; ++y)
         std::copy_n(pixels_.begin() + static_cast<std::ptrdiff_t>(y) * width_, w,
