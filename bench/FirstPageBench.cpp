@@ -11,7 +11,7 @@
 //
 // Printed per size: the median and the spread (lowest-highest) of each side in milliseconds,
 // and the median of the per-round ratios; the load average before and after the run.
-// Goal: the grid at most 3x the table view, and flat in the row count.
+// Goal: the grid at most 1.2x the table view, and flat in the row count.
 //
 //   bench_first_page --pg [rounds]   the same over the PostgreSQL test server (GW_PG_PORT,
 //                                     default 55432): the grid through the server's ODBC driver,
@@ -233,7 +233,7 @@ int main(int argc, char** argv)
                     bench::Lowest(ratios), bench::Highest(ratios));
         std::fflush(stdout);
     }
-    std::printf("\nLoad average after: %s\nGoal: grid / view at most 3, and flat in the rows.\n", LoadAverage().c_str());
+    std::printf("\nLoad average after: %s\nGoal: grid / view at most 1.2, and flat in the rows.\n", LoadAverage().c_str());
     for (const std::string& t : tables) {
         if (!OnServer(t)) {
             std::remove(t.c_str());
