@@ -13,12 +13,6 @@ namespace {
 // while connected, it holds for the statements run after it.
 constexpr SQLINTEGER kDeclareFetchAttribute = 65539;
 
-bool IsPostgresDriver(TOdbcLink& link)
-{
-    // Attributes past 65535 belong to each driver: only this driver's own are asked.
-    return rtl::Pos("PSQLODBC", rtl::UpperCase(link.InfoText(SQL_DRIVER_NAME))) == 1;
-}
-
 void SetDeclareFetch(TOdbcLink& link, bool on) noexcept
 {
     SQLSetConnectAttr(link.Handle(), kDeclareFetchAttribute, reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(on ? 1 : 0)),
@@ -27,8 +21,14 @@ void SetDeclareFetch(TOdbcLink& link, bool on) noexcept
 
 }  // namespace
 
+bool IsPostgresDriver(TOdbcLink& link)
+{
+    return rtl::Pos("PSQLODBC", rtl::UpperCase(link.InfoText(SQL_DRIVER_NAME))) == 1;
+}
+
 bool ReadsThroughCursor(TOdbcLink& link)
 {
+    // Attributes past 65535 belong to each driver: only this driver's own are asked.
     if (!IsPostgresDriver(link)) return false;
     SQLINTEGER value = 0;
     return SQL_SUCCEEDED(SQLGetConnectAttr(link.Handle(), kDeclareFetchAttribute, &value, SQL_IS_INTEGER, nullptr)) &&

@@ -20,6 +20,9 @@ namespace db {
 class TOdbcLink;
 class TOdbcStatement;
 
+// Whether `link` speaks through the PostgreSQL driver (by the name the driver gives itself).
+bool IsPostgresDriver(TOdbcLink& link);
+
 // Whether statements on `link` are read through the PostgreSQL driver's cursor.
 bool ReadsThroughCursor(TOdbcLink& link);
 

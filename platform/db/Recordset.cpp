@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 #include <sys/mman.h>
 
+#include "platform/db/CursorReading.h"
 #include "platform/db/DbErrors.h"
 #include "platform/db/EmbeddedDirect.h"
 #include "platform/db/OdbcConnection.h"
@@ -646,12 +647,14 @@ TBinding BindingFor(const TRecordsetColumn& c, std::size_t i)
 }
 
 // A number, date or time bound as text instead of its C type, for drivers that keep every value
-// as text (the SQLite driver does, and the PostgreSQL one receives text): asking such a driver
-// for a typed value makes it parse the text in its own slower way (for dates, slower than the
-// whole read of a number; for numbers, through the C library's locale-aware parsing). Only the
-// plain forms are converted here, exactly (std::from_chars rounds a float as strtod does);
-// anything else is read again with the column's C type, so the driver's own conversion still
-// decides every unusual text.
+// as text (the SQLite driver does): asking such a driver for a typed value makes it parse the
+// text in its own slower way (for dates, slower than the whole read of a number; for numbers,
+// through the C library's locale-aware parsing). Only the plain forms are converted here,
+// exactly (std::from_chars rounds a float as strtod does); anything else is read again with the
+// column's C type, so the driver's own conversion still decides every unusual text.
+// The PostgreSQL driver is the other way round for whole numbers, dates and times: it parses a
+// date whatever it is asked for and, asked for text, writes it out again and checks the
+// client's character set for every value, so their C types cost it less than their text.
 // The room of a number, date or time bound as text: the longest plain form and its terminator,
 // with room to spare; a longer text is converted by the driver.
 constexpr std::size_t kPlainTextRoom = 48;
@@ -843,10 +846,12 @@ bool BindColumns(TRowReader& rs)
     // SQLGetData without costing the block: the rows come one per fetch anyway, or SQLGetData
     // reaches a row of a block.
     if ((extensions & SQL_GD_BOUND) != 0 && (getData || (extensions & SQL_GD_BLOCK) != 0)) {
+        const bool typedCheaper = IsPostgresDriver(statement.Connection());
         bool asText = false;
         for (TBinding& b : bindings)
             if (const TStorage storage = rs.columns[b.column].storage;
-                storage == TStorage::DateTime || storage == TStorage::Integer || storage == TStorage::Float) {
+                storage == TStorage::Float ||
+                (!typedCheaper && (storage == TStorage::DateTime || storage == TStorage::Integer))) {
                 BindAsText(b);
                 asText = true;
             }

@@ -20,7 +20,9 @@
 // text instead where a single value can be read again, and their plain forms converted here
 // (dates to the millisecond): the drivers keep them as text, and their own parsing costs more
 // (for a date, more than the whole read of a number); any other form is read again with the
-// column's C type, so the driver's own conversion decides it. The path is chosen once per
+// column's C type, so the driver's own conversion decides it. The PostgreSQL driver is the
+// exception: it is given its integers, dates and times in their C types, which cost it less
+// than their text (it parses a date either way). The path is chosen once per
 // statement, before the first fetch, from the described columns alone (nothing before the
 // first fetch grows with the row count).
 //
