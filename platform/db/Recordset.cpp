@@ -815,6 +815,20 @@ void AddBound(const TBinding& b, const TRecordsetColumn& c, std::size_t row, TRo
     }
 }
 
+// Binds the numbers, dates and times the driver reads quicker as text as text; true when any is.
+bool BindPlainValuesAsText(TRowReader& rs)
+{
+    const bool typedCheaper = IsPostgresDriver(rs.statement.Connection());
+    bool asText = false;
+    for (TBinding& b : rs.bindings)
+        if (const TStorage storage = rs.columns[b.column].storage;
+            storage == TStorage::Float || (!typedCheaper && (storage == TStorage::DateTime || storage == TStorage::Integer))) {
+            BindAsText(b);
+            asText = true;
+        }
+    return asText;
+}
+
 // Binds the result's columns for reading them a block of rows at a time; false (nothing left
 // bound) when the driver refuses what that needs.
 bool BindColumns(TRowReader& rs)
@@ -845,18 +859,8 @@ bool BindColumns(TRowReader& rs)
     // Numbers, dates and times come as text when an unusual text can be read again with
     // SQLGetData without costing the block: the rows come one per fetch anyway, or SQLGetData
     // reaches a row of a block.
-    if ((extensions & SQL_GD_BOUND) != 0 && (getData || (extensions & SQL_GD_BLOCK) != 0)) {
-        const bool typedCheaper = IsPostgresDriver(statement.Connection());
-        bool asText = false;
-        for (TBinding& b : bindings)
-            if (const TStorage storage = rs.columns[b.column].storage;
-                storage == TStorage::Float ||
-                (!typedCheaper && (storage == TStorage::DateTime || storage == TStorage::Integer))) {
-                BindAsText(b);
-                asText = true;
-            }
-        getData = getData || asText;
-    }
+    if ((extensions & SQL_GD_BOUND) != 0 && (getData || (extensions & SQL_GD_BLOCK) != 0))
+        getData = BindPlainValuesAsText(rs) || getData;
     std::size_t rowBytes = 0;
     for (const TBinding& b : bindings) rowBytes += b.width + sizeof(SQLLEN);
     const std::size_t block = rs.block =
