@@ -104,7 +104,11 @@ TEST_F(ShellTest, TheStartIsNotHeldUpByTheFoldersItRecoversBehind)
     }
     const double scale = gwtest::kInstrumented ? 5.0 : 1.0;
     EXPECT_LT(caller, 0.05 * scale) << "seconds of the starting thread's processor time";
-    EXPECT_LT(all, kFolders * 3.0 * scale) << "seconds of processor time for the whole recovery";
+    // The recovery reads some two million records a byte at a time, every byte checked by the
+    // sanitizers: instrumented, it takes about 17 times as long (some 25 s on a quiet machine,
+    // twice that beside the other test programs), where other work takes about 5 times.
+    const double recoveryScale = gwtest::kInstrumented ? 20.0 : 1.0;
+    EXPECT_LT(all, kFolders * 3.0 * recoveryScale) << "seconds of processor time for the whole recovery";
     std::printf("[ figures  ] start: %.4f s on the starting thread, %.3f s for recovering %d folders\n", caller, all,
                 kFolders);
 }
