@@ -91,6 +91,12 @@ std::optional<std::unordered_set<std::string>> NamesThere(int fd)
     return std::unordered_set<std::string>(std::make_move_iterator(names->begin()), std::make_move_iterator(names->end()));
 }
 
+// A file of a set by its path below the set's folder, as messages name it.
+std::string PathInSet(bool inImages, std::string_view name)
+{
+    return (inImages ? std::string(kImagesFolder) + "/" : std::string()) + std::string(name);
+}
+
 std::string HexOf(std::uint64_t id)
 {
     char hex[kHexDigits + 1];
@@ -255,8 +261,7 @@ private:
             } else {
                 folder.stuck.insert(r->id);
                 if (problem.empty())
-                    problem = "cannot move " + shown_ + (r->inImages ? std::string(kImagesFolder) + "/" : "") +
-                              std::string(r->name) + " into place: " + SysErrorMessage(errno);
+                    problem = "cannot move " + shown_ + PathInSet(r->inImages, r->name) + " into place: " + SysErrorMessage(errno);
             }
         }
         return problem;
@@ -459,7 +464,7 @@ TFileSetTransaction::TPlace TFileSetTransaction::PlaceOf(bool inImages, std::str
 {
     for (const TFolder& f : folders_)
         if (f.inImages == inImages && f.fd >= 0) return {f.fd, std::string(name)};
-    return {AT_FDCWD, root_ + "/" + (inImages ? std::string(kImagesFolder) + "/" : std::string()) + std::string(name)};
+    return {AT_FDCWD, root_ + "/" + PathInSet(inImages, name)};
 }
 
 void TFileSetTransaction::Commit()
@@ -502,9 +507,9 @@ bool TFileSetTransaction::CommitWith(bool wait)
             struct stat st {};
             // Nothing there (or gone since the listing): nothing to keep.
             if (::fstatat(target.at, target.path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
-            const std::string path = (file.inImages ? std::string(kImagesFolder) + "/" : std::string()) + std::string(file.name);
             if (S_ISDIR(st.st_mode))
-                throw EInOutError("Cannot save file \"" + shown + path + "\". " + SysErrorMessage(EISDIR), EISDIR);
+                throw EInOutError("Cannot save file \"" + shown + PathInSet(file.inImages, file.name) + "\". " + SysErrorMessage(EISDIR),
+                                  EISDIR);
             // A file replaced keeps its permissions, as one written over in place does, but never
             // set-user-ID, set-group-ID or sticky. A link is not followed: what it names is none
             // of the page's business, and the page gets the permissions a new file gets.
@@ -526,9 +531,8 @@ bool TFileSetTransaction::CommitWith(bool wait)
             const TPlace target = PlaceOf(file.inImages, file.name);
             if (::renameat(temp.at, temp.path.c_str(), target.at, target.path.c_str()) != 0) {
                 const int error = errno;
-                const std::string path =
-                    (file.inImages ? std::string(kImagesFolder) + "/" : std::string()) + std::string(file.name);
-                throw EInOutError("Cannot save file \"" + shown + path + "\". " + SysErrorMessage(error), error);
+                throw EInOutError("Cannot save file \"" + shown + PathInSet(file.inImages, file.name) + "\". " + SysErrorMessage(error),
+                                  error);
             }
         });
         ::unlink((root_ + "/" + journalName_).c_str());
