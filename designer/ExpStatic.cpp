@@ -299,7 +299,7 @@ namespace {
 db::TADOConnection* ReadingConnection(const db::TADOQuery& query, db::TForwardQuery& reading)
 {
     db::TADOConnection* shared = query.Connection();
-    if (shared == nullptr || query.AllRowsRead()) return shared;
+    if (shared == nullptr || query.AllRowsRead() || query.ReadingCut()) return shared;
     std::unique_ptr<db::TADOConnection> own =
         db::OpenSecondConnection(*shared, "The page export reads on the browsing query's connection");
     if (!own) return shared;

@@ -53,7 +53,7 @@ struct THtmlExport {
 // EnableBCD, opened, its fields in the order and with the labels the query's fields have now
 // (the grid may have moved and relabelled them). nullptr when the query shows other rows
 // than the statement answers, in another order (a filter or a sort): the pages then walk the
-// query itself. A connection found lost when the statement runs is opened again, once.
+// query itself. A used connection found lost before the statement is sent is opened again, once.
 std::unique_ptr<db::TForwardQuery> OpenForwardReading(const db::TADOQuery& query);
 
 // Refuses pages whose columns are not the query's fields, one a field in their order (the

@@ -264,6 +264,12 @@ void TFrmDesign::ShowRecordCount()
 {
     db::TADOQuery* query = Query();
     if (!query->Active()) return;
+    // A reading cut by an error has no count: its part of the rows is not the result.
+    if (query->ReadingCut()) {
+        if (rowTimer_) rowTimer_->SetEnabled(false);
+        SetStatus("");
+        return;
+    }
     if (query->AllRowsRead()) {
         if (rowTimer_) rowTimer_->SetEnabled(false);
         SetStatus(std::to_string(query->RecordCount()) + " records");
@@ -289,7 +295,7 @@ void TFrmDesign::ReadRowsTick(classes::TObject*)
     if (pages_->Running()) return;
     rowTimer_->SetEnabled(false);
     db::TADOQuery* query = Query();
-    if (!query->Active() || query->AllRowsRead()) return;
+    if (!query->Active() || query->AllRowsRead() || query->ReadingCut()) return;
     query->ReadMoreRows(kRowsPerTick);
     if (!query->AllRowsRead())
         rowTimer_->SetEnabled(true);
@@ -341,6 +347,9 @@ bool TFrmDesign::SyncAndOpenQuery()
         query->SQL()->SetText(sql);
         ClearGridColumns();
     }
+    // A result whose reading failed holds only a part of the rows: it is read afresh, so that
+    // neither the pages nor the count are ever made of that part.
+    if (query->Active() && query->ReadingCut()) query->Close();
     if (!query->Active()) {
         try {
             query->Open();

@@ -16,7 +16,9 @@
 //     colour scheme and writes the static pages into the program's Temp.html for the preview.
 // The column list follows the query each time it opens, whatever tab shows, so Save Pages,
 // Save Project and the preview always write the open query's columns; a query that does not
-// open leaves the columns as they were (a project's as loaded).
+// open leaves the columns as they were (a project's as loaded). A result whose reading failed
+// (the connection lost while its rows were read) shows no count, and the next tab change or
+// export opens it again: no page and no count is ever made of the part read before the failure.
 //
 // The preview shows as soon as its frameset, index and first page are written; the rest is
 // written behind it, a part per tick of the export timer (TPagesWrittenInParts, which runs a

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <mutex>
@@ -354,16 +356,54 @@ void TADOConnection::Close()
     AfterDisconnect(this);
 }
 
+namespace {
+
+// Whether `link` answers a statement that changes nothing; false, with its error in `lost`,
+// when it is found lost. A link of the embedded database read directly has no server to lose.
+// A driver that refuses the statement leaves the question open: the answer is then true, and
+// logged.
+bool LinkAnswers(TOdbcLink& link, std::exception_ptr& lost)
+{
+    if (link.Direct() != nullptr) return true;
+    try {
+        TOdbcStatement probe(link);
+        ExecWhole(probe, "SELECT 1");
+        return true;
+    } catch (const EADOError& e) {
+        // A server that does not answer in time is not asked again.
+        if (!e.ConnectionLost() || e.SqlState() == kNoAnswerState) {
+            if (e.ConnectionLost()) throw;
+            rtl::LogLine("TADOConnection: the link could not be tried before the statement", e.what());
+            return true;
+        }
+        lost = std::current_exception();
+        return false;
+    }
+}
+
+}  // namespace
+
 void TADOConnection::RunStatement(const std::function<void(TOdbcLink&)>& work)
 {
     const bool wasOpen = Connected();
     Open();
+    // A link that has served before may have been dropped since (a restarted server): it is
+    // tried first, in the same piece of work, with a statement that changes nothing. Only a
+    // link found lost so, before the statement was sent, is opened again and the statement
+    // run there. A statement sent may have run on the server whatever became of its answer:
+    // when it fails with the link lost it is not run again, and its message is raised.
+    const bool tryFirst = wasOpen && reopenOnUse_;
+    const auto foundLost = std::make_shared<std::exception_ptr>();
+    odbc_->Run([work, tryFirst, foundLost](TOdbcLink& link) {
+        if (tryFirst && !LinkAnswers(link, *foundLost)) return;
+        work(link);
+    });
+    if (!*foundLost) return;
     try {
-        odbc_->Run(work);
-        return;
-    } catch (const EADOError& e) {
-        if (!wasOpen || !e.ConnectionLost() || e.SqlState() == kNoAnswerState || !reopenOnUse_ || Connected()) throw;
-        rtl::LogLine("TADOConnection: the lost connection is opened again and the statement run once more", e.what());
+        std::rethrow_exception(*foundLost);
+    } catch (const std::exception& e) {
+        rtl::LogLine("TADOConnection: the connection was found lost before the statement was sent; it is opened again",
+                     e.what());
     }
     Open();
     odbc_->Run(work);

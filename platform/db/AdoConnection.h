@@ -17,7 +17,7 @@
 // user gave at that login included; neither the login nor OnWillConnect asks again) and
 // AfterConnect. Close, a new connection string or Open with credentials starts afresh. The
 // statements that open rows (data sets, schema rowsets, counts: RunStatement) do so by
-// themselves when they find the link lost before any row was used.
+// themselves when they find the link lost before their statement was sent.
 //
 // Schema rowsets have the OLE DB column names:
 //   siTables         TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE, TABLE_GUID,
@@ -120,9 +120,11 @@ public:
     long long Execute(const std::string& sql);
     // Opens the connection when it is closed and runs `work` on it (TOdbcConnection::Run): work
     // that runs a statement and hands out none of its rows. A link that had been open before
-    // and that the work finds lost (the server restarted or dropped it since its last use) is
-    // opened again and the work run once more, the user none the wiser: nothing of it was
-    // used. A statement that did not answer in time is not run again.
+    // is first tried with a statement that changes nothing; found lost then (the server
+    // restarted or dropped it since its last use), it is opened again and the work run there,
+    // the user none the wiser: the work had not started. Work that started is never run
+    // again: its statement may have run on the server, so a link lost under it (or a
+    // statement that did not answer in time) raises the error.
     void RunStatement(const std::function<void(TOdbcLink&)>& work);
 
     // Fills `dataSet` (closed first) with a schema rowset and opens it.

@@ -144,6 +144,7 @@ void TCustomADODataSet::SetRecordset(std::unique_ptr<TRecordset> recordset)
 {
     StopReading();
     recordset_ = std::move(recordset);
+    cut_ = nullptr;
 }
 
 // ---- Reading the rest ----------------------------------------------------------------------
@@ -175,6 +176,8 @@ bool ReadOnLink(TOdbcLink& link, TRowReader& reader, TRowStore& more, std::size_
 void TCustomADODataSet::ReadRows(std::size_t until) const
 {
     if (!recordset_ || recordset_->rows->RowCount() >= until) return;
+    // The rows past a failed read are unknown: nothing may take those held for all of them.
+    if (cut_) std::rethrow_exception(cut_);
     const bool waited = TakeReadAhead();
     if (recordset_->reader && recordset_->rows->RowCount() < until) {
         TRecordset& rs = *recordset_;
@@ -190,6 +193,7 @@ void TCustomADODataSet::ReadRows(std::size_t until) const
                 [reader, more, until](TOdbcLink& link) { return ReadOnLink(link, *reader, *more, until); });
         } catch (...) {
             rs.reader.reset();
+            cut_ = std::current_exception();
             throw;
         }
         rs.rows->Append(*more);
@@ -236,6 +240,7 @@ bool TCustomADODataSet::TakeReadAhead() const
         if (ahead->error) std::rethrow_exception(ahead->error);
     } catch (...) {
         rs.reader.reset();
+        cut_ = std::current_exception();
         throw;
     }
     rs.rows->Append(*ahead->more);
@@ -276,7 +281,7 @@ void TCustomADODataSet::StopReading() noexcept
 
 void TCustomADODataSet::ReadMoreRows(int count)
 {
-    if (!Active() || AllRowsRead() || count <= 0) return;
+    if (!Active() || AllRowsRead() || ReadingCut() || count <= 0) return;
     const int before = ViewCount();
     rtl::TScopeExit notify([&] {
         if (ViewCount() != before) DataEvent(deRecordCountChange);
@@ -331,6 +336,7 @@ void TCustomADODataSet::InternalOpen()
         rtl::TScopeExit forget([this] {
             StopReading();
             recordset_.reset();
+            cut_ = nullptr;
         });
         InternalInitFieldDefs();
         if (DefaultFields()) CreateFields();
@@ -356,6 +362,7 @@ void TCustomADODataSet::InternalClose()
     open_ = false;
     StopReading();
     recordset_.reset();
+    cut_ = nullptr;
     view_.clear();
     view_.shrink_to_fit();
     position_.clear();

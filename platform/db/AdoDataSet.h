@@ -11,9 +11,11 @@
 // ReadMoreRows reads on in the background. While rows are left, the next part is read ahead
 // on the connection's worker as the program goes through those held (other work on the
 // connection waits for it first). Rows once read stay, so moving back costs no round trips.
-// A read that fails raises its error when its rows are wanted; the rows read before it stay,
-// and the result ends there. The data sets are read-only: what the program shows and generates pages from is
-// the query's result.
+// A read that fails raises its error when its rows are wanted; the rows read before it stay
+// and can be browsed, but they are never the whole result: the reading is cut (ReadingCut),
+// and whatever wants more than them (moving past them, RecordCount, Last, a filter or a
+// sort) raises that error again, until the data set is opened anew. The data sets are
+// read-only: what the program shows and generates pages from is the query's result.
 //
 // Filter text (with Filtered) and Sort text select and order the rows (AdoFilter.h);
 // OnFilterRecord is asked too when Filtered is set, and the record filters always.
@@ -26,6 +28,7 @@
 // fields lie in it.
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -62,10 +65,15 @@ public:
 
     void Notification(classes::TComponent* component, classes::TOperation operation) override;
 
-    // Whether every row of the result has been read.
-    bool AllRowsRead() const noexcept { return !recordset_ || !recordset_->reader; }
+    // Whether every row of the result has been read (a closed data set has none to read):
+    // false while rows are left, and for a reading cut by an error.
+    bool AllRowsRead() const noexcept { return !recordset_ || (!recordset_->reader && !cut_); }
+    // The reading failed: the rows held are the part of the result before the failure, which
+    // a writer must never take for the whole result. Until the data set is opened again.
+    bool ReadingCut() const noexcept { return cut_ != nullptr; }
     // Reads up to `count` more rows (whole fetches, so a few more may come) and tells the
-    // data-aware controls that the record count grew. Nothing when every row is read.
+    // data-aware controls that the record count grew. Nothing when every row is read or the
+    // reading was cut.
     void ReadMoreRows(int count);
 
 protected:
@@ -122,7 +130,8 @@ protected:
     bool GetCanModify() const override { return false; }
     int GetRecordCount() const override;
     int GetRecordsRead() const override { return ViewCount(); }
-    bool GetAllRecordsRead() const override { return AllRowsRead(); }
+    // No further row comes into the buffers, whether the result was read whole or cut.
+    bool GetAllRecordsRead() const override { return !recordset_ || !recordset_->reader; }
     int GetRecNo() const override;
     std::string RecordBufferFault(TRecordBuffer buffer) const override;
     void RecordFiltersChanged() override;
@@ -159,6 +168,8 @@ private:
     std::string sort_;
     std::unique_ptr<TRecordset> recordset_;
     mutable std::shared_ptr<TReadAhead> readAhead_;  // the part being read ahead, if any
+    // The error that cut the reading, raised again whenever more rows are wanted.
+    mutable std::exception_ptr cut_;
     bool open_ = false;
     int cursor_ = -1;
     bool identityView_ = true;

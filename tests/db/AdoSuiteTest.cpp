@@ -13,8 +13,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <unistd.h>
 
@@ -771,7 +773,8 @@ TYPED_TEST(AdoSuite, QueriesReadingAheadShareTheirConnection)
 }
 
 // A read after the open that fails says why, every time the failure is met; the rows read
-// before it stay and can be browsed, the result ends with them, and the query opens again.
+// before it stay and can be browsed, but the result is cut there: nothing counts them as the
+// whole (the count and Last raise the failure again), and the query opens again.
 TYPED_TEST(AdoSuite, AFailedLaterReadIsReportedAndTheQueryStaysUsable)
 {
     this->MakeBigTable(kManyRows);
@@ -811,14 +814,25 @@ TYPED_TEST(AdoSuite, AFailedLaterReadIsReportedAndTheQueryStaysUsable)
             EXPECT_NE(e.Message().find(c.message), std::string::npos) << e.Message();
         }
         EXPECT_TRUE(q->Active());
-        EXPECT_TRUE(q->AllRowsRead());
+        EXPECT_FALSE(q->AllRowsRead());
+        EXPECT_TRUE(q->ReadingCut());
         // The rows held: those read at the open, and the next part when it was read ahead
         // before the failure.
-        const int held = q->RecordCount();
+        const int held = q->RecordsRead();
         EXPECT_TRUE(held == read || held == 2 * read) << held;
+        for (const auto& [use, run] : std::initializer_list<std::pair<const char*, std::function<void()>>>{
+                 {"the count", [&] { (void)q->RecordCount(); }}, {"Last", [&] { q->Last(); }}}) {
+            SCOPED_TRACE(use);
+            try {
+                run();
+                ADD_FAILURE() << "the rows held were taken for the whole result";
+            } catch (const EDatabaseError& e) {
+                EXPECT_NE(e.Message().find(c.message), std::string::npos) << e.Message();
+            }
+        }
         q->First();
         EXPECT_EQ(q->FieldByName("id")->AsInteger(), 1);
-        q->Last();
+        EXPECT_EQ(q->MoveBy(held - 1), held - 1);
         EXPECT_EQ(q->RecNo(), held);
         EXPECT_EQ(q->FieldByName("id")->AsInteger(), held);
         q->CheckConsistency();
