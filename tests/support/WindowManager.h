@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include "tests/support/Waits.h"
+
 namespace gwtest {
 
 class TWindowManager {
@@ -25,7 +27,7 @@ public:
         // Openbox says why it left on its standard output.
         process_.setProcessChannelMode(QProcess::MergedChannels);
         process_.start(openbox, {"--sm-disable"});
-        if (!process_.waitForStarted(3000)) {
+        if (!process_.waitForStarted(kHangMs)) {
             why_ = "openbox did not start: " + process_.errorString().toStdString();
             return;
         }
@@ -40,8 +42,8 @@ public:
     {
         if (process_.state() == QProcess::NotRunning) return;
         process_.terminate();
-        if (!process_.waitForFinished(3000)) process_.kill();
-        process_.waitForFinished(1000);
+        if (!process_.waitForFinished(kHangMs)) process_.kill();
+        process_.waitForFinished(kHangMs);
     }
     TWindowManager(const TWindowManager&) = delete;
     TWindowManager& operator=(const TWindowManager&) = delete;
