@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <QWidget>
 
 #include <string>
 
@@ -61,5 +62,13 @@ private:
     bool other_ = false;
     std::string why_;
 };
+
+// Waits until the window manager has put `window` (a top-level widget) in its frame: until
+// then the window's place and size on the screen are not those it ends up with. A window
+// manager that has just started takes its time on a busy machine.
+inline bool Framed(QWidget* window)
+{
+    return QTest::qWaitFor([&] { return window->frameGeometry() != window->geometry(); }, kHangMs);
+}
 
 }  // namespace gwtest

@@ -165,10 +165,12 @@ TEST_F(BrowserWindowTest, TheFirstPageShownLeavesItsWindowAsItWas)
         QWidget* w = qt::WidgetOf(*window);
         ASSERT_NE(w, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w, gwtest::kHangMs));
-        QTest::qWait(500);
+        ASSERT_TRUE(gwtest::Framed(w));
         if (mdi) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return w->isMaximized(); }, gwtest::kHangMs));
+            // Maximised by the window manager: larger than the size asked for.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return w->isMaximized() && w->width() > 640; }, gwtest::kHangMs));
         }
+        QTest::qWait(500);  // the window manager's answer to anything else
         const WId id = w->winId();
         const QRect place = w->geometry();
         const bool maximised = w->isMaximized();
