@@ -114,6 +114,8 @@ function(gw_add_test target)
     set(lock RESOURCE_LOCK x_server)
   endif()
   # Each test is labelled with its executable: `ctest -L '^test_db$'` runs one executable's tests.
+  # tests/TestProperties.cmake adds labels and locks by test once they are discovered.
+  set_property(GLOBAL APPEND PROPERTY GW_TEST_PROGRAMS ${target})
   gtest_discover_tests(${target}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES ${lock} LABELS ${target} ENVIRONMENT "QT_QPA_PLATFORM=offscreen\\;QTWEBENGINE_DISABLE_SANDBOX=1"

@@ -3,9 +3,12 @@
 # Under CI (CI=true) a class of tests that cannot run fails the run, naming what is missing;
 # outside CI it is skipped with one line, so a developer without a server still runs the rest.
 
-# True when the run is CI's.
+# True when the run is CI's: CI set to "true" in any case, or "1" (.ci/run sets it itself).
 gw_under_ci() {
-  [ "${CI:-}" = true ] || [ "${CI:-}" = 1 ]
+  case "${CI:-}" in
+    [Tt][Rr][Uu][Ee] | 1) return 0 ;;
+    *) return 1 ;;
+  esac
 }
 
 # gw_missing <who> <what is missing> <what is skipped for it>

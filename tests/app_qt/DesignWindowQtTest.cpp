@@ -27,6 +27,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/qt/QtUi.h"
 #include "tests/support/WindowShot.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ protected:
         app::FrmMain->Get<ui::TTimer>("startup_timer")->SetEnabled(false);
         mainWindow = ui::qt::WidgetOf(*app::FrmMain);
         ASSERT_NE(mainWindow, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow, gwtest::kHangMs));
         const std::string link = app::DataLinkFileName("GridweaverSample1");
         ASSERT_TRUE(app::ReadUDLFile(link, app::FrmMain->ConnectionString));
         app::dmMain->ConnectDatabase("FILE NAME=" + link);
@@ -172,7 +173,7 @@ TEST_F(DesignWindowQtTest, CloseProjectLeavesNoFrameBehind)
     QTest::qWait(50);
     EXPECT_EQ(designer::FrmDesign, nullptr);
     // Nothing of the design window left in the main window's area, shown or waiting.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return area->subWindowList().isEmpty(); }, 2000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return area->subWindowList().isEmpty(); }, gwtest::kHangMs))
         << area->subWindowList().size() << " sub-window(s), the first "
         << (area->subWindowList().first()->isVisible() ? "shown" : "hidden");
     gwtest::SaveWindowShot(mainWindow, "app_qt", "CloseProjectLeavesACleanFrame");

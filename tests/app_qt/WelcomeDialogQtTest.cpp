@@ -16,6 +16,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/qt/QtUi.h"
 #include "tests/support/WindowShot.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TEST_F(WelcomeDialogQtTest, TheSamplesPathsShowTheirFileNames)
     dialogs_.AnswerModal([&](ui::TCustomForm& form) {
         form.Show();
         QWidget* window = ui::qt::WidgetOf(form);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window, gwtest::kHangMs));
         auto* files = form.Get<ui::TListBox>("lb_file");
         auto* view = qobject_cast<QAbstractItemView*>(ui::qt::WidgetOf(*files));
         EXPECT_NE(view, nullptr);

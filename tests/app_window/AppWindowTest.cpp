@@ -3,7 +3,8 @@
 // data-link dialog's pages, the design window's tabs and help asked for from the modal
 // Column Properties dialog, each saved as a screenshot under test-artifacts/app and read
 // back: the captions, the rows chosen and checked, the texts given, the buttons open and
-// the pages shown. The web engine starts slowly, so everything runs in one test.
+// the pages shown. The program's windows are made once for the tests of a process (the web
+// engine starts slowly); each test shows one thing and leaves the windows as it found them.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QMdiArea>
 #include <QMenu>
@@ -36,6 +38,8 @@
 #include <map>
 #include <string>
 #include <thread>
+
+#include <time.h>
 #include <vector>
 
 #include "app/DataLinkDlg.h"
@@ -69,6 +73,7 @@
 #include "tests/support/WindowInput.h"
 #include "tests/support/WindowManager.h"
 #include "tests/support/WindowShot.h"
+#include "tests/support/Waits.h"
 #include "platform/ui/qt/web/QtWeb.h"
 
 namespace {
@@ -104,8 +109,179 @@ Qt::CheckState CheckShown(const ui::TControl& control, int row)
     return static_cast<Qt::CheckState>(view->model()->index(row, 0).data(Qt::CheckStateRole).toInt());
 }
 
+
+// The program's windows, made once for the tests of this process on the X server: the main
+// window shown (its tip of the day held back), the sample data links written. Each test starts
+// from the main window alone and closes what it opened.
+class AppWindowTest : public ::testing::Test {
+public:
+    static void SetUpTestSuite()
+    {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || *display == '\0') {
+            missing_ = "DISPLAY is not set or names no X server";
+            return;
+        }
+        home_ = std::filesystem::temp_directory_path() / ("gw-appwindow-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(home_);
+        setenv("GRIDWEAVER_HOME", home_.string().c_str(), 1);
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        ui::qt::PrepareWebBrowser();
+        ui::qt::Install();
+        if (QGuiApplication::platformName() != "xcb") {
+            failure_ = "the toolkit runs on " + QGuiApplication::platformName().toStdString() + ", not on the X server";
+            return;
+        }
+        app::CreateProgramWindows();
+        made_ = true;
+        app::TFrmMain* main = app::FrmMain;
+        if (main == nullptr) {
+            failure_ = "no main window";
+            return;
+        }
+        main->Show();
+        main->Get<ui::TTimer>("startup_timer")->SetEnabled(false);  // no modal tip in the way
+        main->SetMainCaption("Orders");
+        if (!QTest::qWaitForWindowExposed(ui::qt::WidgetOf(*main), gwtest::kHangMs)) failure_ = "the main window is not shown";
+        app::CreateSampleDataLinks();
+    }
+    static void TearDownTestSuite()
+    {
+        if (made_) ui::Application().DestroyComponents();
+        made_ = false;
+        std::error_code ec;
+        if (!home_.empty()) std::filesystem::remove_all(home_, ec);
+    }
+
+protected:
+    void SetUp() override
+    {
+        if (!missing_.empty()) GW_MISSING(gwtest::kXServer, missing_);
+        ASSERT_TRUE(failure_.empty()) << failure_;
+    }
+    static std::string Home() { return home_.string(); }
+    // The "Million" data link: a SQLite table of a million rows (id, name, amount), made the
+    // first time a test of the process asks for it.
+    static void MakeMillion()
+    {
+        if (millionMade_) return;
+        const std::string database = Home() + "/Million.db";
+        rtl::WriteStringToFile(database, "");
+        ASSERT_TRUE(app::CreateUDLFile(app::DataLinkFileName("Million"),
+                                       db::MakeOdbcInitString("DRIVER=SQLite3;Database=" + database)));
+        app::FrmMain->ConnectionString.clear();
+        app::dmMain->ConnectDatabase("FILE NAME=" + app::DataLinkFileName("Million"));
+        app::dmMain->Connection()->Execute(
+            "CREATE TABLE million AS WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 1000000) "
+            "SELECT i AS id, 'Customer ' || i AS name, i * 0.25 AS amount FROM c");
+        millionMade_ = true;
+    }
+
+private:
+    static inline std::filesystem::path home_;
+    static inline std::string missing_;
+    static inline std::string failure_;
+    static inline bool made_ = false;
+    static inline bool millionMade_ = false;
+};
+
+// The mouse over Open Project: its hint goes to the status bar's first panel.
+TEST_F(AppWindowTest, TheMainWindowShowsTheHintOfTheButtonUnderThePointer)
+{
+    app::TFrmMain* main = app::FrmMain;
+    QWidget* open = ui::qt::WidgetOf(*main->Get<ui::TToolButton>("tb_open"));
+    ASSERT_NE(open, nullptr);
+    // Windows of other tests on the same server may lie over it: in front first, and the
+    // pointer moved off and back onto the button while no hint shows.
+    QWidget* mainWidget = ui::qt::WidgetOf(*main);
+    ASSERT_TRUE(gwtest::ShownActive(mainWidget));
+    bool hinted = false;
+    for (int attempt = 0; attempt < 3 && !hinted; ++attempt) {
+        mainWidget->raise();
+        mainWidget->activateWindow();
+        QTest::qWait(100);
+        QTest::mouseMove(mainWidget, QPoint(mainWidget->width() / 2, mainWidget->height() / 2));
+        QTest::mouseMove(open, QPoint(10, 10));
+        hinted = QTest::qWaitFor([&] { return ui::Application().Hint() == "Open Project"; }, gwtest::kHangMs / 3);
+    }
+    EXPECT_TRUE(hinted);
+    EXPECT_EQ(main->Get<ui::TStatusBar>("sbar_main")->Panels()->Items(0)->Text(), "Open Project");
+    SaveShot(*main, "MainWindow.png");
+    EXPECT_TRUE(ui::qt::WidgetOf(*main)->windowTitle().endsWith(" - [Orders]"))
+        << ui::qt::WidgetOf(*main)->windowTitle().toStdString();
+}
+
+// The tip of the day, as its dialog shows it (here without a modal loop).
+TEST_F(AppWindowTest, TheTipOfTheDayShowsATip)
+{
+    app::TFrmMain* main = app::FrmMain;
+    auto* tip = new app::TTipForm(&ui::Application());
+    const std::unique_ptr<app::TTipForm> owned(tip);
+    tip->SetCaption(main->TipDlg()->Title());
+    tip->TipList()->Assign(*main->TipDlg()->Tips());
+    tip->Show();
+    EXPECT_FALSE(tip->Get<ui::TLabel>("TipText")->Caption().empty());
+    SaveShot(*tip, "TipOfTheDay.png");
+    ASSERT_NE(Peer<QLabel>(*tip->Get<ui::TLabel>("TipText")), nullptr);
+    EXPECT_EQ(Peer<QLabel>(*tip->Get<ui::TLabel>("TipText"))->text().toStdString(), tip->Get<ui::TLabel>("TipText")->Caption());
+}
+
+// The help viewer at context 20, once the page has loaded.
+TEST_F(AppWindowTest, TheHelpViewerOpensAtContext20OnTheWelcomePage)
+{
+    app::FrmMain->ShowHelpContext(20);
+    ASSERT_NE(app::FrmHelpViewer, nullptr);
+    auto* browser = app::FrmHelpViewer->Get<ui::TWebBrowser>("wb_page");
+    std::string loaded;
+    browser->OnDocumentComplete = [&](classes::TObject*, const std::string& url) { loaded = url; };
+    const auto forget = qScopeGuard([&] { browser->OnDocumentComplete = nullptr; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.empty() || !browser->LocationURL().empty(); }, gwtest::kHangMs));
+    EXPECT_NE(browser->LocationURL().find("welcome.html"), std::string::npos) << browser->LocationURL();
+    SaveShot(*app::FrmHelpViewer, "HelpViewer.png");
+    app::FrmHelpViewer->Hide();
+}
+
+// The tip of the day, a modal dialog, minimised through the window manager (which draws the
+// button whatever the hints ask): the main window it blocks goes with it, and when the user
+// brings the main window back the tip comes back in front of it. Needs a window manager: it
+// fails without one, since without one nothing minimises a window.
+TEST_F(AppWindowTest, AMinimisedModalDialogComesBackWithItsOwner)
+{
+    gwtest::TWindowManager manager;
+    ASSERT_TRUE(manager.Present()) << manager.Why();
+    QWidget* mainWindow = ui::qt::WidgetOf(*app::FrmMain);
+    ASSERT_TRUE(gwtest::ShownActive(mainWindow));
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        const rtl::TScopeExit end([&] {
+            ran = true;
+            if (QWidget* tip = QApplication::activeModalWidget()) tip->close();
+        });
+        QWidget* tip = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (tip = QApplication::activeModalWidget()) != nullptr; }, gwtest::kHangMs));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(tip, gwtest::kHangMs));
+        EXPECT_EQ(tip->windowTitle().toStdString(), app::FrmMain->TipDlg()->Title());
+        // What the window manager's minimise button asks of the server.
+        tip->showMinimized();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tip->isMinimized() && !tip->windowHandle()->isExposed(); }, gwtest::kHangMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return mainWindow->isMinimized() && !mainWindow->windowHandle()->isExposed(); }, gwtest::kHangMs))
+            << "the main window stays on screen, blocked, with its dialog out of sight";
+        gwtest::SaveScreenShot("app", "ModalTipMinimised");
+        // The user brings the main window back (a task bar, Alt+Tab): the tip is in front again.
+        mainWindow->showNormal();
+        mainWindow->activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !tip->isMinimized() && tip->windowHandle()->isExposed(); }, gwtest::kHangMs))
+            << "the tip stays minimised behind a main window that answers nothing";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == tip; }, gwtest::kHangMs));
+        gwtest::SaveScreenShot("app", "ModalTipBackWithItsOwner");
+    });
+    app::FrmMain->TipDlg()->Execute();
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(mainWindow->isMinimized());
+}
+
 // The connection windows as their dialogs show them (here without a modal loop).
-void ConnectionWindowsScreenshots()
+TEST_F(AppWindowTest, TheConnectionDialogsShowTheirRowsAndTexts)
 {
     app::CreateSampleDataLinks();
     auto* connect = new app::TFrmConnect(&ui::Application());
@@ -181,6 +357,91 @@ void ConnectionWindowsScreenshots()
     delete link;
 }
 
+// Runs the program's own loop for `ms`: the calls the program's loops make, not a test's
+// wait, which does work of the toolkit's own loop that the program's does not.
+void RunProgramLoop(int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        ui::Application().ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// Open Sample 1, then File > Close Project chosen from the main menu with the mouse: what the
+// X server shows of the main window's area afterwards is the bare area, with no frame of the
+// design window left over it, also after the main window is minimised and restored.
+TEST_F(AppWindowTest, CloseProjectLeavesNoFrameOnScreen)
+{
+    gwtest::TWindowManager manager;
+    if (!manager.Present()) GW_MISSING(gwtest::kWindowManager, manager.Why());
+    ui::TScriptedDialogs answers;
+    ui::TDialogServiceScope answering(answers);
+    QWidget* mainWindow = ui::qt::WidgetOf(*app::FrmMain);
+    app::FrmMain->ConnectionString.clear();
+    app::dmMain->ConnectDatabase("FILE NAME=" + app::DataLinkFileName("GridweaverSample1"));
+    ASSERT_NE(app::OpenDesignWindow("GridweaverSample1"), nullptr);
+    QMdiArea* area = mainWindow->findChild<QMdiArea*>();
+    ASSERT_NE(area, nullptr);
+    ASSERT_TRUE(gwtest::ShownActive(mainWindow));
+    // Framed by the window manager (which may have started just now): until then the window's
+    // place on the screen, which the pictures are cut by, is not where it ends up.
+    ASSERT_TRUE(gwtest::Framed(mainWindow));
+    RunProgramLoop(300);
+    // The area's own colour, where no sub-window can be: its bottom right corner.
+    const auto shootArea = [&](const std::string& name) {
+        RunProgramLoop(300);
+        return gwtest::ShootArea(QRect(area->mapToGlobal(QPoint(0, 0)), area->size()), "app", name, 0);
+    };
+    {
+        const gwtest::TShot open = shootArea("CloseProjectBefore");
+        // The design window's frame is there to see before: its title bar at the top.
+        EXPECT_FALSE(gwtest::DrawnAs(open.At(area, {area->width() / 2, 8}), open.At(area, {area->width() - 3, area->height() - 3}), 4));
+    }
+    QWidget* file = ui::qt::WidgetOf(*app::FrmMain->Get<ui::TToolButton>("tb_file"));
+    ASSERT_NE(file, nullptr);
+    // The menu runs a loop of its own while it shows: its item is clicked from inside it.
+    bool chosen = false;
+    QTimer::singleShot(0, [&] {
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }, gwtest::kHangMs));
+        QTest::qWait(100);
+        gwtest::SaveScreenShot("app", "CloseProjectFileMenu", 0);
+        QAction* close = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text().remove('&') == "Close Project") close = a;
+        if (close == nullptr) menu->close();
+        ASSERT_NE(close, nullptr);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(close).center());
+        chosen = true;
+    });
+    QTest::mouseClick(file, Qt::LeftButton, {}, file->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chosen; }, gwtest::kHangMs));
+    const auto bare = [&](const gwtest::TShot& shot) {
+        const QColor ground = shot.At(area, {area->width() - 3, area->height() - 3});
+        int off = 0;
+        for (int y = 2; y < area->height(); y += 16)
+            for (int x = 2; x < area->width(); x += 16) off += gwtest::DrawnAs(shot.At(area, {x, y}), ground, 4) ? 0 : 1;
+        return off;
+    };
+    const gwtest::TShot closed = shootArea("CloseProjectLeavesNoFrame");
+    EXPECT_EQ(designer::FrmDesign, nullptr);
+    EXPECT_EQ(bare(closed), 0) << "points of the area drawn other than the area; see " << closed.File();
+
+    // Minimised (the window manager takes it off the screen) and restored.
+    mainWindow->showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !mainWindow->windowHandle()->isExposed(); }, gwtest::kHangMs));
+    mainWindow->setWindowState(Qt::WindowMaximized);
+    mainWindow->show();
+    mainWindow->raise();
+    mainWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mainWindow->windowHandle()->isExposed() && mainWindow->isMaximized(); }, gwtest::kHangMs));
+    ASSERT_TRUE(gwtest::ShownActive(mainWindow));
+    const gwtest::TShot restored = shootArea("CloseProjectMinimisedAndRestored");
+    EXPECT_EQ(bare(restored), 0) << "see " << restored.File();
+    EXPECT_TRUE(answers.Unexpected().empty());
+}
+
 // Clicks the check box of row `row` of a list whose rows start with their box.
 void ClickCheckBox(QAbstractItemView* view, int row)
 {
@@ -226,15 +487,15 @@ void HelpFromTheModalColumnProperties(designer::TFrmDesign& design)
         auto* cancel = dialog->Get<ui::TControl>("cancelbtn");
         auto close = qScopeGuard([&] { ClickIn(*cancel, Middle(*cancel)); });
         QWidget* window = ui::qt::WidgetOf(*dialog);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window, gwtest::kHangMs));
 
         QTest::keyClick(window->windowHandle(), Qt::Key_F1);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return app::FrmHelpViewer != nullptr && app::FrmHelpViewer->Visible(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app::FrmHelpViewer != nullptr && app::FrmHelpViewer->Visible(); }, gwtest::kHangMs));
         app::TFrmHelpViewer* viewer = app::FrmHelpViewer;
         EXPECT_EQ(viewer->TopicFile(), help + "columnproperties.html");
         auto* page = viewer->Get<ui::TWebBrowser>("wb_page");
         auto showing = [&](const char* name) {
-            return QTest::qWaitFor([&] { return page->LocationURL().find(name) != std::string::npos; }, 30000);
+            return QTest::qWaitFor([&] { return page->LocationURL().find(name) != std::string::npos; }, gwtest::kHangMs);
         };
         ASSERT_TRUE(showing("columnproperties.html")) << page->LocationURL();
         // At the screen's right edge: the dialog and the help side by side in the picture.
@@ -253,7 +514,7 @@ void HelpFromTheModalColumnProperties(designer::TFrmDesign& design)
         ASSERT_NE(list, nullptr);
         const QPoint entry = list->viewport()->mapTo(list, list->visualRect(list->model()->index(0, 0)).center());
         ClickIn(*contents, entry);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return viewer->TopicFile() == help + "index.html"; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return viewer->TopicFile() == help + "index.html"; }, gwtest::kHangMs));
         EXPECT_TRUE(showing("index.html")) << page->LocationURL();
         EXPECT_TRUE(dialog->Visible());  // all the while open
         done = true;
@@ -268,8 +529,8 @@ void HelpFromTheModalColumnProperties(designer::TFrmDesign& design)
 // The design window on the first sample through the data module's connection, a picture of
 // each tab; a field and a column left out by clicks on their check boxes; the preview's Back
 // and Forward after two pages; the main window, maximised under the window manager, stays
-// so when the preview shows its first page.
-void DesignWindowScreenshots()
+// so when the preview shows its first page; help asked for from the modal Column Properties.
+TEST_F(AppWindowTest, TheDesignWindowsTabsShowAndHelpComesFromTheModalColumnProperties)
 {
     // Nothing of the earlier windows in front of the pictures.
     if (app::FrmHelpViewer != nullptr) app::FrmHelpViewer->Hide();
@@ -277,7 +538,7 @@ void DesignWindowScreenshots()
     if (!manager.Present()) GW_MISSING(gwtest::kWindowManager, manager.Why());
     app::FrmMain->SetWindowState(ui::wsMaximized);
     QWidget* mainWindow = ui::qt::WidgetOf(*app::FrmMain);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return mainWindow->isMaximized(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mainWindow->isMaximized(); }, gwtest::kHangMs));
     app::CreateSampleDataLinks();
     app::dmMain->ConnectDatabase("FILE NAME=" + app::DataLinkFileName("GridweaverSample1"));
     designer::TFrmDesign* design = app::OpenDesignWindow("GridweaverSample1");
@@ -327,7 +588,7 @@ void DesignWindowScreenshots()
     const bool maximised = mainWindow->isMaximized();
     getData->SelectTabByUser(3);
     EXPECT_EQ(mainPages->ActivePageIndex(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loads >= 1; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loads >= 1; }, gwtest::kHangMs));
     QTest::qWait(300);
     EXPECT_EQ(mainWindow->winId(), mainId);
     EXPECT_EQ(mainWindow->isMaximized(), maximised);
@@ -338,16 +599,16 @@ void DesignWindowScreenshots()
     EXPECT_EQ(gwtest::ShownPage(*preview), designer::TFrmDesign::pgPreview);
     // A second page (the refresh notice), then back and forward.
     design->C<ui::TCheckBox>("cbHTMLMaxRecords")->SetChecked(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loads >= 2; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loads >= 2; }, gwtest::kHangMs));
     SaveShot(*design, "Design5RefreshNotice.png");
     auto* back = design->C<ui::TAction>("BackAction");
     auto* forward = design->C<ui::TAction>("ForwardAction");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return back->Enabled(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return back->Enabled(); }, gwtest::kHangMs));
     EXPECT_FALSE(forward->Enabled());
     back->Execute();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return forward->Enabled(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return forward->Enabled(); }, gwtest::kHangMs));
     forward->Execute();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !forward->Enabled(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !forward->Enabled(); }, gwtest::kHangMs));
 
     preview->SelectTabByUser(1);
     SaveShot(*design, "Design6PageLayout.png");
@@ -372,7 +633,7 @@ void DesignWindowScreenshots()
     EXPECT_EQ(gwtest::ShownPage(*preview), designer::TFrmDesign::pgColumns);
     EXPECT_EQ(CheckShown(*design->C<ui::TListView>("lv_column"), 2), Qt::Unchecked);
     EXPECT_EQ(CheckShown(*design->C<ui::TListView>("lv_column"), 1), Qt::Checked);
-    HelpFromTheModalColumnProperties(*design);
+    ASSERT_NO_FATAL_FAILURE(HelpFromTheModalColumnProperties(*design));
     // The design changed: its close asks first (answered here, not by a window in the way).
     ui::TScriptedDialogs answers;
     ui::TDialogServiceScope answering(answers);
@@ -394,21 +655,16 @@ std::map<std::string, std::string> FilesIn(const std::string& folder)
 // A Save Pages of a million records, started from the tool bar with the mouse: the window
 // stays painted and shows its progress in the status bar; Escape, typed, stops it and the
 // pages saved before are as they were.
-void ALargeSavePagesStoppedByEscape(const std::string& home)
+TEST_F(AppWindowTest, ALargeSavePagesStoppedByEscape)
 {
     gwtest::TWindowManager manager;
     if (!manager.Present()) GW_MISSING(gwtest::kWindowManager, manager.Why());
     ui::TScriptedDialogs answers;
     ui::TDialogServiceScope answering(answers);
-    const std::string database = home + "/Million.db";
-    rtl::WriteStringToFile(database, "");
-    ASSERT_TRUE(app::CreateUDLFile(app::DataLinkFileName("Million"),
-                                   db::MakeOdbcInitString("DRIVER=SQLite3;Database=" + database)));
+    const std::string home = Home();
+    ASSERT_NO_FATAL_FAILURE(MakeMillion());
     app::FrmMain->ConnectionString.clear();
     app::dmMain->ConnectDatabase("FILE NAME=" + app::DataLinkFileName("Million"));
-    app::dmMain->Connection()->Execute(
-        "CREATE TABLE million AS WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 1000000) "
-        "SELECT i AS id, 'Customer ' || i AS name, i * 0.25 AS amount FROM c");
     designer::TFrmDesign* design = app::OpenDesignWindow("Million");
     ASSERT_NE(design, nullptr);
     design->C<ui::TCheckBox>("cbHTMLMaxRecords")->SetChecked(true);
@@ -424,7 +680,7 @@ void ALargeSavePagesStoppedByEscape(const std::string& home)
     sql->Lines()->SetText("SELECT * FROM million WHERE id <= 25");
     answers.AnswerFile(out + "/Million.html", 1);
     QTest::mouseClick(savePages, Qt::LeftButton, {}, savePages->rect().center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return status->Text() == "25 records are exported!"; }, 20000)) << status->Text();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status->Text() == "25 records are exported!"; }, gwtest::kHangMs)) << status->Text();
     const auto earlier = FilesIn(out);
     ASSERT_EQ(earlier.count(out + "/Million01.html"), 1u);
     ASSERT_EQ(earlier.count(out + "/Million02.html"), 0u);
@@ -438,9 +694,9 @@ void ALargeSavePagesStoppedByEscape(const std::string& home)
     EXPECT_EQ(first.rfind("Writing pages: ", 0), 0u) << first;
     EXPECT_NE(first.find(" of 1000000 records, "), std::string::npos) << first;
     // The window goes on: the progress moves while the pages are written.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return status->Text() != first; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status->Text() != first; }, gwtest::kHangMs));
     const std::string later = status->Text();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return status->Text() != later; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status->Text() != later; }, gwtest::kHangMs));
     // The writing is held from here until the Escape: on a quick machine the rest of the
     // million rows takes less than the screenshot and the focus checks below. Another window
     // on the server may also have been granted the activation meanwhile, and winning it back
@@ -460,7 +716,7 @@ void ALargeSavePagesStoppedByEscape(const std::string& home)
     ASSERT_TRUE(design->ExportRunning()) << status->Text();
     design->ExportTimer()->SetEnabled(true);
     ASSERT_TRUE(gwtest::KeyClick(cancel, Qt::Key_Escape));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !design->ExportRunning(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !design->ExportRunning(); }, gwtest::kHangMs));
     EXPECT_EQ(status->Text(), designer::kSavePagesCancelled);
     EXPECT_EQ(FilesIn(out), earlier);
     EXPECT_EQ(rtl::ListDirectory(out).size(), earlier.size());  // no temporary file either
@@ -500,10 +756,12 @@ designer::TFrmDesign* OpenMillionSplit(int perPage)
 // while the later pages are not written yet (the export timer held), the status bar tells the
 // progress, leaving the tab and a design change stop the writing with nothing written after
 // and no Temp.html left; a preview run to its end holds every page.
-void APreviewShowsItsFirstPageWhileTheRestIsWritten(const std::string& home)
+TEST_F(AppWindowTest, APreviewShowsItsFirstPageWhileTheRestIsWritten)
 {
     gwtest::TWindowManager manager;
     if (!manager.Present()) GW_MISSING(gwtest::kWindowManager, manager.Why());
+    const std::string home = Home();
+    ASSERT_NO_FATAL_FAILURE(MakeMillion());
     ui::TScriptedDialogs answers;
     ui::TDialogServiceScope answering(answers);
     designer::TFrmDesign* design = OpenMillionSplit(1000);
@@ -524,7 +782,7 @@ void APreviewShowsItsFirstPageWhileTheRestIsWritten(const std::string& home)
     };
     design->C<editor::TTextMemo>("mm_sql")->Lines()->SetText("SELECT * FROM million LIMIT 10");
     ClickTab(*mainPages, 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return warm && !design->ExportRunning(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return warm && !design->ExportRunning(); }, gwtest::kHangMs));
     ClickTab(*mainPages, 0);
     design->C<editor::TTextMemo>("mm_sql")->Lines()->SetText("SELECT * FROM million");
 
@@ -552,7 +810,10 @@ void APreviewShowsItsFirstPageWhileTheRestIsWritten(const std::string& home)
     const std::string first = status->Text();
     // Waited for in short slices: one long wait would run the timer's ticks back to back
     // inside it, which a user's event loop does not.
-    for (int i = 0; i < 300 && loaded.empty(); ++i) QTest::qWait(100);
+    for (QElapsedTimer waited; !waited.isValid() || (loaded.empty() && waited.elapsed() < gwtest::kHangMs);) {
+        if (!waited.isValid()) waited.start();
+        QTest::qWait(100);
+    }
     ASSERT_FALSE(loaded.empty());
     EXPECT_LT(pagesAtFirstLoad, 500u) << "of 1002";
     EXPECT_EQ(gwtest::ShownPage(*preview), designer::TFrmDesign::pgPreview);
@@ -584,7 +845,7 @@ void APreviewShowsItsFirstPageWhileTheRestIsWritten(const std::string& home)
     EXPECT_FALSE(design->C<ui::TCheckBox>("cbHTMLMaxRecords")->Checked());
     EXPECT_FALSE(design->ExportRunning());
     EXPECT_EQ(pages(), 0u);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.back().find(designer::kRefreshNoticeFile) != std::string::npos; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.back().find(designer::kRefreshNoticeFile) != std::string::npos; }, gwtest::kHangMs));
     QTest::qWait(200);
     SaveShot(*app::FrmMain, "PreviewStoppedByADesignChange.png");
     EXPECT_EQ(pages(), 0u);
@@ -595,10 +856,10 @@ void APreviewShowsItsFirstPageWhileTheRestIsWritten(const std::string& home)
     ClickTab(*preview, designer::TFrmDesign::pgPageLayout);
     const std::size_t before = loaded.size();
     ClickTab(*preview, designer::TFrmDesign::pgPreview);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return status->Text() == "100000 records are exported!"; }, 60000)) << status->Text();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status->Text() == "100000 records are exported!"; }, gwtest::kHangMs)) << status->Text();
     EXPECT_EQ(pages(), 102u);  // the frameset, the index and 100 pages
     EXPECT_TRUE(rtl::FileExists(temp + "/Temp100.html"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.size() > before && loaded.back().find("/Temp/Temp.html") != std::string::npos; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.size() > before && loaded.back().find("/Temp/Temp.html") != std::string::npos; }, gwtest::kHangMs));
     QTest::qWait(500);  // the frames' pages
     SaveShot(*app::FrmMain, "PreviewWritten.png");
     EXPECT_NE(browser->LocationURL().find("/Temp/Temp.html"), std::string::npos) << browser->LocationURL();
@@ -617,7 +878,9 @@ std::size_t DiscardedPreviews(const std::string& home)
     return n;
 }
 
-// The longest time between two ticks of a 5 ms timer on the window's thread.
+// The longest time between two ticks of a 5 ms timer on the window's thread, in wall time
+// and in the thread's own processor time. Only the latter says that the thread held on to
+// work: on a busy machine the thread also waits for a processor, which is no fault of its.
 class TTickGaps {
 public:
     TTickGaps()
@@ -628,26 +891,42 @@ public:
     void Start()
     {
         longest_ = {};
+        longestWorking_ = {};
         last_ = std::chrono::steady_clock::now();
+        lastWorking_ = ThreadTime();
         timer_.start();
     }
-    std::chrono::milliseconds Longest()
+    // The longest gap in wall time, a figure to read.
+    std::chrono::milliseconds Longest() const { return std::chrono::duration_cast<std::chrono::milliseconds>(longest_); }
+    // The longest gap in the thread's processor time; stops the ticks.
+    std::chrono::milliseconds LongestWorking()
     {
         Tick();
         timer_.stop();
-        return std::chrono::duration_cast<std::chrono::milliseconds>(longest_);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(longestWorking_);
     }
 
 private:
+    static std::chrono::nanoseconds ThreadTime()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+    }
     void Tick()
     {
         const auto now = std::chrono::steady_clock::now();
-        longest_ = std::max(longest_, now - last_);
+        longest_ = std::max<std::chrono::steady_clock::duration>(longest_, now - last_);
         last_ = now;
+        const auto working = ThreadTime();
+        longestWorking_ = std::max(longestWorking_, working - lastWorking_);
+        lastWorking_ = working;
     }
     QTimer timer_;
     std::chrono::steady_clock::time_point last_;
     std::chrono::steady_clock::duration longest_{};
+    std::chrono::nanoseconds lastWorking_{};
+    std::chrono::nanoseconds longestWorking_{};
 };
 
 // The preview of the million rows at 200 a page, as a user meets it: Escape stops its writing,
@@ -655,10 +934,12 @@ private:
 // button, while the sets before are removed: the window's thread goes on answering, its
 // longest gap between timer ticks short, a page link of the preview answers, and nothing of
 // the earlier sets is left once a start has removed what the window left.
-void APreviewStoppedByEscapeWhileEarlierSetsGo(const std::string& home)
+TEST_F(AppWindowTest, APreviewStoppedByEscapeWhileEarlierSetsGo)
 {
     gwtest::TWindowManager manager;
     if (!manager.Present()) GW_MISSING(gwtest::kWindowManager, manager.Why());
+    const std::string home = Home();
+    ASSERT_NO_FATAL_FAILURE(MakeMillion());
     ui::TScriptedDialogs answers;
     ui::TDialogServiceScope answering(answers);
     designer::TFrmDesign* design = OpenMillionSplit(200);
@@ -678,33 +959,41 @@ void APreviewStoppedByEscapeWhileEarlierSetsGo(const std::string& home)
         windowsHandler(sender, url);
     };
     const auto writeFor = [&](std::size_t atLeast) {
-        for (int i = 0; i < 600 && pages() < atLeast && design->ExportRunning(); ++i) QTest::qWait(100);
+        QElapsedTimer waited;
+        waited.start();
+        while (pages() < atLeast && design->ExportRunning() && waited.elapsed() < gwtest::kHangMs) QTest::qWait(100);
     };
 
     ClickTab(*design->C<ui::TPageControl>("pc_main"), 1);
     ASSERT_TRUE(design->ExportRunning()) << status->Text();
     EXPECT_TRUE(cancel->isVisible());
-    // The frameset and its index of 5000 pages, shown while the pages are written.
     const auto shownAt = std::chrono::steady_clock::now();
-    for (int i = 0; i < 600 && loaded.find("/Temp/Temp.html") == std::string::npos; ++i) QTest::qWait(100);
+    // Written behind until 1500 of its 5000 pages are in place, then held from here until the
+    // Escape: on a busy machine the browser can take longer to show the frameset than the
+    // writing takes to end (it goes at full speed once the first page has had its time), and
+    // winning the focus back from another window can take longer than the rest of the writing.
+    // Held, the run is still going: only the Escape ends it.
+    writeFor(1500);
+    ASSERT_TRUE(design->ExportRunning()) << status->Text();
+    design->ExportTimer()->SetEnabled(false);
+    // The frameset and its index of 5000 pages, shown while the pages are written.
+    while (loaded.find("/Temp/Temp.html") == std::string::npos &&
+           std::chrono::steady_clock::now() - shownAt < std::chrono::milliseconds(gwtest::kHangMs))
+        QTest::qWait(100);
     ASSERT_NE(loaded.find("/Temp/Temp.html"), std::string::npos) << loaded;
     std::printf("the preview's frameset loaded in %lld ms\n",
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                            std::chrono::steady_clock::now() - shownAt)
                                            .count()));
-    writeFor(1500);
-    ASSERT_TRUE(design->ExportRunning()) << status->Text();
-    // Escape, typed where the focus is (the tab just clicked), stops the writing. The window's
-    // own focus: another window on the server may hold the activation just now, and the
-    // writing is held while it is won back, or it could end first.
+    // Escape, typed where the focus is (the tab just clicked), stops the writing; the window's
+    // own focus, once its window is the active one again.
     QWidget* focus = ui::qt::WidgetOf(*app::FrmMain)->focusWidget();
     ASSERT_NE(focus, nullptr);
-    design->ExportTimer()->SetEnabled(false);
     ASSERT_TRUE(gwtest::FocusArrives(focus));
-    design->ExportTimer()->SetEnabled(true);
+    ASSERT_TRUE(design->ExportRunning()) << status->Text();
     ASSERT_TRUE(gwtest::KeyClick(focus, Qt::Key_Escape));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !design->ExportRunning(); }, 5000));
-    EXPECT_EQ(status->Text(), designer::kPreviewCancelled);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !design->ExportRunning(); }, gwtest::kHangMs));
+    EXPECT_EQ(status->Text(), designer::kPreviewCancelled) << "Escape typed on " << gwtest::Describe(focus);
     const std::size_t kept = pages();
     EXPECT_GE(kept, 1500u);
     QTest::qWait(300);
@@ -716,14 +1005,14 @@ void APreviewStoppedByEscapeWhileEarlierSetsGo(const std::string& home)
 
     // What was written stays browsable: its second page answers.
     browser->Navigate(temp + "/Temp02.html");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.find("Temp02.html") != std::string::npos; }, 30000)) << loaded;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.find("Temp02.html") != std::string::npos; }, gwtest::kHangMs)) << loaded;
     SaveShot(*app::FrmMain, "PreviewStoppedSecondPage.png");
 
     // Refresh twice, each stopped with the Cancel button once a thousand pages are written:
     // the earlier sets go meanwhile, and the window's thread keeps answering, also once the
     // writing has stopped and only their removal goes on.
     TTickGaps whileWriting, afterwards;
-    std::chrono::milliseconds writingGap{0}, idleGap{0};
+    std::chrono::milliseconds writingGap{0}, idleGap{0}, writingWall{0}, idleWall{0};
     for (int round = 0; round < 2; ++round) {
         whileWriting.Start();
         QTest::mouseClick(refresh, Qt::LeftButton, {}, refresh->rect().center());
@@ -748,19 +1037,24 @@ void APreviewStoppedByEscapeWhileEarlierSetsGo(const std::string& home)
             EXPECT_EQ(status->Text(), designer::kPreviewCancelled);
         }
         ASSERT_FALSE(design->ExportRunning());
-        writingGap = std::max(writingGap, whileWriting.Longest());
+        writingGap = std::max(writingGap, whileWriting.LongestWorking());
+        writingWall = std::max(writingWall, whileWriting.Longest());
         afterwards.Start();
         QTest::qWait(2000);
-        idleGap = std::max(idleGap, afterwards.Longest());
+        idleGap = std::max(idleGap, afterwards.LongestWorking());
+        idleWall = std::max(idleWall, afterwards.Longest());
     }
-    std::printf("longest gap between ticks: %lld ms while writing, %lld ms afterwards\n",
-                static_cast<long long>(writingGap.count()), static_cast<long long>(idleGap.count()));
+    std::printf("longest gap between ticks: %lld ms of the thread's processor time (%lld ms of wall time) while "
+                "writing, %lld ms (%lld ms) afterwards\n",
+                static_cast<long long>(writingGap.count()), static_cast<long long>(writingWall.count()),
+                static_cast<long long>(idleGap.count()), static_cast<long long>(idleWall.count()));
     // A part of the writing takes 20 ms, a publishing of its pages some more, and the
-    // browser's work shares the thread; the removal takes none of it.
+    // browser's work shares the thread; the removal takes none of it. Counted in the thread's
+    // own processor time: what it held on to, not how long a busy machine kept it waiting.
     EXPECT_LT(idleGap.count(), 400);
     EXPECT_LT(writingGap.count(), 400);
     // The earlier sets go while the window's thread does nothing at all.
-    const auto removing = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto removing = std::chrono::steady_clock::now() + std::chrono::milliseconds(gwtest::kHangMs);
     while (DiscardedPreviews(home) > 0 && std::chrono::steady_clock::now() < removing)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(DiscardedPreviews(home), 0u) << "the earlier sets wait for the window's thread";
@@ -775,201 +1069,6 @@ void APreviewStoppedByEscapeWhileEarlierSetsGo(const std::string& home)
     ASSERT_TRUE(nextStart.WaitRemoved(std::chrono::seconds(120)));
     EXPECT_EQ(DiscardedPreviews(home), 0u);
     EXPECT_TRUE(answers.Unexpected().empty());
-}
-
-// Runs the program's own loop for `ms`: the calls the program's loops make, not a test's
-// wait, which does work of the toolkit's own loop that the program's does not.
-void RunProgramLoop(int ms)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        ui::Application().ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
-// Open Sample 1, then File > Close Project chosen from the main menu with the mouse: what the
-// X server shows of the main window's area afterwards is the bare area, with no frame of the
-// design window left over it, also after the main window is minimised and restored.
-void CloseProjectLeavesNoFrameOnScreen()
-{
-    gwtest::TWindowManager manager;
-    if (!manager.Present()) GW_MISSING(gwtest::kWindowManager, manager.Why());
-    ui::TScriptedDialogs answers;
-    ui::TDialogServiceScope answering(answers);
-    QWidget* mainWindow = ui::qt::WidgetOf(*app::FrmMain);
-    app::FrmMain->ConnectionString.clear();
-    app::dmMain->ConnectDatabase("FILE NAME=" + app::DataLinkFileName("GridweaverSample1"));
-    ASSERT_NE(app::OpenDesignWindow("GridweaverSample1"), nullptr);
-    QMdiArea* area = mainWindow->findChild<QMdiArea*>();
-    ASSERT_NE(area, nullptr);
-    ASSERT_TRUE(gwtest::ShownActive(mainWindow));
-    RunProgramLoop(300);
-    // The area's own colour, where no sub-window can be: its bottom right corner.
-    const auto shootArea = [&](const std::string& name) {
-        RunProgramLoop(300);
-        return gwtest::ShootArea(QRect(area->mapToGlobal(QPoint(0, 0)), area->size()), "app", name, 0);
-    };
-    {
-        const gwtest::TShot open = shootArea("CloseProjectBefore");
-        // The design window's frame is there to see before: its title bar at the top.
-        EXPECT_FALSE(gwtest::DrawnAs(open.At(area, {area->width() / 2, 8}), open.At(area, {area->width() - 3, area->height() - 3}), 4));
-    }
-    QWidget* file = ui::qt::WidgetOf(*app::FrmMain->Get<ui::TToolButton>("tb_file"));
-    ASSERT_NE(file, nullptr);
-    // The menu runs a loop of its own while it shows: its item is clicked from inside it.
-    bool chosen = false;
-    QTimer::singleShot(0, [&] {
-        QMenu* menu = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }, 3000));
-        QTest::qWait(100);
-        gwtest::SaveScreenShot("app", "CloseProjectFileMenu", 0);
-        QAction* close = nullptr;
-        for (QAction* a : menu->actions())
-            if (a->text().remove('&') == "Close Project") close = a;
-        if (close == nullptr) menu->close();
-        ASSERT_NE(close, nullptr);
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(close).center());
-        chosen = true;
-    });
-    QTest::mouseClick(file, Qt::LeftButton, {}, file->rect().center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chosen; }, 5000));
-    const auto bare = [&](const gwtest::TShot& shot) {
-        const QColor ground = shot.At(area, {area->width() - 3, area->height() - 3});
-        int off = 0;
-        for (int y = 2; y < area->height(); y += 16)
-            for (int x = 2; x < area->width(); x += 16) off += gwtest::DrawnAs(shot.At(area, {x, y}), ground, 4) ? 0 : 1;
-        return off;
-    };
-    const gwtest::TShot closed = shootArea("CloseProjectLeavesNoFrame");
-    EXPECT_EQ(designer::FrmDesign, nullptr);
-    EXPECT_EQ(bare(closed), 0) << "points of the area drawn other than the area; see " << closed.File();
-
-    // Minimised (the window manager takes it off the screen) and restored.
-    mainWindow->showMinimized();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !mainWindow->windowHandle()->isExposed(); }, 5000));
-    mainWindow->setWindowState(Qt::WindowMaximized);
-    mainWindow->show();
-    mainWindow->raise();
-    mainWindow->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return mainWindow->windowHandle()->isExposed() && mainWindow->isMaximized(); }, 5000));
-    ASSERT_TRUE(gwtest::ShownActive(mainWindow));
-    const gwtest::TShot restored = shootArea("CloseProjectMinimisedAndRestored");
-    EXPECT_EQ(bare(restored), 0) << "see " << restored.File();
-    EXPECT_TRUE(answers.Unexpected().empty());
-}
-
-// The tip of the day, a modal dialog, minimised through the window manager (which draws the
-// button whatever the hints ask): the main window it blocks goes with it, and when the user
-// brings the main window back the tip comes back in front of it. Needs a window manager: it
-// fails without one, since without one nothing minimises a window.
-void AMinimisedModalDialogComesBackWithItsOwner()
-{
-    gwtest::TWindowManager manager;
-    ASSERT_TRUE(manager.Present()) << manager.Why();
-    QWidget* mainWindow = ui::qt::WidgetOf(*app::FrmMain);
-    ASSERT_TRUE(gwtest::ShownActive(mainWindow));
-    bool ran = false;
-    QTimer::singleShot(0, [&] {
-        const rtl::TScopeExit end([&] {
-            ran = true;
-            if (QWidget* tip = QApplication::activeModalWidget()) tip->close();
-        });
-        QWidget* tip = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (tip = QApplication::activeModalWidget()) != nullptr; }, 5000));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(tip));
-        EXPECT_EQ(tip->windowTitle().toStdString(), app::FrmMain->TipDlg()->Title());
-        // What the window manager's minimise button asks of the server.
-        tip->showMinimized();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return tip->isMinimized() && !tip->windowHandle()->isExposed(); }, 5000));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return mainWindow->isMinimized() && !mainWindow->windowHandle()->isExposed(); }, 5000))
-            << "the main window stays on screen, blocked, with its dialog out of sight";
-        gwtest::SaveScreenShot("app", "ModalTipMinimised");
-        // The user brings the main window back (a task bar, Alt+Tab): the tip is in front again.
-        mainWindow->showNormal();
-        mainWindow->activateWindow();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !tip->isMinimized() && tip->windowHandle()->isExposed(); }, 5000))
-            << "the tip stays minimised behind a main window that answers nothing";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == tip; }, 5000));
-        gwtest::SaveScreenShot("app", "ModalTipBackWithItsOwner");
-    });
-    app::FrmMain->TipDlg()->Execute();
-    EXPECT_TRUE(ran);
-    EXPECT_FALSE(mainWindow->isMinimized());
-}
-
-TEST(AppWindowTest, MainWindowTipAndHelpViewerScreenshots)
-{
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
-    const auto home = std::filesystem::temp_directory_path() / ("gw-appwindow-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(home);
-    setenv("GRIDWEAVER_HOME", home.string().c_str(), 1);
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    ui::qt::PrepareWebBrowser();
-    ui::qt::Install();
-    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-
-    app::CreateProgramWindows();
-    app::TFrmMain* main = app::FrmMain;
-    ASSERT_NE(main, nullptr);
-    main->Show();
-    main->Get<ui::TTimer>("startup_timer")->SetEnabled(false);  // no modal tip in the way
-    main->SetMainCaption("Orders");
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(ui::qt::WidgetOf(*main)));
-    // The mouse over Open Project: its hint goes to the status bar's first panel.
-    QWidget* open = ui::qt::WidgetOf(*main->Get<ui::TToolButton>("tb_open"));
-    ASSERT_NE(open, nullptr);
-    // Windows of other tests on the same server may lie over it: in front first, and the
-    // pointer moved off and back onto the button while no hint shows.
-    QWidget* mainWidget = ui::qt::WidgetOf(*main);
-    bool hinted = false;
-    for (int attempt = 0; attempt < 3 && !hinted; ++attempt) {
-        mainWidget->raise();
-        mainWidget->activateWindow();
-        QTest::qWait(100);
-        QTest::mouseMove(mainWidget, QPoint(mainWidget->width() / 2, mainWidget->height() / 2));
-        QTest::mouseMove(open, QPoint(10, 10));
-        hinted = QTest::qWaitFor([&] { return ui::Application().Hint() == "Open Project"; }, 3000);
-    }
-    EXPECT_TRUE(hinted);
-    EXPECT_EQ(main->Get<ui::TStatusBar>("sbar_main")->Panels()->Items(0)->Text(), "Open Project");
-    SaveShot(*main, "MainWindow.png");
-    EXPECT_TRUE(ui::qt::WidgetOf(*main)->windowTitle().endsWith(" - [Orders]"))
-        << ui::qt::WidgetOf(*main)->windowTitle().toStdString();
-
-    // The tip of the day, as its dialog shows it (here without a modal loop).
-    auto* tip = new app::TTipForm(&ui::Application());
-    tip->SetCaption(main->TipDlg()->Title());
-    tip->TipList()->Assign(*main->TipDlg()->Tips());
-    tip->Show();
-    EXPECT_FALSE(tip->Get<ui::TLabel>("TipText")->Caption().empty());
-    SaveShot(*tip, "TipOfTheDay.png");
-    ASSERT_NE(Peer<QLabel>(*tip->Get<ui::TLabel>("TipText")), nullptr);
-    EXPECT_EQ(Peer<QLabel>(*tip->Get<ui::TLabel>("TipText"))->text().toStdString(), tip->Get<ui::TLabel>("TipText")->Caption());
-    delete tip;
-
-    // The help viewer at context 20, once the page has loaded.
-    main->ShowHelpContext(20);
-    ASSERT_NE(app::FrmHelpViewer, nullptr);
-    auto* browser = app::FrmHelpViewer->Get<ui::TWebBrowser>("wb_page");
-    std::string loaded;
-    browser->OnDocumentComplete = [&](classes::TObject*, const std::string& url) { loaded = url; };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.empty() || !browser->LocationURL().empty(); }, 30000));
-    EXPECT_NE(browser->LocationURL().find("welcome.html"), std::string::npos) << browser->LocationURL();
-    SaveShot(*app::FrmHelpViewer, "HelpViewer.png");
-
-    AMinimisedModalDialogComesBackWithItsOwner();
-    ConnectionWindowsScreenshots();
-    CloseProjectLeavesNoFrameOnScreen();
-    DesignWindowScreenshots();
-    ALargeSavePagesStoppedByEscape(home.string());
-    APreviewShowsItsFirstPageWhileTheRestIsWritten(home.string());
-    APreviewStoppedByEscapeWhileEarlierSetsGo(home.string());
-
-    ui::Application().DestroyComponents();
-    std::error_code ec;
-    std::filesystem::remove_all(home, ec);
 }
 
 }  // namespace

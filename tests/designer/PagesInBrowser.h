@@ -22,6 +22,7 @@
 
 #include "designer/ColumnModel.h"
 #include "designer/HtmlText.h"
+#include "tests/support/Waits.h"
 
 namespace designertest {
 
@@ -72,8 +73,19 @@ inline std::vector<TBrowserReading> ReadInBrowser(const std::vector<std::string>
     QStringList args;
     for (const std::string& f : files) args << QString::fromStdString(f);
     check.start(GW_PAGE_CHECK, args);
-    EXPECT_TRUE(check.waitForFinished(120000)) << "the page checker did not end";
-    for (const QByteArray& line : check.readAllStandardOutput().split('\n')) {
+    // The checker writes a line a page; it has hung only when no line comes for a long while
+    // (a busy machine, the sanitizers, make a page take seconds).
+    QByteArray out;
+    bool hung = false;
+    while (check.state() != QProcess::NotRunning && !hung) {
+        hung = !check.waitForReadyRead(gwtest::kHangMs) && check.state() != QProcess::NotRunning;
+        out += check.readAllStandardOutput();
+    }
+    EXPECT_FALSE(hung) << "the page checker wrote nothing for " << gwtest::kHangMs / 1000 << " s";
+    if (hung) check.kill();
+    check.waitForFinished(gwtest::kHangMs);
+    out += check.readAllStandardOutput();
+    for (const QByteArray& line : out.split('\n')) {
         if (line.isEmpty()) continue;
         const QJsonObject o = QJsonDocument::fromJson(line).object();
         TBrowserReading r;

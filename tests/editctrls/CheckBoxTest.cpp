@@ -22,6 +22,7 @@
 #include "platform/ui/qt/Peers.h"
 #include "platform/ui/qt/QtUi.h"
 #include "tests/db/MemDataSet.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ protected:
     void Show()
     {
         form->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(ui::qt::WidgetOf(*form)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(ui::qt::WidgetOf(*form), gwtest::kHangMs));
         box->SetFocus();
         QApplication::processEvents();
     }
@@ -376,7 +377,7 @@ TEST_F(CheckBoxFixture, OverTheHighlightedCellTheGridsCellColoursDecide)
         font->SetColor(rtl::clRed);
     };
     form->Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(ui::qt::WidgetOf(*form)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ui::qt::WidgetOf(*form), gwtest::kHangMs));
     g->SetFocus();
     g->PlaceCellControl();
     QApplication::processEvents();

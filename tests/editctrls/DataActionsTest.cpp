@@ -19,6 +19,7 @@
 #include "platform/ui/qt/QtUi.h"
 #include "tests/db/MemDataSet.h"
 #include "tests/grid/GridTestSupport.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ protected:
     void ShowAndFocus(ui::TWinControl* control)
     {
         form->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(ui::qt::WidgetOf(*form)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(ui::qt::WidgetOf(*form), gwtest::kHangMs));
         control->SetFocus();
         ASSERT_TRUE(QTest::qWaitFor([&] { return ui::Screen().ActiveControl() == control; }));
     }

@@ -22,6 +22,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/qt/QtUi.h"
 #include "tests/db/MemDataSet.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ protected:
         form->Show();
         master->Open();
         detail->Open();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(ui::qt::WidgetOf(*form)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(ui::qt::WidgetOf(*form), gwtest::kHangMs));
         outer->SetFocus();
         master->Next();  // the second order
         outer->PlaceCellControl();

@@ -25,6 +25,7 @@
 #include "platform/ui/qt/QtUi.h"
 #include "platform/ui/testing/TestDialogs.h"
 #include "tests/editctrls/MaskedEditFixture.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ protected:
         other->SetBounds(10, 200, 150, 24);
         other->SetTabStop(true);
         form->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(ui::qt::WidgetOf(*form)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(ui::qt::WidgetOf(*form), gwtest::kHangMs));
     }
     void TearDown() override
     {
@@ -383,7 +384,7 @@ TEST_F(MaskedEditQt, AMappedItemPickedWithTheMouseStaysShownAfterPostThoughAnoth
     ASSERT_TRUE(combo->IsDroppedDown());
     auto* list = qobject_cast<QAbstractItemView*>(ui::qt::WidgetOf(*combo->List()));
     ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window(), gwtest::kHangMs));
     const QRect red = list->visualRect(list->model()->index(1, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, red.center());
     QApplication::processEvents();

@@ -22,6 +22,7 @@
 #include "platform/ui/qt/Peers.h"
 #include "platform/ui/qt/QtUi.h"
 #include "tests/db/MemDataSet.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ protected:
     void Show()
     {
         form->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(ui::qt::WidgetOf(*form)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(ui::qt::WidgetOf(*form), gwtest::kHangMs));
         QApplication::processEvents();
     }
 

@@ -25,6 +25,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/qt/QtUi.h"
 #include "platform/ui/testing/TestDialogs.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -493,7 +494,7 @@ std::optional<std::string> Run(const QString& program, const QStringList& argume
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    if (!process.waitForFinished(gwtest::kHangMs) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         ADD_FAILURE() << program.toStdString() << " failed (is poppler-utils installed?): "
                       << process.readAllStandardError().toStdString();
         return std::nullopt;

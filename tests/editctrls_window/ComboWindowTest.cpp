@@ -22,6 +22,7 @@
 #include "tests/support/Requires.h"
 #include "tests/support/WindowInput.h"
 #include "tests/support/WindowShot.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ TEST(ComboWindow, EditsAndCombosWithAnOpenHistoryList)
     EXPECT_EQ(recent->List()->Items()->Strings(1), "Paris");
     QWidget* popup = ui::qt::WidgetOf(*recent->ListWindow());
     ASSERT_NE(popup, nullptr);
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(popup));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(popup, gwtest::kHangMs));
     EXPECT_TRUE(recent->Focused()) << "the combo keeps the focus";
     const QPoint comboBottom = ui::qt::WidgetOf(*recent)->mapToGlobal(QPoint(0, recent->Height()));
     EXPECT_LE(std::abs(popup->geometry().top() - comboBottom.y()), 1) << "the list opens under the combo";

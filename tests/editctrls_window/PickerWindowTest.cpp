@@ -25,6 +25,7 @@
 #include "tests/support/Requires.h"
 #include "tests/support/WindowInput.h"
 #include "tests/support/WindowShot.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ TEST(PickerWindow, TypedThroughTheWindowSystemAndShownWithItsCalendar)
     ui::TPopupWindow* popup = right->CalendarHost()->Window();
     QWidget* popupWidget = ui::qt::WidgetOf(*popup);
     ASSERT_NE(popupWidget, nullptr);
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(popupWidget));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(popupWidget, gwtest::kHangMs));
     const QRect area = window->frameGeometry().united(popupWidget->geometry()).adjusted(-4, -4, 4, 4);
     const gwtest::TShot shot = gwtest::ShootArea(area, "editctrls", "DateTimePickers", 300);
     ASSERT_TRUE(shot.Taken());

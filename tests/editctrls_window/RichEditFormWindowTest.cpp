@@ -12,6 +12,7 @@
 #include "platform/ui/qt/QtUi.h"
 #include "tests/support/Requires.h"
 #include "tests/support/WindowShot.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ TEST(RichEditFormWindow, ShowsEveryBarTheRulerAndTheStatusBar)
     form.Show();
     QWidget* window = ui::qt::WidgetOf(form);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, gwtest::kHangMs));
     form.FormShow(&form);
     QApplication::processEvents();
     for (const char* bar : {"Toolbar", "FormatBar", "StatusBar"}) EXPECT_TRUE(gwtest::Shown(*form.Get<ui::TControl>(bar))) << bar;
@@ -70,7 +71,7 @@ TEST(RichEditFormWindow, ShowsTheParagraphAndTabDialogs)
         dialog.Setup(*edit);
         dialog.Show();
         QWidget* window = ui::qt::WidgetOf(dialog);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, gwtest::kHangMs));
         EXPECT_EQ(dialog.LeftEdit()->Text(), "1''");
         ASSERT_TRUE(gwtest::ShootWindow(window, "editctrls", "rich-paragraph-dialog").Taken());
         dialog.Hide();
@@ -80,7 +81,7 @@ TEST(RichEditFormWindow, ShowsTheParagraphAndTabDialogs)
         dialog.Setup(*edit);
         dialog.Show();
         QWidget* window = ui::qt::WidgetOf(dialog);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, gwtest::kHangMs));
         EXPECT_EQ(dialog.List()->Items()->Count(), 2);
         ASSERT_TRUE(gwtest::ShootWindow(window, "editctrls", "rich-tab-dialog").Taken());
         dialog.Hide();

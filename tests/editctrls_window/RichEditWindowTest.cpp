@@ -33,6 +33,7 @@
 #include "tests/support/Requires.h"
 #include "tests/support/WindowInput.h"
 #include "tests/support/WindowShot.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -198,7 +199,7 @@ TEST(RichEditWindow, TheReplaceDialogTakesTypedTextAndReplacesInTheShownText)
     ui::TForm* window = edit->Replacer()->Window();
     ASSERT_NE(window, nullptr);
     QWidget* dialog = ui::qt::WidgetOf(*window);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, gwtest::kHangMs));
     const auto widget = [&](const char* name) { return ui::qt::WidgetOf(*window->Get<ui::TWinControl>(name)); };
     auto* replaceWith = qobject_cast<QLineEdit*>(widget("ReplaceText"));
     ASSERT_NE(replaceWith, nullptr);
@@ -261,7 +262,7 @@ TEST(RichEditWindow, TheSelectionHidesWithoutTheFocusButShowsWhileSearching)
     // selection hides again.
     edit->FindDialog();
     QWidget* dialog = ui::qt::WidgetOf(*edit->Finder()->Window());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, gwtest::kHangMs));
     QTest::mouseClick(ui::qt::WidgetOf(*edit->Finder()->Window()->Get<ui::TWinControl>("FindText")), Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_FALSE(edit->HideSelection());
@@ -480,14 +481,14 @@ TEST(RichEditWindow, TheMouseOverShowsTheFocusedFrame)
     QPoint moved(-1, -1);
     edit->OnMouseMove = [&](classes::TObject*, ui::TShiftState, int x, int y) { moved = QPoint(x, y); };
     QCursor::setPos(text->mapToGlobal(QPoint(160, 35)));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return edit->MouseOver(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return edit->MouseOver(); }, gwtest::kHangMs));
     // The frame's ring is part of the control: the pointer's place counts from its corner.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return moved == QPoint(160, 35); }, 3000)) << moved.x() << "," << moved.y();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return moved == QPoint(160, 35); }, gwtest::kHangMs)) << moved.x() << "," << moved.y();
     QApplication::processEvents();
     EXPECT_TRUE(topEdge("rich-edit-mouse-over"));
 
     QCursor::setPos(0, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !edit->MouseOver(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !edit->MouseOver(); }, gwtest::kHangMs));
     QApplication::processEvents();
     EXPECT_FALSE(topEdge("rich-edit-mouse-left"));
 }
@@ -539,7 +540,7 @@ TEST(RichEditWindow, TabMovesTheFocusOnAndNoScrollBarShowsUnlessAsked)
     ASSERT_TRUE(gwtest::FocusArrives(f.text));
     const std::string before = f.edit->PlainTextContent();
     ASSERT_TRUE(gwtest::KeyClick(f.text, Qt::Key_Tab));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f.after->hasFocus(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.after->hasFocus(); }, gwtest::kHangMs));
     EXPECT_TRUE(f.next->Focused());
     EXPECT_EQ(f.edit->PlainTextContent(), before);
     EXPECT_FALSE(f.edit->Modified());
@@ -552,7 +553,7 @@ TEST(RichEditWindow, TabMovesTheFocusOnAndNoScrollBarShowsUnlessAsked)
     EXPECT_EQ(shot.Count(view, QRect(view->width() - 12, 0, 10, view->height()), rtl::clWhite, 8), 10 * view->height());
     // Shift+Tab goes back.
     ASSERT_TRUE(gwtest::KeyClick(f.after, Qt::Key_Backtab, Qt::ShiftModifier));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f.text->hasFocus(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.text->hasFocus(); }, gwtest::kHangMs));
 
     // Asked for, the vertical bar shows and scrolls.
     f.edit->SetScrollBars(ui::ssVertical);
@@ -640,7 +641,7 @@ TEST(RichEditWindow, MaxLengthStopsTypedKeysAndAutoSelectSelectsAllOnTab)
     first->SetFocus();
     ASSERT_TRUE(gwtest::FocusArrives(ui::qt::WidgetOf(*first)));
     ASSERT_TRUE(gwtest::KeyClick(ui::qt::WidgetOf(*first), Qt::Key_Tab));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return text->hasFocus(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text->hasFocus(); }, gwtest::kHangMs));
     EXPECT_EQ(edit->SelStart(), 0);
     EXPECT_EQ(edit->SelLength(), 8);
     EXPECT_EQ(text->textCursor().selectedText().toStdString(), "abcdef12");

@@ -22,6 +22,7 @@
 #include "tests/support/Requires.h"
 #include "tests/support/WindowInput.h"
 #include "tests/support/WindowShot.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ TEST(RichPrintWindow, APrintedPageRendersWithItsTextInsideTheMargins)
     QProcess render;
     render.start("pdftoppm", {"-r", "60", "-f", "1", "-l", "1", "-png", "-singlefile", file,
                               QString::fromStdString((out / "printed-page").string())});
-    ASSERT_TRUE(render.waitForFinished(60000)) << "pdftoppm did not finish (is poppler-utils installed?)";
+    ASSERT_TRUE(render.waitForFinished(gwtest::kHangMs)) << "pdftoppm did not finish (is poppler-utils installed?)";
     ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
     const QImage page(QString::fromStdString((out / "printed-page.png").string()));
     ASSERT_FALSE(page.isNull());

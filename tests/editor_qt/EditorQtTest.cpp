@@ -23,6 +23,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/qt/Peers.h"
 #include "platform/ui/qt/QtUi.h"
+#include "tests/support/Waits.h"
 
 namespace editor {
 namespace {
@@ -45,7 +46,7 @@ protected:
         second->SetParent(form.get());
         second->SetBounds(210, 10, 190, 200);
         form->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(qt::WidgetOf(*form)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(qt::WidgetOf(*form), gwtest::kHangMs));
     }
 
     void TearDown() override
@@ -139,7 +140,7 @@ TEST_F(EditorQtTest, ARightClickShowsTheAssignedMenuElseTheDefaultOne)
         QTest::keyClick(menu, Qt::Key_Return);
     });
     QTest::mouseClick(viewport, Qt::RightButton, {}, QPoint(20, 8));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !captions.empty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !captions.empty(); }, gwtest::kHangMs));
     EXPECT_EQ(captions.size(), 6u);
     QTest::qWait(50);
     EXPECT_EQ(first->SelText(), "pick me");
@@ -160,7 +161,7 @@ TEST_F(EditorQtTest, ARightClickShowsTheAssignedMenuElseTheDefaultOne)
     });
     QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(20, 8), viewport->mapToGlobal(QPoint(20, 8)));
     QApplication::sendEvent(viewport, &request);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.empty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.empty(); }, gwtest::kHangMs));
     EXPECT_TRUE(ownShown);
     EXPECT_EQ(shown, (std::vector<std::string>{"Mine"}));
     // A right-button release alone no longer brings the default menu.

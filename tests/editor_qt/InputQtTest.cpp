@@ -22,6 +22,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/qt/Peers.h"
 #include "platform/ui/qt/QtUi.h"
+#include "tests/support/Waits.h"
 
 namespace editor {
 namespace {
@@ -49,7 +50,7 @@ protected:
         memo->SetParent(form.get());
         memo->SetBounds(10, 10, 300, 200);
         form->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(qt::WidgetOf(*form)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(qt::WidgetOf(*form), gwtest::kHangMs));
         memo->SetFocus();
         ASSERT_TRUE(QTest::qWaitFor([&] { return qt::WidgetOf(*memo)->hasFocus(); }));
     }
@@ -501,7 +502,7 @@ TEST_F(EditorInputTest, HoldingTheButtonBelowTheEdgeScrollsOnATimer)
     EXPECT_EQ(memo->AutoScrollDirection(), 2);
     EXPECT_EQ(memo->AutoScrollSpeed(), 10);
     EXPECT_EQ(memo->TopLine(), 1);  // the first step at once
-    ASSERT_TRUE(QTest::qWaitFor([&] { return memo->TopLine() >= 10; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return memo->TopLine() >= 10; }, gwtest::kHangMs));
     EXPECT_LT(memo->SelLength(), 0);
     EXPECT_EQ(memo->SelStart() + memo->SelLength(), memo->Paragraph(2).Start);
     SendMouse(QEvent::MouseButtonRelease, QPoint(start.x(), memo->ViewHeight() + 30), Qt::LeftButton, Qt::NoButton);

@@ -24,6 +24,7 @@
 #include "tests/support/Requires.h"
 #include "tests/support/WindowInput.h"
 #include "tests/support/WindowShot.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ TEST(EditorWindowTest, AHighlightedKeywordShowsTheHighlightColours)
     memo->SetSelStart(0);
     form.Show();
     QWidget* window = ui::qt::WidgetOf(form);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, gwtest::kHangMs));
     QTest::qWait(300);
 
     // "WHERE" is drawn on the highlight background, mostly: its red letters cover the rest;

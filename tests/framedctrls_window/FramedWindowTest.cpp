@@ -29,6 +29,7 @@
 #include "tests/support/Requires.h"
 #include "tests/support/WindowInput.h"
 #include "tests/support/WindowShot.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ TEST(FramedWindowTest, ShowsFramedControlsAndSavesAScreenshot)
     ASSERT_TRUE(gwtest::ShownActive(window));
     password->SetFocus();
     // Before the list opens, which takes the keyboard while it is up.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return gwtest::HasFocus(*password); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return gwtest::HasFocus(*password); }, gwtest::kHangMs));
     auto* open = qobject_cast<QComboBox*>(ui::qt::WidgetOf(*border));
     ASSERT_NE(open, nullptr);
     open->showPopup();

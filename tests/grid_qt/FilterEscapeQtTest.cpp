@@ -23,6 +23,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/qt/Peers.h"
 #include "platform/ui/qt/QtUi.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TEST(QtFilterEscape, EscapeSwitchesTheFilterOffAndTypedKeysArriveAfterwards)
     log->SetParent(form.get());
     log->SetBounds(10, 10, 100, 80);
     form->Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(ui::qt::WidgetOf(*form)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ui::qt::WidgetOf(*form), gwtest::kHangMs));
     log->SetFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return ui::qt::WidgetOf(*log)->hasFocus(); }));
     ui::Application().ProcessMessages();

@@ -24,6 +24,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/qt/QtUi.h"
 #include "tests/db/MemDataSet.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ protected:
         outside->SetBounds(10, 240, 100, 20);
         ds->Open();
         form->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(ui::qt::WidgetOf(*form)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(ui::qt::WidgetOf(*form), gwtest::kHangMs));
         grid->SetFocus();
         ASSERT_TRUE(QTest::qWaitFor([&] { return ui::qt::WidgetOf(*grid)->hasFocus(); }));
     }

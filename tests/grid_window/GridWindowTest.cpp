@@ -433,6 +433,7 @@ TEST(GridWindowTest, CheckBoxColumnAndPlacedEdit)
 }  // namespace
 
 #include "tests/grid/StandInDataEdit.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -502,7 +503,7 @@ TEST(GridWindowTest, ABoundEditWritesWhatWasTypedWhenTheGridMovesOn)
 
     ASSERT_TRUE(gwtest::KeyClick(editWidget, Qt::Key_Tab));
     // The grid takes the Tab from the edit through the message queue.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return grid->Col() == customerCol + 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grid->Col() == customerCol + 1; }, gwtest::kHangMs));
     EXPECT_EQ(orders.FieldByName("CUSTOMER")->AsString(), "Customer 3 Ltd");
     EXPECT_GE(edit->exits, 1);
     EXPECT_FALSE(edit->Visible());

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <string_view>
 
@@ -27,13 +28,18 @@ inline constexpr const char* kTestPackage = "a test package";
 // A file system of a few KiB mounted in a mount namespace of the test's own (as root).
 inline constexpr const char* kMountNamespace = "a mount namespace";
 
-// True when the run is CI's: the variable CI set to "true" (or "1"), as CI services set it.
+// True when the run is CI's: the variable CI set to "true" in any case (services spell it
+// "true" or "True"), or "1".
 inline bool UnderCI()
 {
     const char* ci = std::getenv("CI");
     if (ci == nullptr) return false;
     const std::string_view value(ci);
-    return value == "true" || value == "1";
+    if (value == "1") return true;
+    return value.size() == 4 && std::tolower(static_cast<unsigned char>(value[0])) == 't' &&
+           std::tolower(static_cast<unsigned char>(value[1])) == 'r' &&
+           std::tolower(static_cast<unsigned char>(value[2])) == 'u' &&
+           std::tolower(static_cast<unsigned char>(value[3])) == 'e';
 }
 
 }  // namespace gwtest

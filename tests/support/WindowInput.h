@@ -19,9 +19,12 @@
 #include <functional>
 #include <string>
 
+#include "tests/support/Waits.h"
+
 namespace gwtest {
 
-inline constexpr int kFocusWaitMs = 5000;
+// The activation and the focus are events of the server's: waited for until only a hang is left.
+inline constexpr int kFocusWaitMs = kHangMs;
 
 // A widget as a failure message names it: its class and object name.
 inline std::string Describe(const QWidget* widget)

@@ -8,8 +8,11 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <QWidget>
 
 #include <string>
+
+#include "tests/support/Waits.h"
 
 namespace gwtest {
 
@@ -25,7 +28,7 @@ public:
         // Openbox says why it left on its standard output.
         process_.setProcessChannelMode(QProcess::MergedChannels);
         process_.start(openbox, {"--sm-disable"});
-        if (!process_.waitForStarted(3000)) {
+        if (!process_.waitForStarted(kHangMs)) {
             why_ = "openbox did not start: " + process_.errorString().toStdString();
             return;
         }
@@ -40,8 +43,8 @@ public:
     {
         if (process_.state() == QProcess::NotRunning) return;
         process_.terminate();
-        if (!process_.waitForFinished(3000)) process_.kill();
-        process_.waitForFinished(1000);
+        if (!process_.waitForFinished(kHangMs)) process_.kill();
+        process_.waitForFinished(kHangMs);
     }
     TWindowManager(const TWindowManager&) = delete;
     TWindowManager& operator=(const TWindowManager&) = delete;
@@ -59,5 +62,13 @@ private:
     bool other_ = false;
     std::string why_;
 };
+
+// Waits until the window manager has put `window` (a top-level widget) in its frame: until
+// then the window's place and size on the screen are not those it ends up with. A window
+// manager that has just started takes its time on a busy machine.
+inline bool Framed(QWidget* window)
+{
+    return QTest::qWaitFor([&] { return window->frameGeometry() != window->geometry(); }, kHangMs);
+}
 
 }  // namespace gwtest

@@ -29,6 +29,7 @@
 
 #include "platform/rtl/Colors.h"
 #include "platform/ui/ComCtrls.h"
+#include "tests/support/Waits.h"
 #include "platform/ui/qt/QtUi.h"
 
 namespace gwtest {
@@ -143,7 +144,7 @@ inline void PaintPending()
 // taken from its top-level window.
 inline TShot ShootWindow(QWidget* window, const std::string& area, const std::string& name, int settleMs = 200)
 {
-    if (window == nullptr || !QTest::qWaitForWindowExposed(window)) {
+    if (window == nullptr || !QTest::qWaitForWindowExposed(window, kHangMs)) {
         ADD_FAILURE() << "the window for " << name << " is not on screen";
         return {};
     }

@@ -28,6 +28,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/qt/Peers.h"
 #include "platform/ui/qt/QtUi.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ protected:
         probe->SetParent(form.get());
         probe->SetBounds(10, 10, 100, 80);
         form->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(qt::WidgetOf(*form)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(qt::WidgetOf(*form), gwtest::kHangMs));
         probe->SetFocus();
         ASSERT_TRUE(QTest::qWaitFor([&] { return qt::WidgetOf(*probe)->hasFocus(); }));
     }
@@ -143,7 +144,7 @@ TEST_F(QtBusyWaitTest, PaintsDropsInputAndHoldsPostedWorkAndTimersTillTheEnd)
     }
     work.join();
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return called && ticks > 0; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return called && ticks > 0; }, gwtest::kHangMs));
     probe->KillTimer(7);
     timer.SetEnabled(false);
     // Each held thing once, the timer that came due many times among them; the input never.
@@ -191,7 +192,7 @@ TEST_F(QtBusyWaitTest, LookingForAWaitingKeyHoldsPostedWorkTillItsEnd)
     EXPECT_EQ(probe->log, Log{});
     EXPECT_FALSE(called);
     Application().ProcessMessages();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return called; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return called; }, gwtest::kHangMs));
     EXPECT_EQ(probe->log, (Log{"posted", "keydown"}));
     EXPECT_EQ(probe->keys, "A");
 }

@@ -21,6 +21,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/qt/QtUi.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ protected:
         form->Show();
         view = qobject_cast<QAbstractItemView*>(qt::WidgetOf(*list));
         ASSERT_NE(view, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(qt::WidgetOf(*form)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(qt::WidgetOf(*form), gwtest::kHangMs));
     }
     void TearDown() override
     {
@@ -136,7 +137,7 @@ TEST_P(CheckListQtTest, AClickOnABoxTogglesThatItemOnly)
 TEST_P(CheckListQtTest, SpaceTogglesTheFocusedItem)
 {
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, Text(1));
-    ASSERT_TRUE(view->hasFocus() || QTest::qWaitFor([&] { return view->hasFocus(); }, 1000));
+    ASSERT_TRUE(view->hasFocus() || QTest::qWaitFor([&] { return view->hasFocus(); }, gwtest::kHangMs));
     QTest::keyClick(view, Qt::Key_Space);
     EXPECT_EQ(Checks(), (std::vector<bool>{false, true, false, false}));
     // The focus moves on by click and by arrow key; Space follows it.

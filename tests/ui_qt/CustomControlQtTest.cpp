@@ -24,6 +24,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/qt/Peers.h"
 #include "platform/ui/qt/QtUi.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ protected:
         other->SetParent(form.get());
         other->SetBounds(150, 10, 100, 100);
         form->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(qt::WidgetOf(*form)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(qt::WidgetOf(*form), gwtest::kHangMs));
         viewport = qt::PeerOf(*probe)->MouseWidget();
         ASSERT_NE(viewport, nullptr);
     }
@@ -283,7 +284,7 @@ TEST_F(QtCustomControlTest, TimersAndPostedMessagesRunOnTheEventLoop)
 {
     probe->log.clear();
     probe->SetTimer(7, 10);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return probe->log.size() >= 2; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probe->log.size() >= 2; }, gwtest::kHangMs));
     probe->KillTimer(7);
     EXPECT_EQ(probe->log[0], "timer 7");
     QTest::qWait(30);
@@ -294,7 +295,7 @@ TEST_F(QtCustomControlTest, TimersAndPostedMessagesRunOnTheEventLoop)
     for (int i = 1; i <= 5; ++i) probe->PostMessage(WM_USER, i);
     other->PostMessage(WM_USER, 99);
     EXPECT_TRUE(probe->log.empty());  // nothing runs before the loop does
-    ASSERT_TRUE(QTest::qWaitFor([&] { return probe->log.size() == 5; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probe->log.size() == 5; }, gwtest::kHangMs));
     EXPECT_EQ(probe->log, (Log{"posted 1", "posted 2", "posted 3", "posted 4", "posted 5"}));
     EXPECT_EQ(other->log.back(), "posted 99");
 }
@@ -334,7 +335,7 @@ TEST_F(QtCustomControlTest, CursorsFromPictures)
     Screen().SetCursorImage(5, picture, {1, 1});
     probe->SetCursor(5);
     QTest::mouseMove(viewport, QPoint(20, 20));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewport->cursor().pixmap().isNull(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewport->cursor().pixmap().isNull(); }, gwtest::kHangMs));
     EXPECT_EQ(viewport->cursor().hotSpot(), QPoint(1, 1));
 }
 
@@ -444,7 +445,7 @@ TEST_F(QtOwnerDrawTest, ListBoxItemsAndPageTabsAreDrawnByTheirOwner)
         pc->Canvas()->FillRect(rect);
     };
     form.Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(qt::WidgetOf(form)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(qt::WidgetOf(form), gwtest::kHangMs));
 
     auto* widget = qobject_cast<QListView*>(qt::WidgetOf(*list));
     ASSERT_NE(widget, nullptr);

@@ -15,6 +15,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/qt/QtUi.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ TEST_F(ListScrollQtTest, AFailureWhileFollowingTheScrollBarIsReported)
     auto* view = qobject_cast<QAbstractItemView*>(qt::WidgetOf(*list));
     ASSERT_NE(view, nullptr);
     QScrollBar* bar = view->verticalScrollBar();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 5; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 5; }, gwtest::kHangMs));
 
     EXPECT_NO_THROW(bar->setValue(5));
     EXPECT_EQ(reported, (std::vector<std::string>{"cannot follow row 5"}));

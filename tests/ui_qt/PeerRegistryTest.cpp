@@ -24,6 +24,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/qt/Peers.h"
 #include "platform/ui/qt/QtUi.h"
+#include "tests/support/Waits.h"
 
 namespace testpeers {
 
@@ -96,7 +97,7 @@ protected:
     void Show()
     {
         form->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(qt::WidgetOf(*form)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(qt::WidgetOf(*form), gwtest::kHangMs));
     }
     std::unique_ptr<TForm> form;
 };

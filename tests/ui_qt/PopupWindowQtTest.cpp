@@ -23,6 +23,7 @@
 #include "platform/ui/qt/Peers.h"
 #include "platform/ui/qt/QtConvert.h"
 #include "platform/ui/qt/QtUi.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ protected:
         edit->SetParent(form.get());
         edit->SetBounds(10, 10, 120, 24);
         form->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(qt::WidgetOf(*form)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(qt::WidgetOf(*form), gwtest::kHangMs));
         edit->SetFocus();
         QApplication::processEvents();
         ASSERT_EQ(QApplication::focusWidget(), qt::WidgetOf(*edit));
@@ -75,7 +76,7 @@ TEST_F(QtPopupWindowTest, StaysWithinTheWorkAreaOnTopAndNeverTakesTheFocus)
 
     QWidget* window = qt::WidgetOf(*popup);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, gwtest::kHangMs));
     EXPECT_TRUE(window->isWindow());
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));

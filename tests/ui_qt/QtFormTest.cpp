@@ -34,6 +34,7 @@
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/qt/QtUi.h"
 #include "tests/ui/SampleForm.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ protected:
         form->Show();
         window = qt::WidgetOf(*form);
         ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, gwtest::kHangMs));
         form->log.clear();
     }
 
@@ -607,7 +608,7 @@ TEST_F(QtFormTest, AWindowUsableDuringModalTakesClicksWhileAModalFormRuns)
     auto usable = std::make_unique<TAllControlsForm>(nullptr);
     usable->SetUsableDuringModal(true);
     usable->Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(qt::WidgetOf(*usable)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(qt::WidgetOf(*usable), gwtest::kHangMs));
     auto dialog = std::make_unique<TAllControlsForm>(nullptr);
     std::unique_ptr<TAllControlsForm> late;
     struct Seen {
@@ -623,7 +624,7 @@ TEST_F(QtFormTest, AWindowUsableDuringModalTakesClicksWhileAModalFormRuns)
         late = std::make_unique<TAllControlsForm>(nullptr);
         late->SetUsableDuringModal(true);
         late->Show();                    // shown while it runs (help asked for from the dialog)
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(qt::WidgetOf(*late)));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(qt::WidgetOf(*late), gwtest::kHangMs));
         QTest::qWait(50);
         late->log.clear();
         seen.during = clickOk(*late);

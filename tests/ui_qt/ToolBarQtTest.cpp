@@ -15,6 +15,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/qt/QtUi.h"
 #include "tests/support/WindowShot.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST(ToolBarQtTest, ADisabledCaptionStandsOutFromTheBar)
     disabled->SetCaption("Save Pages");
     disabled->SetEnabled(false);
     form.Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(ui::qt::WidgetOf(form)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ui::qt::WidgetOf(form), gwtest::kHangMs));
     gwtest::SaveWindowShot(ui::qt::WidgetOf(form), "ui_qt", "ToolBarDisabledCaption");
     const int background = QColor(192, 192, 192).lightness();  // the bar's button face
     const int on = DarkestLightness(ui::qt::WidgetOf(*enabled));

@@ -19,6 +19,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/qt/QtUi.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ TEST_F(WindowLookQtTest, DisabledControlsShowGreyedText)
     label->SetBounds(10, 50, 80, 20);
     label->SetCaption("Records");
     form.Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(qt::WidgetOf(form)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(qt::WidgetOf(form), gwtest::kHangMs));
     // The text, inside the button's frame (which may stay as dark as it was).
     QWidget* buttonWidget = qt::WidgetOf(*button);
     QWidget* labelWidget = qt::WidgetOf(*label);
@@ -141,7 +142,7 @@ TEST_F(WindowLookQtTest, OwnerDrawnTabsHaveRoomForTheirBoldCaption)
         canvas->TextOut(rect.Left + offset, rect.Top + offset, pc->PageOfTab(index)->Caption());
     };
     form.Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(qt::WidgetOf(form)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(qt::WidgetOf(form), gwtest::kHangMs));
     auto* bar = qt::WidgetOf(*pages)->findChild<QTabBar*>();
     ASSERT_NE(bar, nullptr);
     for (int tab = 0; tab < 3; ++tab) {

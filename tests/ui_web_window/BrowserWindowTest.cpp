@@ -28,14 +28,11 @@
 #include "platform/ui/qt/QtUi.h"
 #include "platform/ui/qt/web/QtWeb.h"
 #include "tests/support/Requires.h"
+#include "tests/support/Waits.h"
 #include "tests/support/WindowManager.h"
 #include "tests/support/WindowShot.h"
 
 namespace {
-
-// A window mapped while the web engine starts its processes on a loaded machine can take
-// well over the default five seconds to be exposed.
-constexpr int kExposeWaitMs = 30000;
 
 using namespace ui;
 
@@ -74,7 +71,7 @@ protected:
         bool loaded = false;
         browser.OnDocumentComplete = [&](classes::TObject*, const std::string&) { loaded = true; };
         browser.Navigate(page_.string());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }, gwtest::kHangMs));
         QTest::qWait(500);  // the window manager's answer to anything the page did
         browser.OnDocumentComplete = nullptr;
     }
@@ -117,7 +114,7 @@ TEST_F(BrowserWindowTest, WindowsShowWithoutTheGlDriverUntilAPageComes)
     window.Show();
     QWidget* w = qt::WidgetOf(window);
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, kExposeWaitMs));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, gwtest::kHangMs));
     browser->Navigate(page_.string());
     QTest::qWait(200);
     EXPECT_FALSE(Mapped(kEngine));
@@ -126,7 +123,7 @@ TEST_F(BrowserWindowTest, WindowsShowWithoutTheGlDriverUntilAPageComes)
     EXPECT_TRUE(loaded.empty());
 
     page->SetVisible(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.empty(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.empty(); }, gwtest::kHangMs));
     EXPECT_EQ(loaded, std::vector<std::string>{"file://" + page_.string()});
     EXPECT_TRUE(Mapped(kEngine));
     QTest::qWait(300);
@@ -167,11 +164,13 @@ TEST_F(BrowserWindowTest, TheFirstPageShownLeavesItsWindowAsItWas)
         window->Show();
         QWidget* w = qt::WidgetOf(*window);
         ASSERT_NE(w, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w, kExposeWaitMs));
-        QTest::qWait(500);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w, gwtest::kHangMs));
+        ASSERT_TRUE(gwtest::Framed(w));
         if (mdi) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return w->isMaximized(); }, 3000));
+            // Maximised by the window manager: larger than the size asked for.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return w->isMaximized() && w->width() > 640; }, gwtest::kHangMs));
         }
+        QTest::qWait(500);  // the window manager's answer to anything else
         const WId id = w->winId();
         const QRect place = w->geometry();
         const bool maximised = w->isMaximized();
@@ -221,7 +220,7 @@ TEST_F(BrowserWindowTest, AKeyPressedInThePagePassesTheApplicationsKeyFilters)
     window->Show();
     QWidget* w = qt::WidgetOf(*window);
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, kExposeWaitMs));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, gwtest::kHangMs));
     TWebBrowser* browser = ShowPage(*window);
     QWidget* page = qt::WidgetOf(*browser);
     ASSERT_NE(page, nullptr);
@@ -230,7 +229,7 @@ TEST_F(BrowserWindowTest, AKeyPressedInThePagePassesTheApplicationsKeyFilters)
     ASSERT_TRUE(QTest::qWaitFor([&] {
         QWidget* focus = QApplication::focusWidget();
         return focus != nullptr && page->isAncestorOf(focus);
-    }, 5000)) << (QApplication::focusWidget() != nullptr
+    }, gwtest::kHangMs)) << (QApplication::focusWidget() != nullptr
                       ? QApplication::focusWidget()->metaObject()->className() : "no focus widget");
     std::vector<std::pair<TKey, bool>> seen;
     TWinControl* target = nullptr;

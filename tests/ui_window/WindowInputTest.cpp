@@ -15,6 +15,7 @@
 #include "tests/support/Requires.h"
 #include "tests/support/WindowInput.h"
 #include "tests/support/WindowShot.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -42,8 +43,8 @@ protected:
         first.Show();
         second.Show();
         // Both mapped: each has asked for the activation.
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(ui::qt::WidgetOf(first)));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(ui::qt::WidgetOf(second)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(ui::qt::WidgetOf(first), gwtest::kHangMs));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(ui::qt::WidgetOf(second), gwtest::kHangMs));
     }
 
     ui::TForm first{nullptr}, second{nullptr};

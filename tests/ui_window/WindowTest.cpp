@@ -20,6 +20,7 @@
 #include "tests/support/Requires.h"
 #include "tests/support/WindowShot.h"
 #include "tests/ui/SampleForm.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -48,9 +49,9 @@ TEST(WindowTest, ShowsTheSampleFormAndSavesAScreenshot)
     form.C<ui::TCheckListBox>("CheckListBox1")->SetChecked(1, true);
     form.Show();
     QWidget* window = ui::qt::WidgetOf(form);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, gwtest::kHangMs));
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, gwtest::kHangMs));
     form.C<ui::TEdit>("Edit1")->SetFocus();
     const gwtest::TShot controls = gwtest::ShootWindow(window, "ui", "AllControls");
     ASSERT_TRUE(controls.Taken());

@@ -25,6 +25,7 @@
 #include "tests/vquery/VQueryTestSupport.h"
 #include "vquery/Canvas.h"
 #include "vquery/VQuery.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ protected:
         a = Q().AddTable("A", {10, 10}, true);
         b = Q().AddTable("B", {200, 50}, true);
         form->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(ui::qt::WidgetOf(*form)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(ui::qt::WidgetOf(*form), gwtest::kHangMs));
     }
     void TearDown() override
     {
