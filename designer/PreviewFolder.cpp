@@ -10,12 +10,12 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
-#include <random>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileSetJournal.h"
 #include "platform/rtl/Log.h"
 
 namespace designer {
@@ -25,14 +25,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kDiscardedSuffix = ".discarded";
-
-std::string RandomHex()
-{
-    static std::mt19937_64 random{std::random_device{}()};
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(random()));
-    return text;
-}
 
 // Removes the folders named `prefix`*".discarded" in `parent` until `stop` is set; a file
 // that cannot be removed is logged and left, its folder with it.
@@ -141,7 +133,7 @@ void TPreviewFolder::Empty()
     std::error_code ec;
     bool movedAside = false;
     if (fs::exists(fs::symlink_status(folder_, ec))) {
-        fs::rename(folder_, parent_ + prefix_ + RandomHex() + kDiscardedSuffix, ec);
+        fs::rename(folder_, parent_ + prefix_ + rtl::fileset::RandomHex() + kDiscardedSuffix, ec);
         if (ec) throw rtl::EFCreateError("Cannot create folder \"" + folder_ + "\". " + ec.message());
         movedAside = true;
     }

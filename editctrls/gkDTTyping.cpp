@@ -9,6 +9,7 @@
 #include "platform/db/Fields.h"
 #include "platform/ui/Clipbrd.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/KeyTable.h"
 #include "platform/ui/Screen.h"
 
 namespace editctrls {
@@ -34,23 +35,26 @@ bool Fail()
     return false;
 }
 
-struct TKeyRow {
-    ui::TKey Key;
-    TDTKeyAction Plain;
-    TDTKeyAction Shifted;
-};
+using ui::TKeyNeed::Any;
+using ui::TKeyNeed::Down;
+using ui::TKeyNeed::Up;
+using TEditKey = ui::TKeyEntry<TDTKeyAction>;
 
-constexpr std::array<TKeyRow, 9> kEditKeys{{
-    {ui::VK_LEFT, TDTKeyAction::PartLeft, TDTKeyAction::None},
-    {ui::VK_RIGHT, TDTKeyAction::PartRight, TDTKeyAction::ShiftRight},
-    {ui::VK_UP, TDTKeyAction::StepUp, TDTKeyAction::StepUp},
-    {ui::VK_DOWN, TDTKeyAction::StepDown, TDTKeyAction::StepDown},
-    {ui::VK_HOME, TDTKeyAction::Home, TDTKeyAction::SelectWhole},
-    {ui::VK_END, TDTKeyAction::End, TDTKeyAction::SelectWhole},
-    {ui::VK_DELETE, TDTKeyAction::Clear, TDTKeyAction::Clear},
-    {ui::VK_BACK, TDTKeyAction::Back, TDTKeyAction::Back},
-    {ui::VK_SPACE, TDTKeyAction::SpaceRight, TDTKeyAction::SpaceRight},
-}};
+// Shift changes Right, Home and End and takes Left away; Ctrl and Alt are not read.
+constexpr TEditKey kEditKeys[] = {
+    {ui::VK_LEFT, Any, Up, Any, TDTKeyAction::PartLeft},
+    {ui::VK_RIGHT, Any, Down, Any, TDTKeyAction::ShiftRight},
+    {ui::VK_RIGHT, Any, Up, Any, TDTKeyAction::PartRight},
+    {ui::VK_HOME, Any, Down, Any, TDTKeyAction::SelectWhole},
+    {ui::VK_HOME, Any, Up, Any, TDTKeyAction::Home},
+    {ui::VK_END, Any, Down, Any, TDTKeyAction::SelectWhole},
+    {ui::VK_END, Any, Up, Any, TDTKeyAction::End},
+    {ui::VK_UP, Any, Any, Any, TDTKeyAction::StepUp},
+    {ui::VK_DOWN, Any, Any, Any, TDTKeyAction::StepDown},
+    {ui::VK_DELETE, Any, Any, Any, TDTKeyAction::Clear},
+    {ui::VK_BACK, Any, Any, Any, TDTKeyAction::Back},
+    {ui::VK_SPACE, Any, Any, Any, TDTKeyAction::SpaceRight},
+};
 
 // Keys that give an empty picker a value before they act.
 bool GivesValueWhenEmpty(ui::TKey key)
@@ -63,8 +67,9 @@ bool GivesValueWhenEmpty(ui::TKey key)
 
 TDTKeyAction DecodeEditKey(ui::TKey key, ui::TShiftState shift)
 {
-    for (const TKeyRow& row : kEditKeys)
-        if (row.Key == key) return shift.Contains(ui::ssShift) ? row.Shifted : row.Plain;
+    if (const TDTKeyAction action = ui::DecodeKey<TDTKeyAction>(kEditKeys, key, shift, TDTKeyAction::None);
+        action != TDTKeyAction::None)
+        return action;
     if (key >= '0' && key <= '9') return TDTKeyAction::Digit;
     if (key >= 'A' && key <= 'Z') return TDTKeyAction::Letter;
     return TDTKeyAction::None;

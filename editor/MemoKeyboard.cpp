@@ -18,28 +18,6 @@ namespace {
 
 bool IsBlankOrTab(char c) noexcept { return c == ' ' || c == kTab; }
 
-std::string Utf8Of(char32_t c)
-{
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        if (c >= 0xD800 && c < 0xE000) return {};
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x110000) {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
-
 }  // namespace
 
 using enum TMemoAction;
@@ -725,8 +703,9 @@ void TMemoKeyboard::TypeCharacter(char32_t c)
     if (c < 31 || c == 127) {
         ControlCharacter(c);
     } else {
-        const std::string text = Utf8Of(c);
-        if (text.empty()) return;
+        // A code point no text can hold (a lone surrogate, past U+10FFFF) types nothing.
+        if (!rtl::IsUnicodeScalar(c)) return;
+        const std::string text = rtl::Utf8Of(c);
         const TParagraphRec& rec = m.paragraphs_[m.SelPar()];
         const bool atEnd = m.selLength_ == 0 && m.selStart_ == rec.Start + rec.Length();
         if (c == ' ' && atEnd && m.options_[tmoDiscardTrailingSpaces] && m.options_[tmoKeepColumnPos]) {

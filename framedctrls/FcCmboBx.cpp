@@ -21,28 +21,7 @@ constexpr char32_t kBackspace = 8;
 constexpr char32_t kEnter = 13;
 constexpr char32_t kEscape = 27;
 
-bool Printable(char32_t c) { return c >= 32 && c != 127 && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF); }
-
-std::string Utf8(char32_t c)
-{
-    std::string s;
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += static_cast<char>(0xE0 | (c >> 12));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (c >> 18));
-        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return s;
-}
+bool Printable(char32_t c) { return c >= 32 && c != 127 && rtl::IsUnicodeScalar(c); }
 
 // The text without its last character (a whole UTF-8 sequence).
 std::string DropLastChar(const std::string& s) { return s.substr(0, rtl::Utf8PrevCharStart(s, s.size())); }
@@ -227,7 +206,7 @@ void TFcCustomComboBox::SearchChar(char32_t c)
     }
     if (Printable(c)) {
         searching_ = true;
-        FindAndSelect(searchText_ + Utf8(c), c);
+        FindAndSelect(searchText_ + rtl::Utf8Of(c), c);
         RestartSearchTimer();
         searching_ = false;
     }
@@ -284,8 +263,8 @@ bool TFcCustomComboBox::EditChar(char32_t c)
     if (!Printable(c)) return true;
     std::string s = text;
     if (length > 0) s.erase(start, length);
-    s.insert(std::min<std::size_t>(start, s.size()), Utf8(c));
-    const int caret = start + static_cast<int>(Utf8(c).size());
+    s.insert(std::min<std::size_t>(start, s.size()), rtl::Utf8Of(c));
+    const int caret = start + static_cast<int>(rtl::Utf8Of(c).size());
     searchText_ = s;
     if (AutoComplete(s, 0)) return true;
     // Typed as it is: the text with the character, the caret after it.

@@ -206,7 +206,7 @@ private:
             std::string s;
             char32_t c = std::get<char32_t>(value);
             if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = U'?';
-            AppendUtf8(s, c);
+            rtl::AppendUtf8(s, c);
             return TTextValue::MakeString(std::move(s));
         }
         case TPropKind::Float:

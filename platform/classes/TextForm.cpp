@@ -298,7 +298,7 @@ private:
                     ++digits;
                 }
                 if (digits == 0 || (code >= 0xD800 && code <= 0xDFFF)) Fail("Invalid character code");
-                AppendUtf8(out, static_cast<char32_t>(code));
+                rtl::AppendUtf8(out, static_cast<char32_t>(code));
             }
         }
         return out;
@@ -672,25 +672,6 @@ private:
 };
 
 }  // namespace
-
-void AppendUtf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 bool DecodeSingleUtf8(std::string_view text, char32_t& codePoint)
 {

@@ -98,8 +98,6 @@ TTextObject ParseObjectText(std::string_view text);
 // The object in the text form, every line ending with CR LF.
 std::string FormatObjectText(const TTextObject& object);
 
-// UTF-8 of one code point (characters of texts and "#" codes).
-void AppendUtf8(std::string& out, char32_t codePoint);
 // The code point of a text holding exactly one valid UTF-8 character.
 bool DecodeSingleUtf8(std::string_view text, char32_t& codePoint);
 

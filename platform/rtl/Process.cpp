@@ -192,24 +192,34 @@ void KeepTail(std::string& tail, const char* data, std::size_t size, std::size_t
 }
 
 // Reads the program's output into the tail until the program ends or is given up, then ends
-// its group and reads what is left.
+// its group and reads what is left. Once every writer has closed the output, poll would answer
+// at once for ever (a hung-up pipe is always readable): from then on the process alone is
+// waited for, woken by the give-up signal or a short period, never by the pipe.
 void Watch(pid_t pid, int out, std::size_t tailBytes, const std::shared_ptr<TRunState>& state)
 {
     char buffer[65536];
     std::string tail;
     int status = 0;
-    bool reaped = false, gaveUp = false;
+    bool reaped = false, gaveUp = false, outputOpen = true;
     for (;;) {
-        pollfd p{out, POLLIN, 0};
-        if (::poll(&p, 1, 50) > 0) {
-            const ssize_t got = ::read(out, buffer, sizeof buffer);
-            if (got > 0) KeepTail(tail, buffer, static_cast<std::size_t>(got), tailBytes);
+        if (outputOpen) {
+            pollfd p{out, POLLIN, 0};
+            if (::poll(&p, 1, 50) > 0) {
+                const ssize_t got = ::read(out, buffer, sizeof buffer);
+                if (got > 0) {
+                    KeepTail(tail, buffer, static_cast<std::size_t>(got), tailBytes);
+                } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+                    ::close(out);
+                    outputOpen = false;
+                }
+            }
         }
         if (::waitpid(pid, &status, WNOHANG) == pid) {
             reaped = true;
             break;
         }
-        std::lock_guard lock(state->mutex);
+        std::unique_lock lock(state->mutex);
+        if (!outputOpen) state->changed.wait_for(lock, std::chrono::milliseconds(50), [&] { return state->giveUp; });
         if (state->giveUp) {
             gaveUp = true;
             break;
@@ -221,14 +231,16 @@ void Watch(pid_t pid, int out, std::size_t tailBytes, const std::shared_ptr<TRun
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
     }
-    // Not waiting for the end of the output: a process that left the group may hold it open.
-    ::fcntl(out, F_SETFL, ::fcntl(out, F_GETFL) | O_NONBLOCK);
-    for (ssize_t got; (got = ::read(out, buffer, sizeof buffer)) != 0;) {
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) break;
-        KeepTail(tail, buffer, static_cast<std::size_t>(got), tailBytes);
+    if (outputOpen) {
+        // Not waiting for the end of the output: a process that left the group may hold it open.
+        ::fcntl(out, F_SETFL, ::fcntl(out, F_GETFL) | O_NONBLOCK);
+        for (ssize_t got; (got = ::read(out, buffer, sizeof buffer)) != 0;) {
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) break;
+            KeepTail(tail, buffer, static_cast<std::size_t>(got), tailBytes);
+        }
+        ::close(out);
     }
-    ::close(out);
     std::lock_guard lock(state->mutex);
     state->run.ended = !gaveUp;
     state->run.exitCode = !gaveUp && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -280,6 +292,7 @@ TWatchedRun RunWatched(const std::string& program, const std::vector<std::string
             lock.lock();
             if (stopped || std::chrono::steady_clock::now() >= deadline) {
                 state->giveUp = true;
+                state->changed.notify_all();
                 break;
             }
         }

@@ -52,7 +52,7 @@ char32_t DecodeAt(std::string_view s, std::size_t pos, std::size_t& len) noexcep
 // Byte length of the UTF-8 form of a code point.
 std::size_t EncodedLength(char32_t c) noexcept { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
 
-// Writes the UTF-8 form of `c` at `out` (EncodedLength(c) bytes).
+// Writes the UTF-8 form of `c` at `out` (EncodedLength(c) bytes); `c` is a Unicode scalar.
 void EncodeAt(char32_t c, char* out) noexcept
 {
     auto put = [&](std::size_t i, unsigned v) { out[i] = static_cast<char>(static_cast<unsigned char>(v)); };
@@ -192,6 +192,21 @@ bool ParseInteger(std::string_view s, int bits, std::int64_t& value) noexcept
 }
 
 }  // namespace
+
+void AppendUtf8(std::string& out, char32_t c)
+{
+    if (!IsUnicodeScalar(c)) c = 0xFFFD;
+    const std::size_t at = out.size();
+    out.resize(at + EncodedLength(c));
+    EncodeAt(c, out.data() + at);
+}
+
+std::string Utf8Of(char32_t c)
+{
+    std::string out;
+    AppendUtf8(out, c);
+    return out;
+}
 
 // ---- Case ----------------------------------------------------------------------------------
 

@@ -231,6 +231,14 @@ std::size_t Utf8CharCount(std::string_view s) noexcept;
 // Length in UTF-16 code units, as the window system's strings count a text: two for a
 // character beyond the basic plane, one for any other character (a stray byte included).
 std::size_t Utf16Length(std::string_view s) noexcept;
+// True when `c` is a Unicode scalar value, the only code points UTF-8 may hold: not a
+// surrogate (U+D800 to U+DFFF) and not past U+10FFFF.
+constexpr bool IsUnicodeScalar(char32_t c) noexcept { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
+// Appends the UTF-8 form of `c`; a code point UTF-8 cannot hold (see IsUnicodeScalar) is
+// written as U+FFFD, so what this writes is always valid UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
+// The UTF-8 form of `c`, as AppendUtf8 writes it.
+std::string Utf8Of(char32_t c);
 // True when `s` is entirely valid UTF-8.
 bool IsValidUtf8(std::string_view s) noexcept;
 // `text` without the UTF-8 byte-order mark an editor may leave at its start.

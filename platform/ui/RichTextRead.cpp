@@ -24,13 +24,8 @@ constexpr std::array<char32_t, 32> kCp1252High = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-// A code point as UTF-8; one that is no character (a lone surrogate, past U+10FFFF) as U+FFFD.
-void AppendUtf8(std::string& out, char32_t c) {
-    classes::AppendUtf8(out, c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) ? char32_t{0xFFFD} : c);
-}
-
 void AppendCp1252(std::string& out, unsigned char byte) {
-    AppendUtf8(out, byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : char32_t{byte});
+    rtl::AppendUtf8(out, byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : char32_t{byte});
 }
 
 std::string IconvName(int codePage) {
@@ -668,14 +663,14 @@ private:
             const char32_t full = 0x10000 + ((*highSurrogate_ - 0xD800) << 10) + (c - 0xDC00);
             highSurrogate_.reset();
             std::string s;
-            AppendUtf8(s, full);
+            rtl::AppendUtf8(s, full);
             Text(s);
         } else if (c >= 0xD800 && c <= 0xDBFF) {
             FlushSurrogate();
             highSurrogate_ = c;
         } else if (c >= 0x20 || c == '\t' || c == '\v') {  // other control characters are dropped
             std::string s;
-            AppendUtf8(s, c);
+            rtl::AppendUtf8(s, c);
             Text(s);
         }
         skip_ = cur_.unicodeSkip;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editctrls/gkDBDateTimePicker.h"
+#include "editctrls/gkDTTyping.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Formatting.h"
 #include "platform/rtl/Log.h"
@@ -58,6 +59,31 @@ public:
     std::function<void()> previousBeep;
     int beeps = 0;
 };
+
+// What an editing key means, with and without Shift (and with Ctrl or Alt, which change none).
+TEST(PickerKeys, ShiftChangesRightHomeAndEndAndTakesLeftAway)
+{
+    using A = TDTKeyAction;
+    struct Case {
+        ui::TKey key;
+        A plain, shifted;
+    };
+    const Case cases[] = {
+        {ui::VK_LEFT, A::PartLeft, A::None},     {ui::VK_RIGHT, A::PartRight, A::ShiftRight},
+        {ui::VK_HOME, A::Home, A::SelectWhole},  {ui::VK_END, A::End, A::SelectWhole},
+        {ui::VK_UP, A::StepUp, A::StepUp},       {ui::VK_DOWN, A::StepDown, A::StepDown},
+        {ui::VK_DELETE, A::Clear, A::Clear},     {ui::VK_BACK, A::Back, A::Back},
+        {ui::VK_SPACE, A::SpaceRight, A::SpaceRight}, {ui::TKey('7'), A::Digit, A::Digit},
+        {ui::TKey('Q'), A::Letter, A::Letter},   {ui::VK_F5, A::None, A::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(DecodeEditKey(c.key, {}), c.plain);
+        EXPECT_EQ(DecodeEditKey(c.key, {ui::ssCtrl}), c.plain);
+        EXPECT_EQ(DecodeEditKey(c.key, {ui::ssShift}), c.shifted);
+        EXPECT_EQ(DecodeEditKey(c.key, {ui::ssShift, ui::ssAlt}), c.shifted);
+    }
+}
 
 TEST_F(PickerTest, ShownTexts)
 {

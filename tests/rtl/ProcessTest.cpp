@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -117,6 +118,31 @@ TEST_F(ProcessTest, FindExecutableAndRunAndCapture)
     EXPECT_FALSE(rtl::RunAndCapture(Path("no-such-program"), {}, out));
     EXPECT_EQ(out, "");
     EXPECT_FALSE(rtl::RunAndCapture("sh", {"-c", "sleep 5"}, out, 200));  // killed after the time given
+}
+
+// Processor time this whole process has used so far.
+std::chrono::nanoseconds ProcessorTime()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+// A program that closes its output and goes on running is waited for, not watched through its
+// hung-up output: the watcher costs next to no processor time meanwhile, and the end and the
+// exit code still arrive.
+TEST_F(ProcessTest, AProgramThatClosesItsOutputIsWaitedForWithoutSpinning)
+{
+    const auto before = ProcessorTime();
+    const rtl::TWatchedRun run =
+        rtl::RunWatched("/bin/sh", {"-c", "echo said; exec >&- 2>&-; sleep 2; exit 7"}, 10 * 60 * 1000);
+    const auto used = ProcessorTime() - before;
+    EXPECT_TRUE(run.started);
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(run.exitCode, 7);
+    EXPECT_EQ(run.tail, "said\n");
+    // Spinning on the closed pipe took a whole processor for the two seconds.
+    EXPECT_LT(used, std::chrono::milliseconds(250));
 }
 
 }  // namespace

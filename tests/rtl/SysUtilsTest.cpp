@@ -296,6 +296,41 @@ TEST(SysUtilsUtf8, SequenceLengthsAndCounts)
     EXPECT_TRUE(IsValidUtf8(s));
 }
 
+// The encoder at the edges of each length and of what UTF-8 may hold: every form it writes
+// decodes back to the code point, and what UTF-8 cannot hold is written as U+FFFD.
+TEST(SysUtilsUtf8, EncoderEdges)
+{
+    struct Case {
+        char32_t c;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {0x00, std::string(1, '\0')},
+        {0x7F, "\x7F"},
+        {0x80, "\xC2\x80"},
+        {0x7FF, "\xDF\xBF"},
+        {0x800, "\xE0\xA0\x80"},
+        {0xD7FF, "\xED\x9F\xBF"},
+        {0xD800, "\xEF\xBF\xBD"},   // a surrogate
+        {0xDFFF, "\xEF\xBF\xBD"},
+        {0xE000, "\xEE\x80\x80"},
+        {0xFFFF, "\xEF\xBF\xBF"},
+        {0x10000, "\xF0\x90\x80\x80"},
+        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+        {0x110000, "\xEF\xBF\xBD"},  // past the last code point
+        {0xFFFFFFFF, "\xEF\xBF\xBD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<unsigned>(c.c));
+        EXPECT_EQ(Utf8Of(c.c), c.utf8);
+        std::string appended = "x";
+        AppendUtf8(appended, c.c);
+        EXPECT_EQ(appended, "x" + c.utf8);
+        EXPECT_TRUE(IsValidUtf8(c.utf8));
+        EXPECT_EQ(Utf8CodePointAt(c.utf8, 0), IsUnicodeScalar(c.c) ? c.c : char32_t{0xFFFD});
+    }
+}
+
 TEST(SysUtilsUtf8, CharStartAtSnapsInsideASequenceBackToItsStart)
 {
     const std::string s = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";  // a, e-acute, euro, emoji: 0, 1, 3, 6

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """The complexity report on a tiny tree written here: a function over the limit fails the
 report unless the baseline names it with a reason, the baseline is written by one command, a
-complex function after or inside what pmccabe cannot parse (override, noexcept, attributes, a
-nested namespace, digit separators, reference qualifiers, a linkage block, a lambda at namespace
-scope) is still seen, and a file with function bodies pmccabe cannot read fails the report."""
+complex function in any shape C++ allows (after override, noexcept, attributes, in a nested
+namespace, after digit separators and reference qualifiers, in a linkage block, a lambda at
+namespace scope, in a table, passed to a call, with a trailing return type) is seen, a lambda's
+decisions are its own, and a file with function bodies the report cannot read fails it."""
 
 import os
 import subprocess
@@ -19,7 +20,7 @@ def branches(count):
     return "".join(f"    if (x == {i}) return {i};\n" for i in range(count))
 
 
-# A class whose members end in specifiers pmccabe would stumble on, then a complex member.
+# A class whose members end in specifiers a simpler parser stumbles on, then a complex member.
 SOURCE = (
     "namespace lib {\n"
     "struct Base { virtual ~Base() = default; virtual int Get() const noexcept; };\n"
@@ -99,7 +100,7 @@ class ComplexityReportTest(unittest.TestCase):
         self.assertIn('baseline.txt:1: not "<function> | <reason>"', result.stdout + result.stderr)
 
 
-# Sources pmccabe alone reads wrong or not at all, each with a complex function at line 4 that
+# Shapes a parser of its own read wrong or not at all, each with a complex function at line 4 that
 # the report must still find, by its qualified name; written into platform/ui/qt like the peers.
 PLANTED = [
     ("nested namespace", "namespace ui::qt {\nint Before() { return 0; }\n\n", "}  // namespace ui::qt\n",
@@ -111,6 +112,8 @@ PLANTED = [
      "}; }\n", "ui::Taken::Tangled"),
     ("a linkage block in a file with other functions", 'int Before() { return 0; }\nextern "C" {\nint\n', "}\n",
      "Tangled"),
+    ("a linkage block with its brace on the next line", 'int Before() { return 0; }\nextern "C"\n{ int\n', "}\n",
+     "Tangled"),
 ]
 
 # Complex lambdas at namespace scope, each over the limit at line 3, under the name it is bound to.
@@ -121,6 +124,13 @@ LAMBDAS = [
      "};\n", "kPick"),
     ("called at once to fill a table", "int Before() { return 0; }\nint x = 0;\nconst int kTable = [] {\n",
      "}();\n", "kTable"),
+    ("in a table's initializer", "using Pick = int (*)(int);\nconst Pick kTable[] = {[](int) { return 0; },\n"
+     "    [](int x) {\n", "}};\n", "kTable::lambda#2"),
+    ("with parentheses in its trailing return type",
+     "namespace ui {\nint Before() { return 0; }\nconst auto kPick = [](int x) -> decltype(sizeof(int)) {\n",
+     "};\n}\n", "ui::kPick"),
+    ("passed in an initializer", "int Apply(int (*f)(int)) { return f(1); }\nint x = 0;\nconst int kValue = Apply([](int x) {\n",
+     "});\n", "kValue"),
 ]
 
 
@@ -144,7 +154,7 @@ class ReadingTest(unittest.TestCase):
             [sys.executable, SCRIPT, "--root", self.root, "--baseline", self.baseline, "platform"],
             capture_output=True, text=True, check=False)
 
-    def test_a_planted_complex_function_fails_the_report_wherever_pmccabe_alone_is_blind(self):
+    def test_a_planted_complex_function_fails_the_report_in_every_shape(self):
         for what, before, after, name in PLANTED:
             with self.subTest(what):
                 self.write("Planted.cpp", before + "Tangled(int x)\n{\n" + branches(30) + "    return -1;\n}\n" + after)
@@ -164,27 +174,25 @@ class ReadingTest(unittest.TestCase):
                 self.assertIn(f"platform/ui/qt/Planted.cpp:3: {name} has a complexity of 31, over 25",
                               result.stdout)
 
+    def test_a_lambdas_decisions_are_its_own(self):
+        self.write("Inner.cpp", "namespace ui {\nint Outer(int y)\n{\n    auto pick = [](int x) {\n" + branches(30) +
+                   "        return -1;\n    };\n    return y ? pick(y) : 0;\n}\n}\n")
+        result = self.report()
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        self.assertIn("platform/ui/qt/Inner.cpp:4: ui::Outer::pick has a complexity of 31, over 25", result.stdout)
+        self.assertNotIn("ui::Outer has", result.stdout)
+
     def test_a_file_with_function_bodies_it_cannot_read_fails_the_report(self):
-        # No function over the limit: the failure is the file pmccabe finds nothing in (it reads
-        # no member of an explicit specialisation).
-        self.write("Unread.cpp", "template <> struct Traits<int> {\n"
-                                 "    static int Simple(int x) { return x ? 1 : 0; }\n};\n")
+        # No function over the limit: the failure is the file clang stops in (an include it
+        # cannot find), which would hide any function after the include.
+        self.write("Unread.cpp", '#include "platform/ui/qt/Missing.h"\nint Simple(int x) { return x ? 1 : 0; }\n')
         self.write("Declarations.h", "namespace ui::qt {\nint Simple(int x);\n}  // namespace ui::qt\n")
         result = self.report()
         self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
-        self.assertIn("platform/ui/qt/Unread.cpp: has function bodies pmccabe does not read", result.stdout)
+        self.assertIn("platform/ui/qt/Unread.cpp: has function bodies the report does not read", result.stdout)
         self.assertNotIn("Declarations.h:", result.stdout)
-        self.assertIn("Read 2 files, 0 of them with functions.", result.stdout)
+        self.assertIn("platform/ui/qt/Unread.cpp:1: 'platform/ui/qt/Missing.h' file not found", result.stdout)
         self.assertIn("1 file(s) with function bodies not read whole", result.stderr)
-
-    def test_a_file_pmccabe_loses_its_way_in_fails_the_report(self):
-        # A macro that declares members, used without a semicolon, loses pmccabe the class.
-        self.write("Lost.cpp", "namespace ui::qt {\nstruct Table {\n#define ENTRY(name) int name = 0;\n"
-                               "    ENTRY(first) ENTRY(second)\n#undef ENTRY\n};\n"
-                               "int After(int x) { return x ? 1 : 0; }\n}  // namespace ui::qt\n")
-        result = self.report()
-        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
-        self.assertIn("platform/ui/qt/Lost.cpp: has function bodies pmccabe does not read", result.stdout)
 
 
 class FoldersTest(unittest.TestCase):
