@@ -50,6 +50,8 @@ struct TFileRecord {
 
 // The record's parts; nullopt for anything a set does not write.
 std::optional<TFileRecord> ParseFileRecord(std::string_view record);
+// The same into `r` (what it holds is of no use when false), for a reader of many records.
+bool ParseFileRecord(std::string_view record, TFileRecord& r);
 // The record a set writes for a file (ParseFileRecord reads it back).
 std::string FileRecordText(std::string_view hex, bool inImages, std::string_view name);
 
