@@ -32,7 +32,9 @@
 // into it, so a later save into a folder finishes what an earlier one left there. Sets commit
 // into one folder one at a time (a hidden ".gw-commit.lock" there, held while the files move
 // and removed after): two saves into one folder at once leave the folder wholly the one that
-// commits last, never a mix.
+// commits last, never a mix. A lock's name that holds anything else (a link, a pipe, a folder,
+// another user's file) is removed by the folder's next recovery; a commit that meets it first
+// refuses, its message saying what to remove and where.
 //
 //   rtl::TFileSetTransaction set;
 //   rtl::TTextFileWriter& page = set.Create(folder + "Sales01.html");
