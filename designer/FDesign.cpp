@@ -19,6 +19,7 @@
 #include "platform/db/AdoConnection.h"
 #include "platform/db/AdoDataSet.h"
 #include "platform/db/Fields.h"
+#include "platform/rtl/FileSet.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Process.h"
 #include "platform/rtl/Scope.h"
@@ -133,6 +134,7 @@ TFrmDesign::~TFrmDesign()
 {
     // A preview stopped half way leaves no set that looks whole: its pages go with the writer.
     pages_.reset();
+    folderRecovery_.reset();
     DropCancelKey();
     exportTimer_.reset();
     rowTimer_.reset();
@@ -233,6 +235,7 @@ void TFrmDesign::FormClose(classes::TObject*, ui::TCloseAction& action)
     // read on no more (the window is freed only once the running command is done, and a login
     // asked meanwhile lets timers run).
     pages_->Stop();
+    folderRecovery_.reset();
     if (exportTimer_) exportTimer_->SetEnabled(false);
     if (rowTimer_) rowTimer_->SetEnabled(false);
     SetStatus("");
@@ -292,7 +295,7 @@ void TFrmDesign::ReadRowsTick(classes::TObject*)
     // reads the statement on its own, or the rest of this result) leaves its own count in the
     // status bar.
     // The export may be walking the query itself: the rest is read once it is done.
-    if (pages_->Running()) return;
+    if (ExportRunning()) return;
     rowTimer_->SetEnabled(false);
     db::TADOQuery* query = Query();
     if (!query->Active() || query->AllRowsRead() || query->ReadingCut()) return;
@@ -642,7 +645,7 @@ void TFrmDesign::ExportDone(const TPageSetReport& report)
 
 bool TFrmDesign::RunExport(const std::function<TPageSetReport()>& write)
 {
-    if (pages_->Running()) return false;
+    if (ExportRunning()) return false;
     if (!BeginExport()) return false;
     const rtl::TScopeExit end([this] { EndExport(); });
     return WarnOnFailure([&] { ExportDone(write()); }, [] {}, &Warn);
@@ -671,7 +674,7 @@ TPagesWrittenInParts::TWindow TFrmDesign::PagesWindow()
 
 bool TFrmDesign::StartHtmlExport(const std::string& fileName, bool preview)
 {
-    if (pages_->Running()) return false;
+    if (ExportRunning()) return false;
     if (!BeginExport()) return false;
     using TKind = TPagesWrittenInParts::TKind;
     if (!pages_->Start(PageSettings(), columns_, *Query(), host_.layoutStylesDir, fileName,
@@ -698,7 +701,7 @@ bool TFrmDesign::StartHtmlExport(const std::string& fileName, bool preview)
 void TFrmDesign::OfferCancel()
 {
     cancelKey_ = ui::Application().AddKeyFilter([this](ui::TWinControl*, ui::TKey key, ui::TShiftState, bool down) {
-        if (key != ui::VK_ESCAPE || !pages_->Running()) return false;
+        if (key != ui::VK_ESCAPE || !ExportRunning()) return false;
         if (down) CancelExport();
         return true;
     });
@@ -723,6 +726,10 @@ void TFrmDesign::RunExportTimer()
 
 void TFrmDesign::ExportTick()
 {
+    if (folderRecovery_) {
+        FolderRecoveryTick();
+        return;
+    }
     if (!pages_->Running()) {
         exportTimer_->SetEnabled(false);
         return;
@@ -759,7 +766,55 @@ void TFrmDesign::ExportEnded()
     EndExport();
 }
 
-void TFrmDesign::CancelExport() { pages_->Cancel(); }
+void TFrmDesign::CancelExport()
+{
+    if (!folderRecovery_) {
+        pages_->Cancel();
+        return;
+    }
+    EndFolderRecovery();
+    SetStatus(kFolderRecoveryCancelled);
+}
+
+bool TFrmDesign::SavePages(const std::string& fileName, bool serverPages)
+{
+    if (ExportRunning()) return false;
+    if (!rtl::FolderHoldsFileSetJournals(rtl::ExtractFilePath(fileName))) return WritePages(fileName, serverPages);
+    // Sets an earlier save left there are finished first, on a thread of their own: the window
+    // goes on painting, and only its Cancel button and Escape reach it meanwhile.
+    folderRecovery_ = std::make_unique<rtl::TFolderRecovery>(rtl::ExtractFilePath(fileName));
+    recoveryFor_ = {fileName, serverPages};
+    SetStatus(kFinishingEarlierSave);
+    OfferCancel();
+    C<ui::TPageControl>("pc_main")->SetEnabled(false);
+    C<ui::TButton>("bt_cancelexport")->SetFocus();
+    RunExportTimer();
+    exportTimer_->SetInterval(static_cast<int>(kFolderRecoveryTick.count()));
+    return true;
+}
+
+bool TFrmDesign::WritePages(const std::string& fileName, bool serverPages)
+{
+    return serverPages ? ExportAspPages(fileName) : ExportHtmlPages(fileName);
+}
+
+void TFrmDesign::FolderRecoveryTick()
+{
+    if (!folderRecovery_->Done()) return;
+    // Held until the pages' set holds the folder itself: no other recovery comes between.
+    const std::unique_ptr<rtl::TFolderRecovery> held = std::move(folderRecovery_);
+    EndFolderRecovery();
+    WritePages(recoveryFor_.first, recoveryFor_.second);
+}
+
+void TFrmDesign::EndFolderRecovery()
+{
+    folderRecovery_.reset();
+    DropCancelKey();
+    if (exportTimer_) exportTimer_->SetEnabled(false);
+    C<ui::TPanel>("pn_export")->SetVisible(false);
+    C<ui::TPageControl>("pc_main")->SetEnabled(true);
+}
 
 void TFrmDesign::bt_cancelexportClick(classes::TObject*) { CancelExport(); }
 
@@ -845,13 +900,10 @@ void TFrmDesign::SaveActionExecute(classes::TObject*)
 {
     // A preview being written stops (its pages are no set to keep); another export runs alone.
     StopPreview(true);
-    if (pages_->Running()) return;
+    if (ExportRunning()) return;
     auto* dialog = C<ui::TSaveDialog>("design_savedlg");
     if (!dialog->Execute()) return;
-    if (WritesServerPages(dialog->FileName(), dialog->FilterIndex()))
-        ExportAspPages(dialog->FileName());
-    else
-        ExportHtmlPages(dialog->FileName());
+    SavePages(dialog->FileName(), WritesServerPages(dialog->FileName(), dialog->FilterIndex()));
 }
 
 // ---- Columns -----------------------------------------------------------------------------------

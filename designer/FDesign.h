@@ -39,9 +39,11 @@
 // holds what is true of this design (its record count, its last export); the window empties
 // it when it closes.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "designer/ColumnListView.h"
@@ -52,6 +54,7 @@
 #include "designer/PagesWrittenInParts.h"
 #include "designer/PreviewFolder.h"
 #include "platform/db/DataSet.h"
+#include "platform/rtl/FileSet.h"
 #include "platform/ui/Forms.h"
 
 namespace db {
@@ -76,6 +79,11 @@ struct TDesignHost {
 
 inline constexpr const char* kReplaceSqlQuestion = "Do you want to replace SQL from SQL Builder?";
 inline constexpr const char* kCanNotSavePages = "Can not save pages";
+// The status bar's text while Save Pages finishes what an earlier save left in the folder
+// (rtl::TFolderRecovery), and after Cancel stopped that.
+inline constexpr const char* kFinishingEarlierSave =
+    "Writing pages: finishing an earlier save left in this folder (Cancel stops)";
+inline constexpr const char* kFolderRecoveryCancelled = "Save Pages cancelled: no page was written.";
 inline constexpr const char* kCanNotLoadStyle = "Can not load style.";
 inline constexpr const char* kRefreshNoticeFile = "warning_refresh.html";
 
@@ -148,7 +156,15 @@ public:
     // progress in the status bar meanwhile: the grid and the tabs wait, the Cancel button and
     // Escape stop it (CancelExport). One export runs at a time: another is refused (false).
     bool ExportHtmlPages(const std::string& fileName);
-    bool ExportRunning() const noexcept { return pages_ && pages_->Running(); }
+    // Save Pages into `fileName`, chosen (server pages or static ones): a folder holding what an
+    // earlier save left (its journals) is finished first on a thread of its own, the window
+    // painted meanwhile with kFinishingEarlierSave in the status bar, its Cancel button and
+    // Escape stopping it (kFolderRecoveryCancelled, nothing written); the export timer's ticks
+    // then begin the pages. Any other folder's pages are begun at once (ExportHtmlPages,
+    // ExportAspPages). False when another export runs, or as those answer.
+    bool SavePages(const std::string& fileName, bool serverPages);
+    // An export runs, or Save Pages finishes what an earlier one left first.
+    bool ExportRunning() const noexcept { return (pages_ && pages_->Running()) || folderRecovery_; }
     // Stops the running export (the Cancel button, Escape): an earlier set of pages stays as
     // it was, and the status bar says so (kSavePagesCancelled); a preview keeps the pages
     // written so far, browsable, and the status bar says kPreviewCancelled.
@@ -299,6 +315,10 @@ private:
     void StopPreview(bool notice);
     void ExportTick();
     void RunExportTimer();
+    bool WritePages(const std::string& fileName, bool serverPages);
+    // Save Pages's wait for the folder's recovery: each tick looks whether it is done.
+    void FolderRecoveryTick();
+    void EndFolderRecovery();
     // The Cancel button shown and Escape caught while the running export goes on; DropCancelKey
     // lets Escape go.
     void OfferCancel();
@@ -343,6 +363,10 @@ private:
     // Save Pages and the preview written in parts, a part per tick of the export timer.
     std::unique_ptr<TPagesWrittenInParts> pages_;
     std::unique_ptr<ui::TTimer> exportTimer_;
+    // The recovery Save Pages waits for, and the pages it then writes.
+    static constexpr std::chrono::milliseconds kFolderRecoveryTick{10};
+    std::unique_ptr<rtl::TFolderRecovery> folderRecovery_;
+    std::pair<std::string, bool> recoveryFor_;
     int cancelKey_ = 0;  // Escape, while an export runs on
 };
 

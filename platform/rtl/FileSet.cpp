@@ -15,11 +15,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <bit>
 #include <iterator>
 #include <optional>
+#include <random>
+#include <stop_token>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <condition_variable>
 #include <mutex>
 #include <unistd.h>
@@ -104,15 +108,68 @@ std::string HexOf(std::uint64_t id)
     return std::string(hex, kHexDigits);
 }
 
+// The temporaries of one folder by their digits, looked up once for every record of every
+// journal recovery reads: a flat table, a record costing a multiplication and a probe or two.
+// The multiplier is chosen at random once per process, so that digits a hostile folder picks
+// cannot line its temporaries up into long runs of probes.
+class TTemporaries {
+public:
+    struct TEntry {
+        std::uint64_t id = 0;
+        bool used = false;
+        bool gone = false;   // moved into place
+        bool kept = false;   // a journal kept names it
+        bool stuck = false;  // a record could not move it
+    };
+
+    void Build(const std::vector<std::uint64_t>& ids)
+    {
+        std::size_t size = 8;
+        while (size < 2 * ids.size()) size *= 2;
+        shift_ = 64 - static_cast<unsigned>(std::countr_zero(size));
+        entries_.assign(size, TEntry{});
+        for (const std::uint64_t id : ids) {
+            TEntry* e = Slot(id);
+            e->id = id;
+            e->used = true;
+        }
+    }
+    TEntry* Find(std::uint64_t id)
+    {
+        if (entries_.empty()) return nullptr;
+        TEntry* e = Slot(id);
+        return e->used ? e : nullptr;
+    }
+    std::vector<TEntry>& Entries() { return entries_; }
+
+private:
+    static std::uint64_t Multiplier()
+    {
+        static const std::uint64_t multiplier = [] {
+            std::random_device device;
+            return ((static_cast<std::uint64_t>(device()) << 32) ^ device()) | 1u;
+        }();
+        return multiplier;
+    }
+    // The entry of `id`, or the empty one where it would go.
+    TEntry* Slot(std::uint64_t id)
+    {
+        const std::size_t mask = entries_.size() - 1;
+        for (std::size_t i = static_cast<std::size_t>((id * Multiplier()) >> shift_);; i = (i + 1) & mask)
+            if (!entries_[i].used || entries_[i].id == id) return &entries_[i];
+    }
+
+    std::vector<TEntry> entries_;
+    unsigned shift_ = 61;
+};
+
 // One of the two folders recovery works in (the set's folder and its images), opened once and
 // listed once: however many records name it, a record costs a look-up, not a system call.
 struct TRecoveryFolder {
     int fd = -1;
     std::string entered;  // why it cannot be entered, when it is there and cannot
-    std::unordered_set<std::uint64_t> temporaries;  // the digits of the set temporaries in it
-    std::unordered_set<std::uint64_t> kept;         // those a journal kept still names
-    std::unordered_set<std::uint64_t> stuck;        // those a record could not move
-    bool moved = false;                             // since it was last synced
+    TTemporaries temporaries;  // the set temporaries in it
+    bool moved = false;        // since it was last synced
 
     void Open(int root, const std::string& shown)
     {
@@ -124,8 +181,10 @@ struct TRecoveryFolder {
     void List()
     {
         if (fd < 0) return;
+        std::vector<std::uint64_t> ids;
         for (const std::string& name : NamesIn(fd, IsTemporaryName).value_or(std::vector<std::string>{}))
-            if (IsRegularFileAt(fd, name)) temporaries.insert(NameId(name));
+            if (IsRegularFileAt(fd, name)) ids.push_back(NameId(name));
+        temporaries.Build(ids);
     }
     void Sync()
     {
@@ -134,10 +193,19 @@ struct TRecoveryFolder {
     }
 };
 
+// A record's text as a log line may show it: at most 60 bytes, control characters as "?".
+std::string Shown(std::string_view text)
+{
+    std::string shown(text.substr(0, 60));
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return text.size() > 60 ? shown + "..." : shown;
+}
+
 // The recovery of the folder `root`, which it holds locked alone.
 class TRecovery {
 public:
-    TRecovery(int root, std::string shown) : shown_(std::move(shown))
+    TRecovery(int root, std::string shown, const std::stop_token& stop) : shown_(std::move(shown)), stop_(stop)
     {
         folders_[0].fd = root;
         folders_[1].Open(root, shown_);
@@ -151,16 +219,33 @@ public:
 
     void Run()
     {
-        // A set killed while it moved its files left its lock; nobody moves files now.
-        if (IsRegularFileAt(Root(), std::string(kCommitLockName))) ::unlinkat(Root(), std::string(kCommitLockName).c_str(), 0);
+        RemoveCommitLock();
         for (TRecoveryFolder& f : folders_) f.List();
-        const std::vector<std::string> journals = NamesIn(Root(), IsJournalName).value_or(std::vector<std::string>{});
-        for (std::size_t i = 0; i < journals.size() && i < kMaxJournals; ++i) Finish(journals[i]);
-        if (journalRemoved_) ::fsync(Root());
-        if (journals.size() > kMaxJournals) {
-            // The journals not read may be sets' own: their temporaries stay for a later recovery.
-            LogLine("file set", "recovering " + shown_ + ": " + std::to_string(journals.size() - kMaxJournals) +
-                                    " journals are left for a later recovery");
+        // Only a committed journal is read through: the budget counts those. Anything else
+        // (no plain file, no set's, one not committed) costs a look at its start and does not
+        // stand in the way of the clean-up.
+        std::size_t read = 0, waiting = 0;
+        for (const std::string& name : NamesIn(Root(), IsJournalName).value_or(std::vector<std::string>{})) {
+            if (stop_.stop_requested()) {
+                // What is left, the temporaries included, waits for a later recovery.
+                Synced();
+                return;
+            }
+            switch (Finish(name, read < kMaxJournals)) {
+            case TOutcome::Read: ++read; break;
+            case TOutcome::Waiting: ++waiting; break;
+            case TOutcome::Done: break;
+            }
+        }
+        Synced();
+        if (leftAlone_ > kLeftAloneLines)
+            LogLine("file set", "recovering " + shown_ + ": " + std::to_string(leftAlone_ - kLeftAloneLines) +
+                                    " more journals are left alone");
+        if (waiting > 0) {
+            // The journals not read may be sets' own: their temporaries stay for a later recovery,
+            // which reads them once those read now are finished.
+            LogLine("file set", "recovering " + shown_ + ": " + std::to_string(waiting) +
+                                    " committed journals are left for a later recovery");
             return;
         }
         Sweep(folders_[0]);
@@ -169,36 +254,60 @@ public:
     }
 
 private:
+    enum class TOutcome { Done, Read, Waiting };
+    // The journals left alone that are named each in a line of their own.
+    static constexpr std::size_t kLeftAloneLines = kMaxJournals;
+
     int Root() const { return folders_[0].fd; }
 
     void LeaveAlone(const std::string& name, const std::string& why)
     {
-        LogLine("file set", "the journal " + shown_ + name + " is left alone: " + why);
+        if (++leftAlone_ <= kLeftAloneLines) LogLine("file set", "the journal " + shown_ + name + " is left alone: " + why);
+    }
+
+    // A lock left by a set killed while it moved its files, or put there by someone else: no
+    // set moves files into the folder now (one doing so holds the folder, and recovery holds it
+    // alone), so the name goes, whatever it is; a link goes itself, what it names is not looked
+    // at. A folder goes only when it is empty; a name that stays is said here, and the save
+    // that meets it names it in its message.
+    void RemoveCommitLock()
+    {
+        const std::string name(kCommitLockName);
+        struct stat st {};
+        if (::fstatat(Root(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+        if (::unlinkat(Root(), name.c_str(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) != 0)
+            LogLine("file set", "recovering " + shown_ + ": " + shown_ + name + " cannot be removed: " + SysErrorMessage(errno));
     }
 
     // Finishes the journal `name`: one not committed is removed (its temporaries go with the
-    // sweep), a committed one is rolled forward and removed, or kept with a line saying why.
-    void Finish(const std::string& name)
+    // sweep), a committed one is rolled forward and removed, or kept with a line saying why;
+    // when `mayRead` is false a committed one waits (Waiting).
+    TOutcome Finish(const std::string& name, bool mayRead)
     {
         off_t size = 0;
         const int fd = OpenJournal(name, size);
-        if (fd < 0) return;
+        if (fd < 0) return TOutcome::Done;
         const TScopeExit closeJournal([fd] { ::close(fd); });
         TJournalReader reader(fd);
-        if (!IsSetsJournal(fd, size, reader, name)) return;
-        if (!IsCommitted(fd, size)) return Remove(name);
+        if (!IsSetsJournal(fd, size, reader, name)) return TOutcome::Done;
+        if (!IsCommitted(fd, size)) {
+            Remove(name);
+            return TOutcome::Done;
+        }
+        if (!mayRead) return TOutcome::Waiting;
 
-        std::vector<std::pair<bool, std::uint64_t>> named;
-        std::string problem = RollForward(reader, named);
+        std::vector<TTemporaries::TEntry*> named;
+        std::string problem = RollForward(reader, name, named);
         if (reader.Failed() && problem.empty()) problem = "it cannot be read to its end: " + SysErrorMessage(errno);
         for (TRecoveryFolder& f : folders_) f.Sync();
         if (!problem.empty()) {
             // What it names stays, for a recovery once the folder is put right.
-            for (const auto& [inImages, id] : named) folders_[inImages ? 1 : 0].kept.insert(id);
+            for (TTemporaries::TEntry* e : named) e->kept = true;
             LogLine("file set", "the journal " + shown_ + name + " is kept: " + problem);
-            return;
+            return TOutcome::Read;
         }
         Remove(name);
+        return TOutcome::Read;
     }
 
     // The journal `name` opened when it is a plain file no larger than a set's journal; else -1,
@@ -237,33 +346,46 @@ private:
     }
 
     // Moves the files of a committed journal's records (after its header) into place; what
-    // stopped it ("" when nothing did). The records read go into `named`.
-    std::string RollForward(TJournalReader& reader, std::vector<std::pair<bool, std::uint64_t>>& named)
+    // stopped it ("" when nothing did). The temporaries its records name go into `named`; a
+    // record that is none a set writes (one leading out of the folder, say) moves nothing and
+    // is said in a line.
+    std::string RollForward(TJournalReader& reader, const std::string& name, std::vector<TTemporaries::TEntry*>& named)
     {
         std::string problem;
+        std::size_t refused = 0;
+        std::string firstRefused;
         std::string_view record;
+        TFileRecord r;
         while (reader.Next(record)) {
-            const std::optional<TFileRecord> r = ParseFileRecord(record);
-            if (!r) continue;
-            named.emplace_back(r->inImages, r->id);
-            TRecoveryFolder& folder = folders_[r->inImages ? 1 : 0];
+            if (!ParseFileRecord(record, r)) {
+                if (record == kCommitMark) continue;
+                if (refused++ == 0) firstRefused = Shown(record);
+                continue;
+            }
+            TRecoveryFolder& folder = folders_[r.inImages ? 1 : 0];
             if (folder.fd < 0) {
                 if (problem.empty()) problem = folder.entered;
                 continue;
             }
-            if (!folder.temporaries.contains(r->id)) continue;  // moved before the kill
+            TTemporaries::TEntry* temporary = folder.temporaries.Find(r.id);
+            if (temporary == nullptr || temporary->gone) continue;  // moved before the kill
+            named.push_back(temporary);
             // A journal naming one temporary twice is none a set wrote; what could not be moved
             // stays where the journal kept says, so that the next recovery finds the same.
-            if (folder.stuck.contains(r->id)) continue;
-            if (::renameat(folder.fd, TemporaryName(r->hex).c_str(), folder.fd, std::string(r->name).c_str()) == 0) {
-                folder.temporaries.erase(r->id);
+            if (temporary->stuck) continue;
+            if (::renameat(folder.fd, TemporaryName(r.hex).c_str(), folder.fd, std::string(r.name).c_str()) == 0) {
+                temporary->gone = true;
                 folder.moved = true;
             } else {
-                folder.stuck.insert(r->id);
+                temporary->stuck = true;
                 if (problem.empty())
-                    problem = "cannot move " + shown_ + PathInSet(r->inImages, r->name) + " into place: " + SysErrorMessage(errno);
+                    problem = "cannot move " + shown_ + PathInSet(r.inImages, r.name) + " into place: " + SysErrorMessage(errno);
             }
         }
+        if (refused > 0)
+            LogLine("file set", "the journal " + shown_ + name + " holds " + std::to_string(refused) +
+                                    (refused == 1 ? " record" : " records") + " naming no file of " + shown_ +
+                                    " or its images folder, which nothing is moved for (the first: \"" + firstRefused + "\")");
         return problem;
     }
 
@@ -273,29 +395,63 @@ private:
         journalRemoved_ = true;
     }
 
-    // Removes the temporaries no journal kept names.
-    static void Sweep(const TRecoveryFolder& folder)
+    void Synced()
     {
-        for (const std::uint64_t id : folder.temporaries) {
-            if (folder.kept.contains(id)) continue;
-            const std::string name = TemporaryName(HexOf(id));
+        if (journalRemoved_) ::fsync(Root());
+        journalRemoved_ = false;
+    }
+
+    // Removes the temporaries no journal kept names.
+    static void Sweep(TRecoveryFolder& folder)
+    {
+        for (const TTemporaries::TEntry& e : folder.temporaries.Entries()) {
+            if (!e.used || e.gone || e.kept) continue;
+            const std::string name = TemporaryName(HexOf(e.id));
             if (IsRegularFileAt(folder.fd, name)) ::unlinkat(folder.fd, name.c_str(), 0);
         }
     }
 
     std::string shown_;
+    std::stop_token stop_;
     TRecoveryFolder folders_[2];  // the set's folder (not owned) and images
     bool journalRemoved_ = false;
+    std::size_t leftAlone_ = 0;
 };
 
-// RecoverFileSets on the folder `root`, which the caller holds locked alone.
-void RecoverLocked(int root, const std::string& shown) noexcept
+// RecoverFileSets on the folder `root`, which the caller holds locked alone; `stop` ends it
+// between two journals.
+void RecoverLocked(int root, const std::string& shown, const std::stop_token& stop = {}) noexcept
 {
     try {
-        TRecovery(root, shown).Run();
+        TRecovery(root, shown, stop).Run();
     } catch (const std::exception& e) {
         LogLine("file set", "recovering " + shown + ": " + e.what());
     }
+}
+
+// The message of a commit lock that cannot be taken (`error`): one whose name holds what no set
+// makes there (recovery removes it when nothing else writes into the folder) says what to remove.
+[[noreturn]] void RefuseCommitLock(int at, const std::string& path, const std::string& rootPath, const std::string& shown, int error)
+{
+    const std::string name(kCommitLockName);
+    const std::string full = rootPath + "/" + name;
+    const std::string start = "Cannot save file \"" + shown + name + "\". ";
+    struct stat st {};
+    if (::fstatat(at, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        std::string what;
+        if (S_ISLNK(st.st_mode))
+            what = "It is a symbolic link, not the lock file a save makes there: remove the link \"" + full +
+                   "\" itself (not what it names)";
+        else if (S_ISDIR(st.st_mode))
+            what = "It is a folder, not the lock file a save makes there: remove the folder \"" + full + "\"";
+        else if (!S_ISREG(st.st_mode))
+            what = "It is no plain file (a pipe or a device), not the lock file a save makes there: remove \"" + full + "\"";
+        else if (st.st_uid != ::geteuid())
+            what = "It is another user's file, which this program cannot lock (" + SysErrorMessage(error) +
+                   "): once no other save into this folder is running, remove \"" + full + "\"";
+        if (!what.empty()) throw EInOutError(start + what + ", then save again.", error);
+    }
+    throw EInOutError(start + SysErrorMessage(error), error);
 }
 
 // The folder's commit lock (kCommitLockName), taken: -1 when `wait` is false and another set
@@ -303,9 +459,6 @@ void RecoverLocked(int root, const std::string& shown) noexcept
 int TakeCommitLock(int root, const std::string& rootPath, const std::string& shown, bool wait)
 {
     const std::string name(kCommitLockName);
-    const auto fail = [&](int error) {
-        throw EInOutError("Cannot save file \"" + shown + name + "\". " + SysErrorMessage(error), error);
-    };
     const auto deadline = std::chrono::steady_clock::now() + kCommitWait;
     // The windows are painted while another save moves its files.
     std::optional<TBusyWait> busy;
@@ -313,13 +466,14 @@ int TakeCommitLock(int root, const std::string& rootPath, const std::string& sho
     std::condition_variable never;
     const int at = root >= 0 ? root : AT_FDCWD;
     const std::string path = root >= 0 ? name : rootPath + "/" + name;
+    const auto fail = [&](int error) { RefuseCommitLock(at, path, rootPath, shown, error); };
     for (;;) {
         const int fd = ::openat(at, path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
         if (fd < 0) fail(errno);
         struct stat held {}, there {};
         if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
             ::close(fd);
-            fail(EINVAL);
+            fail(S_ISDIR(held.st_mode) ? EISDIR : EINVAL);
         }
         while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
@@ -583,6 +737,49 @@ void RecoverFileSets(const std::string& folder)
     // A set writing into the folder holds it shared: its files are its own to finish.
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) RecoverLocked(fd, IncludeTrailingPathDelimiter(folder));
     ::close(fd);
+}
+
+bool FolderHoldsFileSetJournals(const std::string& folder)
+{
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const TScopeExit close([fd] { ::close(fd); });
+    const std::optional<std::vector<std::string>> journals = NamesIn(fd, IsJournalName);
+    // A folder that cannot be listed whole is recovered on the thread of its own too.
+    return !journals || !journals->empty();
+}
+
+TFolderRecovery::TFolderRecovery(const std::string& folder)
+{
+    fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) {
+        if (errno != ENOENT) LogLine("file set", "cannot recover " + folder + ": " + SysErrorMessage(errno));
+        done_ = true;
+        return;
+    }
+    thread_ = std::jthread([this, shown = IncludeTrailingPathDelimiter(folder)](std::stop_token stop) {
+        // A set writing into the folder holds it shared: its files are its own to finish.
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) RecoverLocked(fd_, shown, stop);
+        // Held shared from now on, as a set holds it, so that no recovery comes between this one
+        // and the set. Another recovery holding the folder (another program's) is waited for,
+        // here, off the caller's thread.
+        while (::flock(fd_, LOCK_SH | LOCK_NB) != 0) {
+            if (errno == EINTR) continue;
+            if (errno != EWOULDBLOCK) break;
+            if (stop.stop_requested()) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        done_ = true;
+    });
+}
+
+TFolderRecovery::~TFolderRecovery()
+{
+    if (thread_.joinable()) {
+        thread_.request_stop();
+        thread_.join();
+    }
+    if (fd_ >= 0) ::close(fd_);
 }
 
 void SetFileSetJournalHook(std::function<void(const std::string& folder)> hook)

@@ -32,7 +32,9 @@
 // into it, so a later save into a folder finishes what an earlier one left there. Sets commit
 // into one folder one at a time (a hidden ".gw-commit.lock" there, held while the files move
 // and removed after): two saves into one folder at once leave the folder wholly the one that
-// commits last, never a mix.
+// commits last, never a mix. A lock's name that holds anything else (a link, a pipe, a folder,
+// another user's file) is removed by the folder's next recovery; a commit that meets it first
+// refuses, its message saying what to remove and where.
 //
 //   rtl::TFileSetTransaction set;
 //   rtl::TTextFileWriter& page = set.Create(folder + "Sales01.html");
@@ -41,10 +43,12 @@
 //   ...
 //   set.Commit();
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <sys/types.h>
@@ -120,17 +124,44 @@ private:
 
 // Finishes what sets killed while writing into `folder` left there: a committed journal is
 // rolled forward, an uncommitted one rolled back, and hidden temporary files that no journal
-// names are removed (in `folder` and its folder images). Skipped while a set writes into the
-// folder. A journal may come from someone else: only a regular file no larger than a set's
-// journal can be is read (the first 64 journals of a folder; the others wait for a later
-// recovery), streamed once, with each folder opened and listed once, so that the time taken
-// grows with the journals' size alone; it only ever moves a hidden ".gw-<hex>.tmp" file over a
-// file of the same folder, never through a symbolic link, and a record it cannot read is
-// passed over. A journal left alone (no plain file, too large, no set's, unreadable) is named
-// in the log and does not keep the other temporaries; a committed journal that cannot be
-// finished (its images folder has become a link, a move fails) is kept, with a line saying
-// why, and so are the temporaries it names. Never raises; what fails is logged.
+// names are removed (in `folder` and its folder images), and so is a commit lock left there,
+// whatever its name holds (a link goes itself, never what it names; a folder only when empty).
+// Skipped while a set writes into the folder. A journal may come from someone else: only a
+// regular file no larger than a set's journal can be is read; a committed one is streamed
+// once, with each folder opened and listed once, holding nothing per record, so that the time
+// taken grows with the journals' size alone (64 committed journals at most are read through;
+// the others wait for a later recovery, and so do the temporaries). It only ever moves a hidden
+// ".gw-<hex>.tmp" file over a file of the same folder, never through a symbolic link; a record
+// that names anything else is passed over, with a line saying so. A journal left alone (no
+// plain file, too large, no set's, unreadable) is named in the log and does not keep the other
+// temporaries; a committed journal that cannot be finished (its images folder has become a
+// link, a move fails) is kept, with a line saying why, and so are the temporaries it names.
+// Never raises; what fails is logged.
 void RecoverFileSets(const std::string& folder);
+
+// Whether `folder` holds a set's journal (or cannot be listed): its recovery reads the journals,
+// which may take a while, so that a window's thread has it done on another first
+// (TFolderRecovery). A folder without one is recovered quickly by the set itself.
+bool FolderHoldsFileSetJournals(const std::string& folder);
+
+// RecoverFileSets of `folder` on a thread of its own, for a caller whose thread must go on
+// meanwhile (a window's, painted and answering). Once Done, and until it goes, it holds the
+// folder as a set writing into it does: a set begun there meanwhile writes without recovering
+// the folder again, and no other recovery comes between. Going before Done, it stops the
+// recovery before its next journal (what is left waits for a later recovery) and waits for that.
+class TFolderRecovery {
+public:
+    explicit TFolderRecovery(const std::string& folder);
+    ~TFolderRecovery();
+    TFolderRecovery(const TFolderRecovery&) = delete;
+    TFolderRecovery& operator=(const TFolderRecovery&) = delete;
+    bool Done() const noexcept { return done_; }
+
+private:
+    int fd_ = -1;
+    std::atomic<bool> done_{false};
+    std::jthread thread_;
+};
 
 // Called with the folder of every set's journal (resolved) before the set's first temporary
 // file is made, so that the program can recover the folder at its next start. Set it once,

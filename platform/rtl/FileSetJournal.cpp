@@ -1,6 +1,8 @@
 #include "platform/rtl/FileSetJournal.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <atomic>
 #include <cerrno>
 #include <pthread.h>
@@ -12,55 +14,20 @@ namespace rtl::fileset {
 
 namespace {
 
-constexpr std::string_view kImagesPrefix = "images/";
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-bool IsHex(std::string_view s)
-{
-    return s.size() == kHexDigits && std::all_of(s.begin(), s.end(), [](char c) { return HexValue(c) >= 0; });
-}
-
-std::uint64_t HexId(std::string_view hex)
-{
-    std::uint64_t id = 0;
-    for (const char c : hex) id = (id << 4) | static_cast<std::uint64_t>(HexValue(c));
-    return id;
-}
-
 // True for ".gw-<16 hex digits><suffix>".
 bool IsOwnName(std::string_view name, std::string_view suffix)
 {
+    std::uint64_t id = 0;
     return name.size() == kPrefix.size() + kHexDigits + suffix.size() && name.starts_with(kPrefix) && name.ends_with(suffix) &&
-           IsHex(name.substr(kPrefix.size(), kHexDigits));
-}
-
-bool IsPlainName(std::string_view name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
-           name.find('\0') == std::string_view::npos;
+           detail::HexId(name.substr(kPrefix.size(), kHexDigits), id);
 }
 
 }  // namespace
 
 std::optional<TFileRecord> ParseFileRecord(std::string_view record)
 {
-    if (record.size() < kHexDigits + 2 || record[kHexDigits] != ' ' || !IsHex(record.substr(0, kHexDigits))) return std::nullopt;
     TFileRecord r;
-    r.hex = record.substr(0, kHexDigits);
-    r.id = HexId(r.hex);
-    r.name = record.substr(kHexDigits + 1);
-    if (r.name.starts_with(kImagesPrefix)) {
-        r.inImages = true;
-        r.name.remove_prefix(kImagesPrefix.size());
-    }
-    // Anything else with a "/" leads out of the two folders a set writes into ("/pwn.html" too).
-    if (!IsPlainName(r.name) || r.name.starts_with(kPrefix)) return std::nullopt;
+    if (!ParseFileRecord(record, r)) return std::nullopt;
     return r;
 }
 
@@ -68,7 +35,7 @@ std::string FileRecordText(std::string_view hex, bool inImages, std::string_view
 {
     std::string text(hex);
     text += ' ';
-    if (inImages) text += kImagesPrefix;
+    if (inImages) text += detail::kImagesPrefix;
     text += name;
     return text;
 }
@@ -82,7 +49,9 @@ bool IsJournalName(std::string_view name) { return IsOwnName(name, kJournalSuffi
 std::uint64_t NameId(std::string_view name)
 {
     if (!IsTemporaryName(name) && !IsJournalName(name)) return 0;
-    return HexId(name.substr(kPrefix.size(), kHexDigits));
+    std::uint64_t id = 0;
+    detail::HexId(name.substr(kPrefix.size(), kHexDigits), id);
+    return id;
 }
 
 std::string RandomHex()
@@ -130,41 +99,6 @@ bool TJournalReader::Fill()
         if (got <= 0) return false;
         at_ += got;
         data_ = std::string_view(buffer_.data(), static_cast<std::size_t>(got));
-        return true;
-    }
-}
-
-bool TJournalReader::Next(std::string_view& record)
-{
-    for (;;) {
-        if (data_.empty() && !Fill()) return false;
-        const std::size_t end = data_.find('\0');
-        if (end == std::string_view::npos) {
-            if (!skipping_) carry_.append(data_);
-            if (carry_.size() > kMaxRecord) {
-                carry_.clear();
-                skipping_ = true;
-            }
-            data_ = {};
-            continue;
-        }
-        const std::string_view piece = data_.substr(0, end);
-        data_.remove_prefix(end + 1);
-        if (std::exchange(skipping_, false)) continue;
-        if (carry_.empty()) {
-            if (piece.size() > kMaxRecord) continue;
-            record = piece;
-            return true;
-        }
-        // The carry is handed out: it is emptied on the next call.
-        carry_.append(piece);
-        if (carry_.size() > kMaxRecord) {
-            carry_.clear();
-            continue;
-        }
-        held_ = std::move(carry_);
-        carry_.clear();
-        record = held_;
         return true;
     }
 }

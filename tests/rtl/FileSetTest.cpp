@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -223,7 +224,14 @@ TEST_F(FileSetTest, AJournalCannotMoveFilesItDoesNotOwn)
     ASSERT_EQ(::truncate(large.c_str(), off_t{1} << 30), 0);
     ASSERT_EQ(::symlink(Path("site/" + kJournal).c_str(), Path("site/.gw-" + kHex1 + ".journal").c_str()), 0);
 
+    rtl::TLogCapture log;
     rtl::RecoverFileSets(Path("site"));
+    // The records refused are said, in one line for the journal.
+    const std::string journal = Path("site/" + kJournal);
+    const auto said = std::find_if(log.Lines().begin(), log.Lines().end(),
+                                   [&](const std::string& l) { return l.find(journal + " holds 7 records") != std::string::npos; });
+    ASSERT_NE(said, log.Lines().end()) << ::testing::PrintToString(log.Lines());
+    EXPECT_NE(said->find("\"" + kHex1 + " ../a.html\""), std::string::npos) << *said;
     EXPECT_EQ(rtl::ReadFileToString(Path("outside/keys")), "secret");
     EXPECT_EQ(rtl::ReadFileToString(Path("outside/" + Temp(kHex2))), "hostile");
     EXPECT_EQ(rtl::ReadFileToString(Path(Temp(kHex1))), "hostile");
@@ -610,6 +618,130 @@ TEST_F(FileSetTest, RecoveryOfAHostileFolderIsBoundedInProcessorTime)
                            << (off_t{8} << 20) << " bytes";
     std::printf("[ figures  ] recovery: %.3f s for a 63 MiB journal, %.3f s for 64 journals of %lld bytes\n", large, many,
                 static_cast<long long>((off_t{8} << 20)));
+}
+
+// Journals recovery leaves alone, however many (pipes and files no set wrote, past the number it
+// reads through), never keep the temporaries no journal names for good: they go at once, and
+// committed journals past that number are finished by the next recovery, and then the rest go.
+TEST_F(FileSetTest, JournalsLeftAloneNeverStopTheCleanUpForGood)
+{
+    const auto name = [](int i) {
+        char n[64];
+        std::snprintf(n, sizeof n, ".gw-%016x.journal", 0x20000000 + i);
+        return std::string(n);
+    };
+    for (int i = 0; i < 40; ++i) ASSERT_EQ(::mkfifo(Path(name(i)).c_str(), 0600), 0);
+    for (int i = 40; i < 80; ++i) rtl::WriteStringToFile(Path(name(i)), std::string("other\0", 6));
+    rtl::WriteStringToFile(Path(Temp(kHex1)), "left by a kill");
+    {
+        rtl::TLogCapture log;
+        rtl::RecoverFileSets(tmp_.path().toStdString());
+        EXPECT_FALSE(rtl::FileExists(Path(Temp(kHex1))));
+        EXPECT_EQ(Listing().size(), 82u) << "the journals left alone stay";
+        ASSERT_EQ(log.Lines().size(), 65u) << "64 named, then a count";
+        EXPECT_NE(log.Lines().back().find("16 more journals are left alone"), std::string::npos) << log.Lines().back();
+    }
+    for (int i = 0; i < 80; ++i) ASSERT_EQ(::unlink(Path(name(i)).c_str()), 0);
+
+    // 70 committed journals, the last of which finishes b.html: 64 are read, then the rest.
+    rtl::WriteStringToFile(Path(Temp(kHex1)), "left by a kill");
+    rtl::WriteStringToFile(Path(Temp(kHex2)), "new b");
+    for (int i = 0; i < 69; ++i) WriteJournal(name(i), {"1111111111111111 c.html"}, true);
+    WriteJournal(name(69), {kHex2 + " b.html"}, true);
+    rtl::RecoverFileSets(tmp_.path().toStdString());
+    // Which 64 are read first is the folder's listing order: b.html's may wait or be done.
+    EXPECT_TRUE(rtl::FileExists(Path(Temp(kHex1))));
+    const Names waiting = Listing();
+    EXPECT_EQ(std::count_if(waiting.begin(), waiting.end(), [](const std::string& f) { return f.ends_with(".journal"); }), 6);
+    rtl::RecoverFileSets(tmp_.path().toStdString());
+    EXPECT_EQ(Listing(), (Names{"a.html", "b.html"}));
+    EXPECT_EQ(rtl::ReadFileToString(Path("b.html")), "new b");
+}
+
+// A commit lock that is no lock a save makes (a link, one that leads nowhere, a pipe, a
+// folder, another user's file in a sticky folder) stops no save for good: the save's own
+// recovery of the folder removes the name itself, never what a link names. One it cannot
+// remove (a folder with something in it) refuses the save with a message saying what to remove
+// and where; once it is removed, the next save goes through.
+TEST_F(FileSetTest, ACommitLockThatIsNoFileStopsNoSaveForGood)
+{
+    ASSERT_TRUE(rtl::CreateDir(Path("site")));
+    ASSERT_EQ(::chmod(Path("site").c_str(), 01777), 0);
+    rtl::WriteStringToFile(Path("target"), "the link's target");
+    const std::string lock = Path("site/.gw-commit.lock");
+    const auto save = [&](const std::string& text) {
+        rtl::TFileSetTransaction set;
+        set.Create(Path("site/a.html")).Write(text);
+        set.Commit();
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+    };
+    const Case cases[] = {
+        {"a link", [&] { ASSERT_EQ(::symlink(Path("target").c_str(), lock.c_str()), 0); }},
+        {"a link that leads nowhere", [&] { ASSERT_EQ(::symlink(Path("nowhere").c_str(), lock.c_str()), 0); }},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); }},
+        {"an empty folder", [&] { ASSERT_TRUE(rtl::CreateDir(lock)); }},
+        {"another user's file",
+         [&] {
+             rtl::WriteStringToFile(lock, "");
+             if (::geteuid() == 0) {
+                 ASSERT_EQ(::chown(lock.c_str(), 65534, 65534), 0);
+             }
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.plant();
+        const std::string text = "save " + std::to_string(++n);
+        if (std::string(c.name) == "another user's file" && ::geteuid() != 0) {
+            // Only the owner of the folder or root may remove it here: the message says where.
+            try {
+                save(text);
+                ADD_FAILURE() << "saved";
+            } catch (const rtl::EInOutError& e) {
+                EXPECT_NE(e.Message().find("remove \"" + lock + "\""), std::string::npos) << e.Message();
+            }
+            continue;
+        }
+        EXPECT_NO_THROW(save(text));
+        EXPECT_EQ(rtl::ReadFileToString(Path("site/a.html")), text);
+        EXPECT_EQ(Listing("site"), (Names{"a.html"}));
+    }
+    EXPECT_EQ(rtl::ReadFileToString(Path("target")), "the link's target");
+
+    // What recovery does not remove, and a lock met while another set holds the folder (no
+    // recovery then): the message names the lock and what to do.
+    ASSERT_TRUE(rtl::CreateDir(lock));
+    rtl::WriteStringToFile(lock + "/notes", "the user's");
+    try {
+        save("refused");
+        ADD_FAILURE() << "saved";
+    } catch (const rtl::EInOutError& e) {
+        EXPECT_EQ(e.Message(), "Cannot save file \"" + Path("site/") + ".gw-commit.lock\". It is a folder, not the lock file a save "
+                               "makes there: remove the folder \"" + lock + "\", then save again.");
+    }
+    EXPECT_EQ(rtl::ReadFileToString(lock + "/notes"), "the user's");
+    std::filesystem::remove_all(lock);
+    {
+        rtl::TFileSetTransaction writing;  // holds the folder: the next set does not recover it
+        writing.Create(Path("site/b.html")).Write("b");
+        ASSERT_EQ(::symlink(Path("nowhere").c_str(), lock.c_str()), 0);
+        try {
+            save("refused");
+            ADD_FAILURE() << "saved";
+        } catch (const rtl::EInOutError& e) {
+            EXPECT_NE(e.Message().find("It is a symbolic link, not the lock file a save makes there: remove the link \"" + lock +
+                                       "\" itself (not what it names), then save again."),
+                      std::string::npos)
+                << e.Message();
+        }
+    }
+    save("saved at last");
+    EXPECT_EQ(rtl::ReadFileToString(Path("site/a.html")), "saved at last");
+    EXPECT_EQ(Listing("site"), (Names{"a.html"}));
 }
 
 // While another save moves its files into the folder (it holds the folder's commit lock),
