@@ -114,8 +114,8 @@ struct State {
     bool inTable = false;  // "\intbl": paragraph ends are line breaks in a cell
     int unicodeSkip = 1;
     // In a field's group (and the groups in it): that a field opened, at which depth, how
-    // many items of text came before it, its words ("\\fldlock", ...), and what goes back
-    // before its result once its instruction was read: "{\\field", the words, the
+    // many items of text came before it, its words ("\fldlock", ...), and what goes back
+    // before its result once its instruction was read: "{\field", the words, the
     // instruction's group.
     bool inField = false;
     std::size_t fieldDepth = 0;
