@@ -838,6 +838,10 @@ void TgkCustomRichEdit::SetAutoURLDetect(bool on)
 std::string TgkCustomRichEdit::LinkAt(int position)
 {
     ui::IRichDocument& doc = Document();
+    // A hyperlink's result goes where its field says, not to what it shows.
+    if (const std::optional<std::string> target = ui::rtf::FieldHyperlink(doc.FieldAt(position));
+        target && !target->empty())
+        return *target;
     const int paragraph = doc.ParagraphAt(position);
     const int offset = position - doc.ParagraphStart(paragraph);
     for (const ui::TWebAddressRange& r : ui::FindWebAddresses(doc.Paragraph(paragraph)))

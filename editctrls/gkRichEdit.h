@@ -16,7 +16,8 @@
 //   version 1. A control bound to a field ignores stored Data.
 // - Positions (SelStart, SelLength, search results) count characters as the document does.
 // - A link click opens only http, https, ftp and mailto addresses (www. as http), after
-//   OnURLOpen, through the replaceable opener.
+//   OnURLOpen, through the replaceable opener. A hyperlink (a field of the text) is a link
+//   to its field's address where the control shows links (AutoURLDetect), as web addresses are.
 // - No embedded-object editing: the control acts as with reoDisableOLE; objects read from RTF
 //   are kept and written back unchanged.
 // - The control publishes ScrollBars and Lines; the rest of its properties and events (the
@@ -210,7 +211,7 @@ public:
     // ---- Links ---------------------------------------------------------------------------
     bool AutoURLDetect() const noexcept { return autoURLDetect_; }
     void SetAutoURLDetect(bool on);
-    // The web address at `position`, empty when none.
+    // The web address at `position` (a hyperlink's where its field says), empty when none.
     std::string LinkAt(int position);
     // A click at `position`: opens the link there (OnURLOpen first); true when one opened.
     bool ClickLink(int position) override;

@@ -79,9 +79,14 @@ public:
     virtual int Find(const std::string& text, int start, int end, bool matchCase, bool wholeWord) const = 0;
 
     // Whether changing the range touches protected text: a protected character (or item) in
-    // it; for an empty range, an insertion point with protected characters on both sides in
-    // its paragraph. Typing at the edge of protected text is no change of it.
+    // it, or a paragraph end that is protected or has protected text right before or after
+    // it (removing it joins that paragraph to another); for an empty range, an insertion
+    // point with protected characters on both sides in its paragraph. Typing at the edge of
+    // protected text is no change of it.
     virtual bool Protected(int start, int length) const = 0;
+    // The field (rtf::CharFormat::field) the character at `position` is the result of;
+    // empty for none.
+    virtual std::string FieldAt(int position) const = 0;
 
     virtual void ApplyChars(int start, int length, const TRichCharChange& change) = 0;
     virtual TRichCharState CharsAt(int start, int length) const = 0;

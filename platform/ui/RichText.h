@@ -14,7 +14,8 @@
 // for simpler readers: a table row is one paragraph whose cells are separated by tabs
 // (paragraph ends inside a cell become line breaks), its row and cell control words kept
 // to be written back before it; list numbers written as "\listtext" or "\pntext" are
-// text, except the bullet the model shows itself. Pictures, shapes and objects are opaque
+// text, except the bullet the model shows itself and the number of a paragraph of a list
+// ("\ls"), which the paragraph keeps with its list words. Pictures, shapes and objects are opaque
 // items, a picture's PNG copy and its metafile copy ("\shppict" with "\nonshppict") one
 // item. Character shading ("\chcbpat", "\cb") and highlighting ("\highlight") are the
 // run's background.
@@ -27,6 +28,9 @@
 //   "{\*\background}") with the document's and its first section's page formatting
 //   (size, margins, first-page headers, note numbering) are the document's `page` when
 //   they come before the text, and opaque items where they stand when they come later;
+// - the style sheet and the list tables, which they and list paragraphs name;
+// - fields ("{\field}"): their result is text carrying the field (CharFormat::field); a
+//   field without a result is an opaque item;
 // - the character formatting words of `kKeptCharacterWords` (outline, shadow, character
 //   spacing, language, ...) ride along with their run;
 // - fonts keep their numbers and the document its code page, which kept groups refer to.
@@ -36,7 +40,9 @@
 // "\uN" with a one-character fallback; opaque items and the page go back byte for byte. A
 // table row goes back as a row: its definition, then its cells, each tab ending one while
 // the definition sets out more (a tab typed into a cell may so move text on to the next). A
-// run's kept words go back in a group of its own around it. Every text states its size, the
+// run's kept words go back in a group of its own around it; a field's group around the
+// runs of its result in a paragraph; a list item's number before its text, for readers
+// without lists. Every text states its size, the
 // default 12 points included: readers differ in the size they take for text that does not
 // (some show East Asian text at 10 points).
 
@@ -83,6 +89,9 @@ enum class Script : unsigned char { None, Super, Sub };
 // or down ("\dn", negative) in half points. `hidden` text ("\v") is not shown; `protect`ed
 // text ("\protect") the user changes only when the control allows it. `kept` holds the
 // run's words of kKeptCharacterWords, each "\name" with its number as read, in name order.
+// `field` is the field the text is the result of (empty: none): the field group as it came up
+// to its result ("{\field" and its words, its instruction group), shown by its result and
+// written back around it (FieldHyperlink tells the address of a hyperlink).
 struct CharFormat {
     int font = 0;
     int halfPoints = 24;
@@ -100,6 +109,7 @@ struct CharFormat {
     bool caps = false;
     bool smallCaps = false;
     std::string kept;
+    std::string field;
     bool operator==(const CharFormat&) const = default;
 };
 
@@ -124,7 +134,11 @@ enum class Alignment { Left, Center, Right, Justify };
 // indexes Document::tableRows for a paragraph that is a table row (its cells' texts
 // separated by tabs), -1 for any other. `rightToLeft` paragraphs ("\rtlpar") run from the
 // right; `background` ("\cbpat") indexes Document::colors (0: none); `pageBreakBefore`
-// ("\pagebb") starts a new page.
+// ("\pagebb") starts a new page. `protectedEnd`: the paragraph's end (its mark, "\par") is
+// protected text; the last paragraph's, never written, never is. `list` holds the words
+// making the paragraph an item of a list of Document::lists ("\ilvlN\lsN", as read) and
+// `listText` its number or bullet as the document showed it (without its tab); a paragraph
+// with list words is no `bullet` paragraph.
 struct ParaFormat {
     Alignment alignment = Alignment::Left;
     int leftIndent = 0;
@@ -140,6 +154,9 @@ struct ParaFormat {
     bool rightToLeft = false;
     int background = 0;
     bool pageBreakBefore = false;
+    bool protectedEnd = false;
+    std::string list;
+    std::string listText;
     bool operator==(const ParaFormat&) const = default;
 };
 
@@ -169,6 +186,11 @@ struct Document {
     // formatting words, each "\name" with its number, and its header, footer and background
     // groups, in the order they came; written after the tables, before the text.
     std::string page;
+    // The style sheet ("{\stylesheet ...}") and the list tables ("{\*\listtable ...}",
+    // "{\*\listoverridetable ...}") as they came, which kept page groups and list
+    // paragraphs refer to; written after the colour table.
+    std::string styles;
+    std::string lists;
     // The definitions of table rows: each the control words of a row and its cells, from
     // "\trowd" on (widths, borders, shading), written before the row's cells. Control
     // words only, without spaces or groups: the reader keeps them so.
@@ -200,11 +222,16 @@ enum class ItemKind {
     Object,     // an object, picture or shape: shown as its picture or a box
     Note,       // a footnote or endnote group, kept where its reference is
     NoteMark,   // "\chftn": the number of the note beside it
-    Field,      // a page number, date or time ("\chpgn", "\chdate", ...) that readers fill in
+    Field,      // a page number, date or time ("\chpgn", "\chdate", ...) that readers fill in,
+                // or a field without a result
     Break,      // a page or column break
     PageGroup,  // a header, footer or page background coming after the text began
 };
 ItemKind KindOfItem(std::string_view object) noexcept;
+
+// The address a hyperlink field (CharFormat::field) goes to: the instruction's quoted or
+// first argument after "HYPERLINK", a "\l" bookmark as "#name"; nullopt for other fields.
+std::optional<std::string> FieldHyperlink(std::string_view field);
 
 // True when `data` starts with "{\rtf".
 bool IsRtf(std::string_view data) noexcept;

@@ -1,8 +1,9 @@
 // What an opaque item of rich text is, and the picture it shows: its PNG or JPEG copy,
 // found among the "\pict" groups it holds (in a shape's properties, a picture's two copies,
-// an object's result), with the size it has on the page.
+// an object's result), with the size it has on the page; and where a hyperlink field goes.
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -101,12 +102,99 @@ ItemKind KindOfItem(std::string_view object) noexcept
     };
     if (word("\\chftn")) return ItemKind::NoteMark;
     if (word("\\page") || word("\\column")) return ItemKind::Break;
-    if (object.starts_with("\\")) return ItemKind::Field;
+    if (object.starts_with("\\") || word("{\\field")) return ItemKind::Field;
     if (word("{\\footnote") || word("{\\*\\footnote")) return ItemKind::Note;
     for (const std::string_view page : {"{\\header", "{\\headerl", "{\\headerr", "{\\headerf", "{\\footer",
                                         "{\\footerl", "{\\footerr", "{\\footerf", "{\\*\\background"})
         if (word(page)) return ItemKind::PageGroup;
     return ItemKind::Object;
+}
+
+namespace {
+
+// Moves `i` past the control word or symbol after a backslash; answers the character an
+// escaped one stands for ("\\", "\{", "\}"), else 0.
+char SkipControl(std::string_view field, std::size_t& i)
+{
+    const char n = field[i];
+    if (IsLetter(n)) {
+        while (i < field.size() && IsLetter(field[i])) ++i;
+        if (i < field.size() && field[i] == '-') ++i;
+        while (i < field.size() && field[i] >= '0' && field[i] <= '9') ++i;
+        if (i < field.size() && field[i] == ' ') ++i;
+        return 0;
+    }
+    i = n == '\'' ? std::min(field.size(), i + 3) : i + 1;
+    return n == '\\' || n == '{' || n == '}' ? n : 0;
+}
+
+// The text of a field's instruction: its groups' text without control words, ignorable
+// groups ("{\*\datafield ...}") left out, escaped characters as themselves.
+std::string InstructionText(std::string_view field)
+{
+    const std::size_t start = field.find("\\fldinst");
+    if (start == std::string_view::npos) return {};
+    std::string text;
+    int skipDepth = 0;  // the depth of an ignorable group being passed over (0: none)
+    int depth = 0;
+    for (std::size_t i = start + 8; i < field.size();) {
+        const char c = field[i++];
+        if (c == '{') {
+            ++depth;
+            if (skipDepth == 0 && field.substr(i).starts_with("\\*")) skipDepth = depth;
+        } else if (c == '}') {
+            if (depth == skipDepth) skipDepth = 0;
+            if (--depth < 0) break;  // the instruction's group ended
+        } else if (c == '\\' && i < field.size()) {
+            const char escaped = SkipControl(field, i);
+            if (escaped != 0 && skipDepth == 0) text += escaped;
+        } else if (skipDepth == 0 && c != '\r' && c != '\n') {
+            text += c;
+        }
+    }
+    return text;
+}
+
+// The next argument of a field instruction from `at`: a quoted text or a word.
+std::optional<std::string> NextArgument(std::string_view text, std::size_t& at)
+{
+    while (at < text.size() && text[at] == ' ') ++at;
+    if (at >= text.size()) return std::nullopt;
+    if (text[at] == '"') {
+        const std::size_t end = text.find('"', at + 1);
+        std::string arg(text.substr(at + 1, end == std::string_view::npos ? std::string_view::npos : end - at - 1));
+        at = end == std::string_view::npos ? text.size() : end + 1;
+        return arg;
+    }
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    std::string arg(text.substr(at, end - at));
+    at = end;
+    return arg;
+}
+
+}  // namespace
+
+std::optional<std::string> FieldHyperlink(std::string_view field)
+{
+    const std::string text = InstructionText(field);
+    std::size_t at = 0;
+    const std::optional<std::string> name = NextArgument(text, at);
+    std::string upper = name.value_or("");
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+    if (upper != "HYPERLINK") return std::nullopt;
+    std::string address, bookmark;
+    while (const std::optional<std::string> arg = NextArgument(text, at)) {
+        if (arg->size() == 2 && arg->front() == '\\') {
+            // Switches: "\l" names a bookmark, "\o" a tip and "\t" a target frame.
+            const std::optional<std::string> value =
+                std::string_view("lotLOT").find(arg->back()) != std::string_view::npos ? NextArgument(text, at) : std::nullopt;
+            if ((arg->back() == 'l' || arg->back() == 'L') && value) bookmark = *value;
+        } else if (address.empty()) {
+            address = *arg;
+        }
+    }
+    if (!bookmark.empty()) address += "#" + bookmark;
+    return address;
 }
 
 std::optional<Picture> PictureToShow(std::string_view object)

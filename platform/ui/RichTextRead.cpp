@@ -108,6 +108,15 @@ struct State {
     ParaFormat para;
     bool inTable = false;  // "\intbl": paragraph ends are line breaks in a cell
     int unicodeSkip = 1;
+    // In a field's group (and the groups in it): that a field opened, at which depth, how
+    // many items of text came before it, its words ("\fldlock", ...), and what goes back
+    // before its result once its instruction was read: "{\field", the words, the
+    // instruction's group.
+    bool inField = false;
+    std::size_t fieldDepth = 0;
+    std::size_t fieldContent = 0;
+    std::string fieldWords;
+    std::string fieldHead;
 };
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -181,9 +190,17 @@ private:
     void Step() {
         const char c = in_[pos_];
         if (c == '{') {
-            if (cur_.dest == Dest::Text && TakeOpaque()) return;
+            if (cur_.dest == Dest::Text && (TakeOpaque() || TakeTables() || TakeInstruction())) return;
+            const bool field = cur_.dest == Dest::Text && GroupStarts(pos_, "\\field");
             ++pos_;
             OpenGroup();
+            if (field && overflow_ == 0) {
+                cur_.inField = true;
+                cur_.fieldDepth = stack_.size();
+                cur_.fieldContent = content_;
+                cur_.fieldWords.clear();
+                cur_.fieldHead.clear();
+            }
         } else if (c == '}') {
             ++pos_;
             CloseGroup();
@@ -236,6 +253,30 @@ private:
             }
         }
         AddObject(in_.substr(start, pos_ - start));
+        return true;
+    }
+
+    // The style sheet and the list tables: the document's, kept whole wherever they stand.
+    bool TakeTables() {
+        const bool styles = GroupStarts(pos_, "\\stylesheet");
+        if (!styles && !GroupStarts(pos_, "\\*\\listtable") && !GroupStarts(pos_, "\\listtable") &&
+            !GroupStarts(pos_, "\\*\\listoverridetable") && !GroupStarts(pos_, "\\listoverridetable"))
+            return false;
+        FlushBytes();
+        const std::size_t start = pos_;
+        if (SkipGroup()) (styles ? doc_.styles : doc_.lists) += in_.substr(start, pos_ - start);
+        return true;
+    }
+
+    bool InFieldGroup() const { return cur_.inField && cur_.fieldDepth == stack_.size(); }
+
+    // A field's instruction group, right in the field's group: kept whole for the field's
+    // result to carry.
+    bool TakeInstruction() {
+        if (!InFieldGroup() || !GroupStarts(pos_, "\\*\\fldinst")) return false;
+        FlushBytes();
+        const std::size_t start = pos_;
+        if (SkipGroup()) cur_.fieldHead = "{\\field" + cur_.fieldWords + std::string(in_.substr(start, pos_ - start));
         return true;
     }
 
@@ -301,6 +342,16 @@ private:
         }
         if (stack_.empty()) return;  // an unbalanced "}": nothing to close
         if (cur_.dest == Dest::FontTable) FinishFontEntry();
+        if (InFieldGroup() && cur_.fieldContent == content_ && !cur_.fieldHead.empty() &&
+            stack_.back().dest == Dest::Text) {
+            // A field that showed nothing (no result, or an empty one): an item, without the
+            // result that was not there.
+            const std::string field = cur_.fieldHead + "}";
+            cur_ = stack_.back();
+            stack_.pop_back();
+            AddObject(field);
+            return;
+        }
         if (stack_.size() == 1) {
             // The document's own group: its formatting is what the last paragraph ends with.
             cur_.dest = stack_.back().dest;
@@ -395,6 +446,10 @@ private:
             return;
         }
         if (w.name == "u") return Unicode(w.param.value_or(0));
+        if (InFieldGroup() && (w.name == "fldlock" || w.name == "flddirty" || w.name == "fldedit" || w.name == "fldpriv")) {
+            SetKeptWord(cur_.fieldWords, w.name, w.param, true);
+            return;
+        }
         if (cur_.dest == Dest::FontTable) return FontTableWord(w);
         if (cur_.dest == Dest::ColorTable) return ColorWord(w);
         if (cur_.dest == Dest::Bullet) {
@@ -422,10 +477,11 @@ private:
     }
 
     static bool IsPageWord(std::string_view name) {
-        static constexpr std::array<std::string_view, 24> kNames = {
+        static constexpr std::array<std::string_view, 25> kNames = {
             "landscape", "lndscpsxn", "facingp", "titlepg",  "sectd",     "headery",  "footery",   "aenddoc",
             "aendnotes", "endnotes",  "enddoc",  "fet",      "rtlsect",   "ltrsect",  "rtldoc",    "ltrdoc",
-            "deftab",    "linebetcol", "colsx",  "colno",    "colsr",     "colw",     "psz",       "cols"};
+            "deftab",    "linebetcol", "colsx",  "colno",    "colsr",     "colw",     "psz",       "cols",
+            "viewbksp"};
         static constexpr std::array<std::string_view, 12> kPrefixes = {
             "paper", "marg", "gutter", "pgn", "pgw", "pgh", "ftn", "aftn", "sftn", "saftn", "sbk", "vertal"};
         return std::find(kNames.begin(), kNames.end(), name) != kNames.end() ||
@@ -501,6 +557,11 @@ private:
         static constexpr std::array<std::string_view, 13> kSkipped = {
             "stylesheet", "info",    "revtbl",  "header",  "headerl",  "headerr",     "headerf",
             "footer",     "footerl", "footerr", "footerf", "footnote", "nonesttables"};
+        if (name == "fldrslt") {
+            // The field's result: text carrying the field, or nothing when it has no instruction.
+            if (cur_.dest == Dest::Text && !cur_.fieldHead.empty()) cur_.chr.field = cur_.fieldHead;
+            return true;
+        }
         if (name == "listtext" || name == "pntext") {
             cur_.dest = cur_.dest == Dest::Text ? Dest::Marker : Dest::Skip;
             return true;
@@ -527,7 +588,7 @@ private:
         CharFormat& f = cur_.chr;
         const bool on = w.param.value_or(1) != 0;
         if (w.name == "plain") {
-            f = CharFormat{};
+            f = CharFormat{.field = std::move(f.field)};
             cur_.fontNumber = INT_MIN;
             cur_.shading = 0;
         } else if (w.name == "b") {
@@ -609,6 +670,8 @@ private:
         else if (w.name == "slmult") p.lineMultiple = w.param.value_or(1) != 0;
         else if (w.name == "tx") {
             if (p.tabs.size() < static_cast<std::size_t>(kMaxTabs)) p.tabs.push_back(std::max(0, twips));
+        } else if (w.name == "ls" || w.name == "ilvl") {
+            SetKeptWord(p.list, w.name, Clamp(w.param.value_or(0), 0, kNumberLimit), false);
         } else return false;
         return true;
     }
@@ -729,9 +792,10 @@ private:
     }
 
     // Text in the format as it stands at the end of `runs`.
-    void Append(std::vector<Run>& runs, std::string_view text) const { Append(runs, text, Resolved()); }
+    void Append(std::vector<Run>& runs, std::string_view text) { Append(runs, text, Resolved()); }
 
-    static void Append(std::vector<Run>& runs, std::string_view text, const CharFormat& f) {
+    void Append(std::vector<Run>& runs, std::string_view text, const CharFormat& f) {
+        if (&runs == &para_.runs) ++content_;
         Run* last = runs.empty() ? nullptr : &runs.back();
         if (last && last->object.empty() && last->format == f) {
             last->text += text;
@@ -758,17 +822,23 @@ private:
     }
 
     // The list number read for this paragraph goes into its text, unless the paragraph is
-    // one of bullets the model shows itself.
+    // one of bullets the model shows itself or an item of a list, which keeps it.
     void TakeMarker(bool bullet) {
         if (marker_.empty()) return;
-        if (!bullet)
+        if (!cur_.para.list.empty()) {
+            listText_.clear();
+            for (const Run& r : marker_) listText_ += r.text;
+            if (listText_.ends_with('\t')) listText_.pop_back();
+        } else if (!bullet) {
             for (Run& r : marker_) para_.runs.push_back(std::move(r));
+        }
         marker_.clear();
     }
 
     void AddObject(std::string_view raw) {
         FlushSurrogate();
         BeforeContent();
+        ++content_;
         para_.runs.push_back(Run{Resolved(), {}, std::string(raw)});
     }
 
@@ -828,17 +898,24 @@ private:
             contentStarted_ = true;
             return;
         }
-        FinishParagraph();
+        FinishParagraph(-1, cur_.chr.protect);
     }
 
-    // Ends the paragraph; `tableRow` the row it is (-1: none). A cell's end or paragraph
-    // end with nothing after it in the row adds nothing.
-    void FinishParagraph(int tableRow = -1) {
+    // Ends the paragraph; `tableRow` the row it is (-1: none), `protectedEnd` whether its
+    // mark is protected. A cell's end or paragraph end with nothing after it in the row adds
+    // nothing.
+    void FinishParagraph(int tableRow = -1, bool protectedEnd = false) {
         contentStarted_ = true;
         FlushSurrogate();
         TakeMarker(cur_.para.bullet);
         para_.format = cur_.para;
         para_.format.tableRow = tableRow;
+        para_.format.protectedEnd = protectedEnd;
+        if (!para_.format.list.empty()) {
+            para_.format.listText = std::move(listText_);
+            para_.format.bullet = false;
+        }
+        listText_.clear();
         if (para_.format.lineSpacing == 0) para_.format.lineMultiple = false;  // single spacing either way
         doc_.paragraphs.push_back(std::move(para_));
         para_ = ui::rtf::Paragraph{};
@@ -922,6 +999,8 @@ private:
     std::optional<CharFormat> cellEnd_;  // the format a cell just ended in
     bool cellBreak_ = false;
     std::vector<Run> marker_;  // the list number of the paragraph, not placed yet
+    std::string listText_;     // the list number of an item of a list
+    std::size_t content_ = 0;  // texts and items added to paragraphs so far
     int skip_ = 0;
     std::optional<char32_t> highSurrogate_;
     std::string bytes_;

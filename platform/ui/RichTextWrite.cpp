@@ -128,7 +128,15 @@ void AppendParaFormat(std::string& out, const ParaFormat& p, bool inTable) {
     case Alignment::Right: out += "\\qr"; break;
     case Alignment::Justify: out += "\\qj"; break;
     }
-    if (p.bullet) out += "{\\pntext\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnindent0{\\pntxtb\\'B7}}";
+    if (!p.list.empty()) {
+        // The number as it showed, for readers without lists, then the list it belongs to.
+        out += "{\\listtext ";
+        AppendEscaped(out, p.listText);
+        out += "\\tab}";
+        out += p.list;
+    } else if (p.bullet) {
+        out += "{\\pntext\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnindent0{\\pntxtb\\'B7}}";
+    }
     const std::pair<std::string_view, int> distances[] = {
         {"fi", p.firstIndent}, {"li", p.leftIndent}, {"ri", p.rightIndent},
         {"sb", p.spaceBefore}, {"sa", p.spaceAfter}};
@@ -203,6 +211,63 @@ bool IsRowDefinition(std::string_view definition) {
                        [](char c) { return c == '\\' || c == '-' || std::isalnum(static_cast<unsigned char>(c)); });
 }
 
+// A run of text or an item, in `current` format before it (the format it ends in after it);
+// `previous` the run written before it in its paragraph.
+void AppendRun(std::string& out, const Run& run, const std::string& text, const Run* previous, CharFormat& current,
+               const std::vector<int>& fonts) {
+    const std::string words = CharTransition(current, run.format, fonts);
+    current = run.format;
+    const std::string& kept = run.format.kept;
+    if (!run.object.empty()) {
+        out += words;
+        // A picture's copy for older readers right after a picture would read as
+        // that picture's own: an empty group keeps two items two.
+        if (words.empty() && kept.empty() && previous != nullptr &&
+            previous->object.starts_with("{\\*\\shppict") && run.object.starts_with("{\\nonshppict"))
+            out += "{}";
+        out += kept.empty() ? run.object : "{" + kept + ' ' + run.object + "}";
+    } else {
+        if (!words.empty() && kept.empty()) out += words + ' ';
+        else out += words;
+        out += kept.empty() ? text : "{" + kept + ' ' + text + "}";
+    }
+}
+
+// A paragraph's runs, in `current` format before them (the format they end in after them),
+// each field's group around the runs of its result. With `cells`, tabs end cells while it
+// counts any left to end.
+void AppendRuns(std::string& out, const Paragraph& para, CharFormat& current, const std::vector<int>& fonts, int* cells) {
+    const Run* previous = nullptr;
+    // The field whose result is being written, and the format before it: what its result's
+    // group set ends with the group.
+    const std::string* field = nullptr;
+    CharFormat beforeField;
+    const auto closeField = [&] {
+        if (field == nullptr) return;
+        out += "}}";
+        current = beforeField;
+        field = nullptr;
+    };
+    for (const Run& run : para.runs) {
+        std::string text;
+        if (run.object.empty()) AppendEscaped(text, run.text, cells);
+        // A run that writes nothing (control characters only) sets no format either, or the
+        // text read back would write it differently.
+        if (run.object.empty() && text.empty()) continue;
+        if (field != nullptr && *field != run.format.field) closeField();
+        if (field == nullptr && !run.format.field.empty()) {
+            field = &run.format.field;
+            beforeField = current;
+            out += *field;
+            out += "{\\fldrslt ";
+            previous = nullptr;
+        }
+        AppendRun(out, run, text, previous, current, fonts);
+        previous = &run;
+    }
+    closeField();
+}
+
 }  // namespace
 
 std::vector<int> CellEdges(std::string_view rowDefinition) {
@@ -228,6 +293,8 @@ std::string WriteRtf(const Document& document) {
     out += "\\uc1";
     AppendFontTable(out, document.fonts, fonts);
     AppendColorTable(out, document.colors);
+    out += document.styles;
+    out += document.lists;
     out += document.page;
     CharFormat current;
     current.font = document.fonts.empty() ? -1 : 0;
@@ -246,32 +313,10 @@ std::string WriteRtf(const Document& document) {
             cells = edges > 0 ? static_cast<int>(edges) - 1 : INT_MAX;
         }
         AppendParaFormat(out, para.format, isRow);
-        const Run* previous = nullptr;
-        for (const Run& run : para.runs) {
-            std::string text;
-            if (run.object.empty()) AppendEscaped(text, run.text, isRow ? &cells : nullptr);
-            // A run that writes nothing (control characters only) sets no format either,
-            // or the text read back would write it differently.
-            if (run.object.empty() && text.empty()) continue;
-            const std::string words = CharTransition(current, run.format, fonts);
-            current = run.format;
-            const std::string& kept = run.format.kept;
-            if (!run.object.empty()) {
-                out += words;
-                // A picture's copy for older readers right after a picture would read as
-                // that picture's own: an empty group keeps two items two.
-                if (words.empty() && kept.empty() && previous != nullptr &&
-                    previous->object.starts_with("{\\*\\shppict") && run.object.starts_with("{\\nonshppict"))
-                    out += "{}";
-                out += kept.empty() ? run.object : "{" + kept + ' ' + run.object + "}";
-            } else {
-                if (!words.empty() && kept.empty()) out += words + ' ';
-                else out += words;
-                out += kept.empty() ? text : "{" + kept + ' ' + text + "}";
-            }
-            previous = &run;
-        }
+        AppendRuns(out, para, current, fonts, isRow ? &cells : nullptr);
         if (isRow) out += "\\cell\\row\r\n";
+        else if (i + 1 < document.paragraphs.size() && para.format.protectedEnd != current.protect)
+            out += para.format.protectedEnd ? "{\\protect\\par}\r\n" : "{\\protect0\\par}\r\n";
         else if (i + 1 < document.paragraphs.size()) out += "\\par\r\n";
     }
     out += "}\r\n";

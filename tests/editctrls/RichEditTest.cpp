@@ -552,6 +552,34 @@ TEST_F(RichEditTest, LinksOpenOnlyTheirOwnSchemes)
     TgkCustomRichEdit::SetURLOpener(previous);
 }
 
+// A hyperlink is a link to its field's address, not to the text it shows, where the control
+// shows links: OnURLOpen hears the address, the opener gets it; its neighbours are no link.
+TEST_F(RichEditTest, AHyperlinkOpensItsFieldsAddressWhereLinksShow)
+{
+    std::vector<std::string> opened;
+    const TgkCustomRichEdit::TOpener previous =
+        TgkCustomRichEdit::SetURLOpener([&](const std::string& a) { opened.push_back(a); return true; });
+    std::vector<std::string> asked;
+    edit->OnURLOpen = [&](classes::TObject*, const std::string& url, bool&) { asked.push_back(url); };
+    edit->StreamIn("{\\rtf1 Read {\\field{\\*\\fldinst HYPERLINK \"https://example.org/a?b=1\"}{\\fldrslt the site}} "
+                   "or {\\field{\\*\\fldinst HYPERLINK \"javascript:alert(1)\"}{\\fldrslt this}}.}");
+    ASSERT_EQ(edit->PlainTextContent(), "Read the site or this.");
+    EXPECT_FALSE(edit->ClickLink(6));  // links do not show
+    edit->SetAutoURLDetect(true);
+    EXPECT_TRUE(edit->ClickLink(6));
+    EXPECT_TRUE(edit->ClickLink(12));
+    EXPECT_FALSE(edit->ClickLink(4));
+    EXPECT_FALSE(edit->ClickLink(13));
+    EXPECT_FALSE(edit->ClickLink(17));  // a scheme the program does not open
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/a?b=1", "https://example.org/a?b=1"}));
+    EXPECT_EQ(asked, (std::vector<std::string>{"https://example.org/a?b=1", "https://example.org/a?b=1", "javascript:alert(1)"}));
+    // Saved, the link goes back as it came.
+    EXPECT_NE(edit->SaveRtf().find("{\\field{\\*\\fldinst HYPERLINK \"https://example.org/a?b=1\"}{\\fldrslt the site}}"),
+              std::string::npos) << edit->SaveRtf();
+    edit->OnURLOpen.Clear();
+    TgkCustomRichEdit::SetURLOpener(previous);
+}
+
 TEST_F(RichEditTest, ClipboardCarriesRtfAndTextAndNeverPastesHtml)
 {
     Load("{\\rtf1 plain {\\b bold} end}");

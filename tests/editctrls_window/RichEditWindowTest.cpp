@@ -827,6 +827,72 @@ TEST(RichEditWindow, ProtectedTextTakesNoTypingUnlessOnProtectChangeAllowsIt)
     EXPECT_TRUE(edit->Modified());
 }
 
+// The end of a protected paragraph is protected: Backspace at the start of the paragraph
+// after it and Delete at the end of its text ask OnProtectChange with the paragraph end's
+// range, whether the mark is in the protected group or outside it, and join the paragraphs
+// only when the handler allows; a mark protected alone goes back protected.
+TEST(RichEditWindow, AProtectedParagraphsEndIsJoinedOnlyWhenOnProtectChangeAllowsIt)
+{
+    if (!gwtest::UseXServer()) GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
+    RegisterRichEditClasses();
+    ui::TForm form(nullptr);
+    auto* edit = RichEditOnForm(form, 420, 160, 100);
+    std::vector<std::pair<int, int>> asked;
+    bool allow = false;
+    edit->OnProtectChange = [&](classes::TObject*, int start, int end, bool& allowChange) {
+        asked.emplace_back(start, end);
+        allowChange = allow;
+    };
+    form.Show();
+    QWidget* window = ui::qt::WidgetOf(form);
+    ASSERT_TRUE(gwtest::ShownActive(window));
+    auto* text = qobject_cast<QTextEdit*>(ui::qt::WidgetOf(*edit));
+    ASSERT_NE(text, nullptr);
+    const auto clickAt = [&](int position) {
+        QTextCursor at(text->document());
+        at.setPosition(position);
+        QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, text->cursorRect(at).center());
+        QApplication::processEvents();
+        return edit->SelStart() == position;
+    };
+    struct Case {
+        const char* body;
+        int position;  // of the caret, the key pressed there
+        Qt::Key key;
+    } const cases[] = {
+        {"{\\protect locked\\par}free", 7, Qt::Key_Backspace},
+        {"{\\protect locked\\par}free", 6, Qt::Key_Delete},
+        {"{\\protect locked}\\par free", 7, Qt::Key_Backspace},
+        {"{\\protect locked}\\par free", 6, Qt::Key_Delete},
+        {"locked{\\protect\\par}free", 7, Qt::Key_Backspace},
+    };
+    for (const bool allowed : {false, true}) {
+        allow = allowed;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.body) + (c.key == Qt::Key_Delete ? " Delete" : " Backspace") +
+                         (allowed ? " allowed" : " refused"));
+            edit->StreamIn(std::string("{\\rtf1{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs24 ") + c.body + "}");
+            edit->SetModified(false);
+            asked.clear();
+            ASSERT_TRUE(clickAt(c.position));
+            ASSERT_TRUE(gwtest::KeyClick(text, c.key));
+            EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{6, 7}}));
+            EXPECT_EQ(edit->PlainTextContent(), allowed ? "lockedfree" : "locked\r\nfree");
+            EXPECT_EQ(edit->Modified(), allowed);
+        }
+    }
+    // Refused, the two paragraphs show as they were; the lone protected mark goes back so.
+    allow = false;
+    edit->StreamIn("{\\rtf1{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs24 locked{\\protect\\par}free}");
+    ASSERT_TRUE(clickAt(7));
+    ASSERT_TRUE(gwtest::KeyClick(text, Qt::Key_Backspace));
+    EXPECT_EQ(text->document()->blockCount(), 2);
+    EXPECT_NE(edit->SaveRtf().find("locked{\\protect\\par}"), std::string::npos) << edit->SaveRtf();
+    const gwtest::TShot shot = gwtest::ShootWindow(window, "editctrls", "rich-edit-protected-paragraph-end");
+    ASSERT_TRUE(shot.Taken());
+    EXPECT_GT(shot.Count(text->viewport(), text->viewport()->rect(), rtl::clBlack, 60), 50) << "no text drawn";
+}
+
 // A rich edit the grid lays over a rich-text memo cell, driven by two real clicks: the first
 // moves the grid to the cell and shows the edit over it, which loads its field on showing (it
 // was hidden while the record changed), so the text shows at once; the second puts the caret

@@ -1,7 +1,9 @@
 // The RTF reader and writer over the rich-text model: hand-written fields and documents that
-// LibreOffice and pandoc wrote read as expected (tables as rows of cells, list numbers as
-// text, pictures and shapes as items showing their PNG copy, character backgrounds), survive
-// a write and a second read unchanged, and broken input reads to its end.
+// LibreOffice and pandoc wrote read as expected (tables as rows of cells, list items with
+// their numbers kept beside their text, list numbers of other paragraphs as text, pictures
+// and shapes as items showing their PNG copy, character backgrounds, fields with their
+// result as text), survive a write and a second read unchanged, and broken input reads to
+// its end.
 
 #include <gtest/gtest.h>
 
@@ -39,7 +41,7 @@ const ui::rtf::Run& RunWith(const Document& d, std::size_t para, const std::stri
 // libreoffice*.rtf and pandoc*.rtf are written by rtf/sources/make-fixtures.
 const char* const kFixtures[] = {"attributes.rtf", "paragraphs.rtf", "unicode.rtf",     "cp1250.rtf",
                                  "cp1251.rtf",     "object.rtf",     "libreoffice.rtf", "pandoc.rtf",
-                                 "libreoffice-notes.rtf", "pandoc-notes.rtf"};
+                                 "libreoffice-notes.rtf", "pandoc-notes.rtf", "libreoffice-links.rtf"};
 
 // The paragraphs' texts, tabs shown as "|", line breaks as "/" and items as "[obj]".
 std::vector<std::string> Texts(const Document& d) {
@@ -288,8 +290,8 @@ TEST(RichText, WordProcessorsTablesListsPicturesAndBackgroundsRead) {
     const Document office = ReadRtf(Fixture("libreoffice.rtf"));
     EXPECT_EQ(Texts(office), (std::vector<std::string>{
                                  "Before table.", "A1|B1|C1", "A2|B2 bold|C2/second line", "After table.",
-                                 " 1.|First step", " 2.|Second step", " 3.|Third step", " \u2022|Apples",
-                                 " \u2022|Pears", "Plain white on navy end.",
+                                 "First step", "Second step", "Third step", "Apples",
+                                 "Pears", "Plain white on navy end.",
                                  "CJK: \u4e2d\u6587\u5b57\u4f53\u6d4b\u8bd5 and \u65e5\u672c\u8a9e.",
                                  "In line: [obj] done.", "[obj]Floating: done.", ""}));
     const std::string row = "\\trowd\\trql\\ltrrow\\trpaddft3\\trpaddt0\\trpaddfl3\\trpaddl0\\trpaddfb3\\trpaddb0"
@@ -306,6 +308,13 @@ TEST(RichText, WordProcessorsTablesListsPicturesAndBackgroundsRead) {
     EXPECT_TRUE(navy.format.shading);
     EXPECT_EQ(office.colors.at(static_cast<std::size_t>(navy.format.color)), (Color{false, 255, 255, 255}));
     EXPECT_EQ(RunWith(office, 9, "end").format.highlight, 0);
+    // The list items keep their lists and their numbers as they showed.
+    EXPECT_EQ(office.paragraphs[4].format.list, "\\ilvl0\\ls1");
+    EXPECT_EQ(office.paragraphs[6].format.listText, " 3.");
+    EXPECT_EQ(office.paragraphs[7].format.list, "\\ilvl0\\ls2");
+    EXPECT_EQ(office.paragraphs[7].format.listText, " \u2022");
+    EXPECT_TRUE(office.lists.starts_with("{\\*\\listtable{\\list"));
+    EXPECT_NE(office.lists.find("{\\listoverridetable{\\listoverride\\listid1"), std::string::npos);
 
     // The picture in line is its PNG copy and its metafile copy, in one item; the floating
     // one a shape. Both show their PNG.
@@ -394,22 +403,26 @@ TEST(RichText, TableRowsReadAsCellsSeparatedByTabsAndGoBackAsRows) {
               "A1\tB1\r\nA2\tB2\r\n");
 }
 
-TEST(RichText, ListNumbersForReadersWithoutListsAreTextButTheModelsBulletIsNot) {
+TEST(RichText, ListNumbersForReadersWithoutListsAreTextButTheModelsBulletAndListItemsKeepTheirs) {
     struct Case {
         std::string body;
         std::string text;
         bool bullet;
+        std::string list, listText;
     } const cases[] = {
-        {"{\\listtext\\pard\\plain 1.\\tab}\\ls1 First", "1.\tFirst", false},
-        {"{\\pntext\\f0 2.\\tab}{\\*\\pn\\pnlvlbody\\pndec}Second", "2.\tSecond", false},
-        {"{\\pntext\\f0\\'B7\\tab}{\\*\\pn\\pnlvlblt{\\pntxtb\\'B7}}Bullet", "Bullet", true},
-        {"{\\listtext a)}", "a)", false},
+        {"{\\listtext\\pard\\plain 1.\\tab}\\ls1 First", "First", false, "\\ls1", "1."},
+        {"{\\listtext\\'B7\\tab}\\ls2\\ilvl1 Sub{\\*\\pn\\pnlvlblt}", "Sub", false, "\\ilvl1\\ls2", "\u00b7"},
+        {"{\\pntext\\f0 2.\\tab}{\\*\\pn\\pnlvlbody\\pndec}Second", "2.\tSecond", false, "", ""},
+        {"{\\pntext\\f0\\'B7\\tab}{\\*\\pn\\pnlvlblt{\\pntxtb\\'B7}}Bullet", "Bullet", true, "", ""},
+        {"{\\listtext a)}", "a)", false, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
         const Document d = ReadRtf("{\\rtf1 \\pard " + c.body + "}");
         EXPECT_EQ(d.PlainText(), c.text);
         EXPECT_EQ(d.paragraphs[0].format.bullet, c.bullet);
+        EXPECT_EQ(d.paragraphs[0].format.list, c.list);
+        EXPECT_EQ(d.paragraphs[0].format.listText, c.listText);
         EXPECT_EQ(ReadRtf(WriteRtf(d)), d);
     }
     // Bullets the writer writes with their marker read back without it, however often.
@@ -520,6 +533,70 @@ TEST(RichText, EveryTextStatesItsSizeTheDefaultIncluded) {
     const std::string controls = WriteRtf(PlainTextDocument(std::string("\0\x08\x01", 3)));
     EXPECT_EQ(controls.find("\\fs"), std::string::npos) << controls;
     EXPECT_EQ(WriteRtf(ReadRtf(controls)), controls);
+}
+
+}  // namespace
+
+namespace {
+
+// What a document read and written unedited keeps of what the model shows no field for:
+// fields, the page background's switch, the style sheet, lists and a protected paragraph
+// mark go back as they came; the text shows a field's result and a list item's text alone.
+TEST(RichText, FieldsStylesListsBackgroundsAndProtectedMarksGoBackAsTheyCame) {
+    const std::string lists = "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0{\\leveltext \\'02\\'00.;}"
+                              "{\\levelnumbers\\'01;}}\\listid1}}{\\listoverridetable{\\listoverride\\listid1\\ls1}}";
+    struct Case {
+        std::string name;
+        std::string body;  // after the document's start
+        std::string text;
+        std::vector<std::string> kept;  // in what is written, in this order
+    } const cases[] = {
+        {"hyperlink", "Read {\\field{\\*\\fldinst HYPERLINK \"https://example.org/a?b=1\"}{\\fldrslt the {\\b site}}} now.",
+         "Read the site now.",
+         {"Read {\\field{\\*\\fldinst HYPERLINK \"https://example.org/a?b=1\"}{\\fldrslt the \\b site}} now."}},
+        {"two fields in a row", "p{\\field\\flddirty{\\*\\fldinst PAGE }{\\fldrslt 3}}{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 9}}",
+         "p39", {"p{\\field\\flddirty{\\*\\fldinst PAGE }{\\fldrslt 3}}{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 9}}"}},
+        {"field without result", "a{\\field{\\*\\fldinst DATE}}b", "ab", {"a{\\field{\\*\\fldinst DATE}}b"}},
+        {"page background", "\\viewbksp1{\\*\\background{\\shp{\\*\\shpinst{\\sp{\\sn fillColor}{\\sv 13434828}}}}}Text",
+         "Text", {"\\viewbksp1 {\\*\\background{\\shp"}},
+        {"style of a header", "{\\stylesheet{\\s0 Normal;}{\\s25\\f1\\fs18 Header;}}{\\header\\pard\\plain\\s25 Head\\par}Text",
+         "Text", {"{\\stylesheet{\\s0 Normal;}{\\s25\\f1\\fs18 Header;}}{\\header\\pard\\plain\\s25 Head\\par}"}},
+        {"list", lists + "\\pard{\\listtext 1.\\tab}\\ilvl0\\ls1 One\\par\\pard{\\listtext 2.\\tab}\\ilvl0\\ls1 Two",
+         "One\r\nTwo", {lists, "{\\listtext 1.\\tab}\\ilvl0\\ls1 \\fs24 One", "{\\listtext 2.\\tab}\\ilvl0\\ls1 Two"}},
+        {"lone protected mark", "locked{\\protect\\par}free", "locked\r\nfree", {"locked{\\protect\\par}"}},
+        {"protected mark in its paragraph's group", "{\\protect locked\\par}free", "locked\r\nfree",
+         {"\\protect locked\\par", "\\protect0 free"}},
+        {"unprotected mark after protected text", "{\\protect locked}\\par free", "locked\r\nfree",
+         {"\\protect locked{\\protect0\\par}"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Document read = ReadRtf("{\\rtf1\\ansi " + c.body + "}");
+        EXPECT_EQ(read.PlainText(), c.text);
+        const std::string written = WriteRtf(read);
+        std::size_t at = 0;
+        for (const std::string& kept : c.kept) {
+            const std::size_t found = written.find(kept, at);
+            EXPECT_NE(found, std::string::npos) << kept << "\nin\n" << written;
+            if (found != std::string::npos) at = found + kept.size();
+        }
+        EXPECT_EQ(ReadRtf(written), read) << written;
+        EXPECT_EQ(WriteRtf(ReadRtf(written)), written);
+    }
+}
+
+TEST(RichText, AHyperlinksAddressIsItsFieldsArgument) {
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {"{\\field{\\*\\fldinst HYPERLINK \"https://example.org/a?b=1\"}", "https://example.org/a?b=1"},
+        {"{\\field{\\*\\fldinst {\\rtlch\\fcs1 \\af0  HYPERLINK \"http://x.test/\" }{\\*\\datafield 00d0c9}}",
+         "http://x.test/"},
+        {"{\\field{\\*\\fldinst hyperlink mailto:a@b.test \\\\o \"tip\"}", "mailto:a@b.test"},
+        {"{\\field{\\*\\fldinst HYPERLINK \\\\l \"part2\"}", "#part2"},
+        {"{\\field{\\*\\fldinst PAGE}", std::nullopt},
+        {"{\\field{\\*\\fldinst HYPERLINKS \"x\"}", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [field, address] : cases) EXPECT_EQ(FieldHyperlink(field), address) << field;
 }
 
 }  // namespace

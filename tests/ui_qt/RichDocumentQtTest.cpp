@@ -1,7 +1,8 @@
 // The rich-text document over Qt's text document (offscreen): the RTF model goes in and
 // comes out unchanged, formats applied to ranges map back onto the model, and positions,
 // paragraphs and searches agree with what shows; a word processor's document shows its
-// pictures, backgrounds and table cells where it puts them.
+// pictures, backgrounds and table cells where it puts them, its lists as lists and its
+// hyperlinks as its fields; a paragraph's end is protected with the text around it.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTextList>
 #include <QWidget>
 
 #include <algorithm>
@@ -51,7 +53,8 @@ protected:
 TEST_F(RichDocumentQt, ModelsOfTheFixturesComeOutAsTheyWentIn)
 {
     for (const char* name : {"attributes.rtf", "paragraphs.rtf", "unicode.rtf", "cp1250.rtf", "cp1251.rtf", "object.rtf",
-                             "libreoffice.rtf", "pandoc.rtf", "libreoffice-notes.rtf", "pandoc-notes.rtf"}) {
+                             "libreoffice.rtf", "pandoc.rtf", "libreoffice-notes.rtf", "pandoc-notes.rtf",
+                             "libreoffice-links.rtf"}) {
         SCOPED_TRACE(name);
         const rtf::Document model = rtf::ReadRtf(Fixture(name));
         doc->Load(model);
@@ -337,6 +340,72 @@ TEST_F(RichDocumentQt, AShownWindowLaysOutALongTextAfterLoadingItASliceAtATime)
         EXPECT_GT(whole, kParagraphs);  // a pixel a line at the least
         EXPECT_LT(heightDuringLoad, whole / 2);
     }
+}
+
+// Removing a paragraph's end joins two paragraphs: protected when its mark is, or when the
+// text on either side of it is (one paragraph of the two is protected, and joined it takes
+// the other's format); other paragraph ends, and the edges of protected text, are free.
+TEST_F(RichDocumentQt, AParagraphsEndIsProtectedWithItsMarkOrTheTextBesideIt)
+{
+    struct Case {
+        const char* body;
+        int start, length;
+        bool expected;
+    } const cases[] = {
+        {"{\\protect locked\\par}free", 6, 1, true},    // Backspace at the start of "free"
+        {"{\\protect locked}\\par free", 6, 1, true},   // the mark outside the group
+        {"locked{\\protect\\par}free", 6, 1, true},     // a lone protected mark
+        {"free\\par{\\protect locked}", 4, 1, true},    // Delete before a protected paragraph
+        {"{\\protect locked\\par}free", 4, 3, true},    // a range across the end
+        {"one\\par two", 3, 1, false},
+        {"{\\protect locked\\par}free", 7, 1, false},   // within the free paragraph
+        {"{\\protect locked\\par}free", 6, 0, false},   // typing at the end of "locked"
+        {"{\\protect locked\\par}free", 7, 0, false},   // typing at the start of "free"
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.body) + " at " + std::to_string(c.start) + "+" + std::to_string(c.length));
+        LoadText(std::string("{\\rtf1 ") + c.body + "}");
+        EXPECT_EQ(doc->Protected(c.start, c.length), c.expected);
+    }
+    // A protected mark alone comes back from the window's document.
+    LoadText("{\\rtf1 locked{\\protect\\par}free}");
+    const rtf::Document saved = doc->Save();
+    EXPECT_TRUE(saved.paragraphs.at(0).format.protectedEnd);
+    EXPECT_FALSE(saved.paragraphs.at(0).runs.at(0).format.protect);
+    EXPECT_NE(rtf::WriteRtf(saved).find("locked{\\protect\\par}"), std::string::npos);
+}
+
+// A hyperlink shows its result and tells its field at each of its characters; the items of a
+// list are a list in the window, numbered from the first item's number, and stay that list's.
+TEST_F(RichDocumentQt, HyperlinksShowTheirResultAndListItemsAreListsOfTheWindow)
+{
+    const rtf::Document model = rtf::ReadRtf(Fixture("libreoffice-links.rtf"));
+    doc->Load(model);
+    EXPECT_EQ(doc->Paragraph(0), "Read the site and write to someone today.");
+    const std::string site = doc->FieldAt(5);
+    EXPECT_EQ(rtf::FieldHyperlink(site), "https://example.org/a?b=1");
+    EXPECT_EQ(doc->FieldAt(12), site);
+    EXPECT_EQ(doc->FieldAt(4), "");
+    EXPECT_EQ(rtf::FieldHyperlink(doc->FieldAt(27)), "mailto:someone@example.org");
+    QTextDocument& qt = dynamic_cast<qt::TQtRichDocument&>(*doc).Document();
+    const QTextBlock first = qt.findBlockByNumber(1), second = qt.findBlockByNumber(2), apples = qt.findBlockByNumber(3);
+    ASSERT_NE(first.textList(), nullptr);
+    EXPECT_EQ(first.textList(), second.textList());
+    EXPECT_EQ(first.textList()->format().style(), QTextListFormat::ListDecimal);
+    EXPECT_EQ(first.textList()->itemText(second), "2.");
+    ASSERT_NE(apples.textList(), nullptr);
+    EXPECT_NE(apples.textList(), first.textList());
+    EXPECT_EQ(apples.textList()->format().style(), QTextListFormat::ListDisc);
+    EXPECT_EQ(qt.findBlockByNumber(5).textList(), nullptr);
+    // A new item typed after the last stays in its list; made a bullet, an item leaves it.
+    doc->ReplaceText(doc->ParagraphStart(2) + 11, 0, "\nThird step");
+    EXPECT_EQ(doc->Save().paragraphs.at(3).format.list, "\\ilvl0\\ls1");
+    TRichParaChange bullet;
+    bullet.bullet = true;
+    doc->ApplyParagraphs(doc->ParagraphStart(1), 0, bullet);
+    const rtf::ParaFormat made = doc->ParagraphFormat(doc->ParagraphStart(1));
+    EXPECT_TRUE(made.bullet);
+    EXPECT_EQ(made.list, "");
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // Rich text that LibreOffice and pandoc wrote (tables, lists, pictures, backgrounds, CJK;
-// notes, headers and footers, superscript, hidden text, right-to-left text and page breaks),
+// notes, headers and footers, superscript, hidden text, right-to-left text and page breaks;
+// hyperlinks, a page background and a header in a style of its own),
 // loaded into the control's document, saved through the RTF writer and read back by
 // LibreOffice: LibreOffice reads the same text from what we wrote as from the original, table
 // cells apart and list numbers there, the pictures, the background and the text size as they
-// were, and its HTML export shows the same headers, footers, notes and formatting.
+// were, and its HTML export shows the same headers, footers, notes and formatting; its own
+// document shows the same hyperlinks, lists, page background and header styles.
 // LibreOffice (soffice) is a test package of scripts/gw; without it the tests are skipped.
 // Each conversion of a test goes through one LibreOffice start.
 
@@ -320,6 +322,90 @@ TEST_F(RichTextOffice, NotesHeadersAndWhatOnlyAPageShowsComeBackFromTheControlTo
             EXPECT_TRUE(has("footnote: 2 The second note."));
         }
     }
+}
+
+// What LibreOffice's flat document shows of hyperlinks, lists, the page's background and the
+// header's style, as "what: value" lines: each link's address and text, each list's kind
+// and items, the page's background colour, the paragraph style the header's
+// text is in (its automatic style's parent).
+std::vector<std::string> OfficeFeatures(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return {"(no document written)"};
+    const QString xml = QString::fromUtf8(f.readAll());
+    const auto all = [&](const QString& pattern) {
+        return QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption).globalMatch(xml);
+    };
+    const auto first = [&](const QString& pattern) {
+        return QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption).match(xml).captured(1);
+    };
+    std::vector<std::string> features;
+    for (auto it = all("<text:a [^>]*xlink:href=\"([^\"]*)\"[^>]*>(.*?)</text:a>"); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        features.push_back("link: " + m.captured(1).replace("&amp;", "&").toStdString() + " " + HtmlText(m.captured(2)));
+    }
+    for (auto it = all("<text:list [^>]*text:style-name=\"([^\"]*)\"[^>]*>(.*?)</text:list>"); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString kind = first("<text:list-style style:name=\"" + QRegularExpression::escape(m.captured(1)) +
+                                   "\"[^>]*>\\s*<text:list-level-style-(number|bullet)");
+        std::string items;
+        for (auto item = QRegularExpression("<text:list-item[^>]*>(.*?)</text:list-item>",
+                                            QRegularExpression::DotMatchesEverythingOption).globalMatch(m.captured(2));
+             item.hasNext();)
+            items += (items.empty() ? "" : " | ") + HtmlText(item.next().captured(1));
+        features.push_back((kind.isEmpty() ? "list" : kind).toStdString() + " list: " + items);
+    }
+    features.push_back("page background: " +
+                       first("<style:page-layout-properties[^>]*(?:fo:background-color|draw:fill-color)=\"(#[0-9a-f]{6})\"")
+                           .toStdString());
+    const QString headerStyle = first("<style:header>.*?<text:p text:style-name=\"([^\"]*)\"");
+    if (!headerStyle.isEmpty()) {
+        const QString parent = first("<style:style style:name=\"" + QRegularExpression::escape(headerStyle) +
+                                     "\"[^>]*style:parent-style-name=\"([^\"]*)\"");
+        features.push_back("header style: " + (parent.isEmpty() ? headerStyle : parent).toStdString());
+    }
+    return features;
+}
+
+TEST_F(RichTextOffice, LinksListsThePageBackgroundAndHeaderStylesComeBackFromTheControlToLibreOffice)
+{
+    if (QStandardPaths::findExecutable("soffice").isEmpty())
+        GW_MISSING(gwtest::kTestPackage, "soffice (libreoffice-writer-nogui) is a test package of scripts/gw");
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString dir = work.path();
+    const std::vector<std::string> names = {"libreoffice-links", "libreoffice-notes"};
+    QStringList all;
+    for (const std::string& name : names) {
+        const std::string original = Fixture(name + ".rtf");
+        ASSERT_FALSE(original.empty()) << name;
+        const QString q = QString::fromStdString(name);
+        ASSERT_TRUE(Write(dir + "/original-" + q + ".rtf", original));
+        ASSERT_TRUE(Write(dir + "/ours-" + q + ".rtf", SavedByTheControl(original)));
+        all << dir + "/original-" + q + ".rtf" << dir + "/ours-" + q + ".rtf";
+    }
+    ASSERT_EQ(Convert(dir, "txt:Text", dir + "/txt", all), "");
+    ASSERT_EQ(Convert(dir, "fodt", dir + "/fodt", all), "");
+    const QString artifacts = QString(GW_BINARY_DIR) + "/test-artifacts/rich-text";
+    QDir().mkpath(artifacts);
+    for (const QString& file : QDir(dir + "/fodt").entryList({"*.fodt"})) {
+        QFile::remove(artifacts + "/" + file);
+        QFile::copy(dir + "/fodt/" + file, artifacts + "/" + file);
+    }
+
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const QString q = QString::fromStdString(name);
+        EXPECT_EQ(TextLines(dir + "/txt/ours-" + q + ".txt"), TextLines(dir + "/txt/original-" + q + ".txt"));
+        EXPECT_EQ(OfficeFeatures(dir + "/fodt/ours-" + q + ".fodt"), OfficeFeatures(dir + "/fodt/original-" + q + ".fodt"));
+    }
+    // What was lost before: each of these now comes back.
+    EXPECT_EQ(OfficeFeatures(dir + "/fodt/ours-libreoffice-links.fodt"),
+              (std::vector<std::string>{"link: https://example.org/a?b=1 the site", "link: mailto:someone@example.org someone",
+                                        "number list: First step | Second step", "bullet list: Apples | Pears",
+                                        "page background: #ccffcc", "header style: Header"}));
+    const std::vector<std::string> notes = OfficeFeatures(dir + "/fodt/ours-libreoffice-notes.fodt");
+    EXPECT_NE(std::find(notes.begin(), notes.end(), "header style: Header"), notes.end());
 }
 
 }  // namespace

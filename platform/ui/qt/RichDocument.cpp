@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -54,6 +55,10 @@ enum Property : int {
     kHiddenText,
     kBackgroundIndex,
     kRightToLeft,
+    kField,
+    kProtectedEnd,
+    kListWords,
+    kListText,
 };
 
 constexpr double kTwipsPerPixel = 15.0;  // 1440 twips an inch, 96 pixels an inch
@@ -173,6 +178,7 @@ QTextCharFormat ToQt(const rtf::CharFormat& f, const std::vector<rtf::Font>& fon
     if (f.protect) q.setProperty(kProtected, true);
     if (f.hidden) q.setProperty(kHidden, true);
     if (!f.kept.empty()) q.setProperty(kKept, ToQString(f.kept));
+    if (!f.field.empty()) q.setProperty(kField, ToQString(f.field));
     const auto at = [&](int i) -> const rtf::Color* {
         return i > 0 && static_cast<std::size_t>(i) < colors.size() && !colors[static_cast<std::size_t>(i)].automatic
                    ? &colors[static_cast<std::size_t>(i)] : nullptr;
@@ -242,6 +248,7 @@ rtf::CharFormat FromQt(const QTextCharFormat& q, std::vector<rtf::Font>& fonts, 
     f.protect = q.boolProperty(kProtected);
     f.hidden = q.boolProperty(kHidden);
     f.kept = q.stringProperty(kKept).toStdString();
+    f.field = q.stringProperty(kField).toStdString();
     if (q.foreground().style() != Qt::NoBrush) f.color = ColorIndex(colors, q.foreground().color());
     if (q.background().style() != Qt::NoBrush) f.highlight = ColorIndex(colors, q.background().color());
     f.shading = f.highlight != 0 && q.boolProperty(kShading);
@@ -263,6 +270,11 @@ QTextBlockFormat ToQt(const rtf::ParaFormat& p, const QString& row, const std::v
         q.setProperty(kBackgroundIndex, p.background);
     }
     if (p.pageBreakBefore) q.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    if (p.protectedEnd) q.setProperty(kProtectedEnd, true);
+    if (!p.list.empty()) {
+        q.setProperty(kListWords, ToQString(p.list));
+        q.setProperty(kListText, ToQString(p.listText));
+    }
     switch (p.alignment) {
     case Alignment::Left: q.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute); break;
     case Alignment::Center: q.setAlignment(Qt::AlignHCenter); break;
@@ -370,36 +382,70 @@ rtf::ParaFormat FromQt(const QTextBlock& block, TRowTable& rows, std::vector<rtf
     const QList<QTextOption::Tab> tabs = row.isEmpty() ? q.tabPositions() : QList<QTextOption::Tab>(exact.size());
     for (qsizetype i = 0; i < tabs.size() && p.tabs.size() < static_cast<std::size_t>(rtf::kMaxTabs); ++i)
         p.tabs.push_back(i < exact.size() ? exact[i].toInt() : static_cast<int>(std::lround(tabs[i].position * kTwipsPerPixel)));
-    p.bullet = block.textList() != nullptr;
+    p.protectedEnd = q.boolProperty(kProtectedEnd);
+    // A list item while it is in a list: the user may have taken it out.
+    if (block.textList() != nullptr) {
+        p.list = q.stringProperty(kListWords).toStdString();
+        p.listText = p.list.empty() ? std::string() : q.stringProperty(kListText).toStdString();
+    }
+    p.bullet = block.textList() != nullptr && p.list.empty();
     if (!row.isEmpty()) p.tableRow = rows.IndexOf(row.toStdString());
     return p;
 }
 
+// How the window shows the items of a list of the document: numbered in the kind its first
+// item's number showed (decimal, letters or roman numerals, with what came before and after
+// the number; counted from one, as this Qt lists count), else with bullets. The list words
+// go along, telling the lists apart.
+QTextListFormat ListFormat(const rtf::ParaFormat& p)
+{
+    QTextListFormat lf;
+    lf.setStyle(QTextListFormat::ListDisc);
+    lf.setIndent(0);
+    if (p.list.empty()) return lf;
+    lf.setProperty(kListWords, ToQString(p.list));
+    static const QRegularExpression kNumber(QStringLiteral("^(\\W*)([0-9]+|[ivxlc]+|[IVXLC]+|[a-z]|[A-Z])(\\W*)$"));
+    const QRegularExpressionMatch m = kNumber.match(ToQString(p.listText).trimmed());
+    if (!m.hasMatch()) return lf;
+    const QString number = m.captured(2);
+    if (number.at(0).isDigit()) {
+        lf.setStyle(QTextListFormat::ListDecimal);
+    } else if (number.size() == 1 && !QStringLiteral("ivxlcIVXLC").contains(number)) {
+        lf.setStyle(number.at(0).isLower() ? QTextListFormat::ListLowerAlpha : QTextListFormat::ListUpperAlpha);
+    } else {
+        lf.setStyle(number.at(0).isLower() ? QTextListFormat::ListLowerRoman : QTextListFormat::ListUpperRoman);
+    }
+    lf.setNumberPrefix(m.captured(1));
+    lf.setNumberSuffix(m.captured(3));
+    return lf;
+}
+
 // Gives the cursor's paragraph format `p`. A paragraph belongs to a list through its
-// format's object index, so a bullet paragraph keeps (or joins) `list`, the list of the
-// bullet paragraph before it, and any other leaves its list.
+// format's object index, so a bullet paragraph or an item of a list keeps (or joins) `list`,
+// the list of the paragraph before it when that is the same list, and any other leaves its
+// list.
 void SetParagraph(QTextCursor& c, const rtf::ParaFormat& p, const QString& row, const std::vector<rtf::Color>& colors,
                   QTextList*& list)
 {
     QTextBlockFormat f = ToQt(p, row, colors);
-    if (!p.bullet) {
+    if (!p.bullet && p.list.empty()) {
         c.setBlockFormat(f);
         list = nullptr;
         return;
     }
-    if (QTextList* own = c.block().textList(); own != nullptr && list == nullptr) list = own;
-    if (list == nullptr) {
+    const QString words = ToQString(p.list);
+    const auto same = [&](QTextList* l) { return l != nullptr && l->format().stringProperty(kListWords) == words; };
+    if (QTextList* own = c.block().textList(); list == nullptr && same(own)) list = own;
+    if (!same(list)) {
         c.setBlockFormat(f);
-        QTextListFormat lf;
-        lf.setStyle(QTextListFormat::ListDisc);
-        lf.setIndent(0);
-        list = c.createList(lf);
+        list = c.createList(ListFormat(p));
     }
     f.setObjectIndex(list->objectIndex());
     c.setBlockFormat(f);
 }
 
-// Shows web addresses as links without storing that in the text.
+// Shows web addresses and the results of hyperlink fields as links without storing that in
+// the text.
 class TLinkHighlighter : public QSyntaxHighlighter {
 public:
     using QSyntaxHighlighter::QSyntaxHighlighter;
@@ -411,6 +457,13 @@ protected:
         link.setForeground(QColor(0, 0, 255));
         link.setFontUnderline(true);
         for (const TWebAddressRange& r : FindWebAddresses(text.toStdString())) setFormat(r.start, r.length, link);
+        const QTextBlock block = currentBlock();
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            const QString field = f.charFormat().stringProperty(kField);
+            if (!field.isEmpty() && rtf::FieldHyperlink(field.toStdString()))
+                setFormat(f.position() - block.position(), f.length(), link);
+        }
     }
 };
 
@@ -479,6 +532,8 @@ void TQtRichDocument::Load(const rtf::Document& document)
     rows_ = document.tableRows;
     codePage_ = document.codePage;
     page_ = document.page;
+    styles_ = document.styles;
+    lists_ = document.lists;
     shownPixels_ = 0;
     notes_ = 0;
     Insert(0, document, true);
@@ -501,6 +556,8 @@ int TQtRichDocument::Insert(int at, const rtf::Document& document, bool firstInt
     QTextCursor c(&doc_);
     c.setPosition(at);
     c.beginEditBlock();
+    // List items put into a text without lists bring their lists' definitions.
+    if (lists_.empty()) lists_ = document.lists;
     QTextList* list = nullptr;
     // The row definitions as the paragraphs carry them, made once (a table's rows share one).
     QStringList rows;
@@ -671,6 +728,8 @@ rtf::Document TQtRichDocument::SaveBetween(int start, int end) const
     out.fonts = fonts_;
     out.colors = colors_;
     out.codePage = codePage_;
+    out.styles = styles_;
+    out.lists = lists_;
     TRowTable rows(rows_);
     for (QTextBlock block = doc_.findBlock(start); block.isValid() && block.position() <= end; block = block.next()) {
         rtf::Paragraph para;
@@ -808,12 +867,32 @@ bool TQtRichDocument::Protected(int start, int length) const
         const std::optional<QTextCharFormat> after = charAt(block, from);
         return before && after && IsProtectedFormat(*before) && IsProtectedFormat(*after);
     }
-    for (QTextBlock block = doc_.findBlock(from); block.isValid() && block.position() < to; block = block.next())
+    const auto isProtected = [](const std::optional<QTextCharFormat>& f) { return f && IsProtectedFormat(*f); };
+    for (QTextBlock block = doc_.findBlock(from); block.isValid() && block.position() < to; block = block.next()) {
+        // Removing a paragraph's end joins two paragraphs: a change of a protected mark, and
+        // of protected text where the two meet (the joined paragraph has one format).
+        const int end = block.position() + block.length() - 1;
+        if (end >= from && end < to && block.next().isValid() &&
+            (block.blockFormat().boolProperty(kProtectedEnd) || isProtected(charAt(block, end - 1)) ||
+             isProtected(charAt(block.next(), end + 1))))
+            return true;
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment f = it.fragment();
             if (f.position() < to && f.position() + f.length() > from && IsProtectedFormat(f.charFormat())) return true;
         }
+    }
     return false;
+}
+
+std::string TQtRichDocument::FieldAt(int position) const
+{
+    const int at = Clip(position);
+    const QTextBlock block = doc_.findBlock(at);
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        if (at >= f.position() && at < f.position() + f.length()) return f.charFormat().stringProperty(kField).toStdString();
+    }
+    return {};
 }
 
 void TQtRichDocument::ApplyChars(int start, int length, const TRichCharChange& change)
@@ -935,7 +1014,12 @@ void TQtRichDocument::ApplyParagraphs(int start, int length, const TRichParaChan
             p.tabs = *change.tabs;
             if (p.tabs.size() > static_cast<std::size_t>(rtf::kMaxTabs)) p.tabs.resize(rtf::kMaxTabs);
         }
-        if (change.bullet) p.bullet = *change.bullet;
+        if (change.bullet) {
+            // Made a bullet paragraph or none, a list's item is that list's no more.
+            p.bullet = *change.bullet;
+            p.list.clear();
+            p.listText.clear();
+        }
         c.setPosition(block.position());
         if (!p.bullet || !change.bullet) list = p.bullet ? block.textList() : nullptr;
         SetParagraph(c, p, RowOf(block), colors, list);

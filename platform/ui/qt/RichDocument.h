@@ -8,7 +8,9 @@
 // carrying the item's bytes: an object or picture shows its picture (PNG or JPEG), else a
 // placeholder box; a note's reference its number; a note, field, break or header takes no
 // room. Hidden text is such an image too, carrying the text: it takes no room and counts one
-// position, and Text() leaves it out.
+// position, and Text() leaves it out. A field's result is text carrying its field; with links
+// marked, a hyperlink's shows as a link. A list's items are a Qt list, numbered as its first
+// item's number showed; a paragraph end's protection is its block's.
 
 #include <QTextDocument>
 #include <QTextFormat>
@@ -41,6 +43,7 @@ public:
     int ParagraphAt(int position) const override;
     int Find(const std::string& text, int start, int end, bool matchCase, bool wholeWord) const override;
     bool Protected(int start, int length) const override;
+    std::string FieldAt(int position) const override;
     void ApplyChars(int start, int length, const TRichCharChange& change) override;
     TRichCharState CharsAt(int start, int length) const override;
     void ApplyParagraphs(int start, int length, const TRichParaChange& change) override;
@@ -73,6 +76,8 @@ private:
     std::vector<std::string> rows_;
     int codePage_ = 1252;
     std::string page_;
+    std::string styles_;
+    std::string lists_;
     // Notes numbered since the last load.
     int notes_ = 0;
     // Pixels of the pictures shown since the last load, and pictures added as images.
