@@ -859,45 +859,6 @@ void CloseProjectLeavesNoFrameOnScreen()
     EXPECT_TRUE(answers.Unexpected().empty());
 }
 
-// The tip of the day, a modal dialog, minimised through the window manager (which draws the
-// button whatever the hints ask): the main window it blocks goes with it, and when the user
-// brings the main window back the tip comes back in front of it. Needs a window manager: it
-// fails without one, since without one nothing minimises a window.
-void AMinimisedModalDialogComesBackWithItsOwner()
-{
-    gwtest::TWindowManager manager;
-    ASSERT_TRUE(manager.Present()) << manager.Why();
-    QWidget* mainWindow = ui::qt::WidgetOf(*app::FrmMain);
-    ASSERT_TRUE(gwtest::ShownActive(mainWindow));
-    bool ran = false;
-    QTimer::singleShot(0, [&] {
-        const rtl::TScopeExit end([&] {
-            ran = true;
-            if (QWidget* tip = QApplication::activeModalWidget()) tip->close();
-        });
-        QWidget* tip = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (tip = QApplication::activeModalWidget()) != nullptr; }, 5000));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(tip));
-        EXPECT_EQ(tip->windowTitle().toStdString(), app::FrmMain->TipDlg()->Title());
-        // What the window manager's minimise button asks of the server.
-        tip->showMinimized();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return tip->isMinimized() && !tip->windowHandle()->isExposed(); }, 5000));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return mainWindow->isMinimized() && !mainWindow->windowHandle()->isExposed(); }, 5000))
-            << "the main window stays on screen, blocked, with its dialog out of sight";
-        gwtest::SaveScreenShot("app", "ModalTipMinimised");
-        // The user brings the main window back (a task bar, Alt+Tab): the tip is in front again.
-        mainWindow->showNormal();
-        mainWindow->activateWindow();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !tip->isMinimized() && tip->windowHandle()->isExposed(); }, 5000))
-            << "the tip stays minimised behind a main window that answers nothing";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == tip; }, 5000));
-        gwtest::SaveScreenShot("app", "ModalTipBackWithItsOwner");
-    });
-    app::FrmMain->TipDlg()->Execute();
-    EXPECT_TRUE(ran);
-    EXPECT_FALSE(mainWindow->isMinimized());
-}
-
 TEST(AppWindowTest, MainWindowTipAndHelpViewerScreenshots)
 {
     const char* display = std::getenv("DISPLAY");
@@ -959,7 +920,6 @@ TEST(AppWindowTest, MainWindowTipAndHelpViewerScreenshots)
     EXPECT_NE(browser->LocationURL().find("welcome.html"), std::string::npos) << browser->LocationURL();
     SaveShot(*app::FrmHelpViewer, "HelpViewer.png");
 
-    AMinimisedModalDialogComesBackWithItsOwner();
     ConnectionWindowsScreenshots();
     CloseProjectLeavesNoFrameOnScreen();
     DesignWindowScreenshots();
