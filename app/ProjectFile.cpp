@@ -11,6 +11,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Utf16Text.h"
 
 namespace app {
 
@@ -150,7 +151,12 @@ std::string ProjectText(const classes::TComponent& design)
 
 void LoadProjectText(classes::TComponent& design, std::string_view text)
 {
-    // A file as an editor may leave it: its byte-order mark is no part of the first component.
+    // A file as an editor may leave it: saved as UTF-16 (with its byte-order mark, as editors
+    // write it), or with a UTF-8 byte-order mark, which is no part of the first component.
+    std::string decoded;
+    if (rtl::DecodeUtf16WithByteOrderMark(text, decoded)) text = decoded;
+    else if (rtl::LooksLikeUtf16(text))
+        throw classes::EReadError("The file is UTF-16 text without a byte-order mark; save it as UTF-8 or UTF-16 with one", 1);
     std::string_view remaining = rtl::SkipUtf8ByteOrderMark(text);
     int line = 1;
     for (const TProjectComponent& part : ProjectComponents()) {

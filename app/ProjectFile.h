@@ -10,7 +10,9 @@
 // are indented, and quoted texts never stand alone on a line.
 //
 // A file is read as text editors leave it: its lines may end with CR LF, LF or CR, an "end"
-// line may have blanks after it, and a UTF-8 byte-order mark may open the file.
+// line may have blanks after it, and a UTF-8 byte-order mark may open the file. A file saved
+// as UTF-16 with its byte-order mark (either byte order) is read as well; UTF-16 without one
+// is refused naming its encoding. Saves are always UTF-8.
 //
 // Loading reads the components one by one into the existing window, each only its design
 // content: the other lines the writer stores (bounds, tags, event bindings, ...) are the

@@ -122,7 +122,7 @@ void WriteAspDataPage(rtl::TFileSetTransaction& set, const TAspPageSettings& s, 
              << "If Current_Page > Page_Count Then Current_Page = Page_Count"
              << "If Page_Count > 0 then RS.AbsolutePage = Current_Page";
     }
-    page << "%>" << "<BODY>" << s.header << "<A NAME=top></A>"
+    page << "%>" << "<BODY>" << rtl::HtmlMarkupCleaned(s.header) << "<A NAME=top></A>"
          << BuildAspNavigationBar(s.headerNavigation, true, linkBase);
     page << "<Table Border=\"" + std::to_string(s.border) + "\" Cellpadding=\"" + std::to_string(s.padding) +
                 "\" Cellspacing=\"" + std::to_string(s.spacing) + "\"" + bgAttr + borderAttr + ">";
@@ -133,7 +133,7 @@ void WriteAspDataPage(rtl::TFileSetTransaction& set, const TAspPageSettings& s, 
     page << "  intRowCount = intRowCount + 1" << "  Rs.MoveNext" << "Loop" << "%>" << "</Table><br>"
          << BuildAspNavigationBar(s.footerNavigation, false, linkBase);
     page << "<%" << "RS.Close" << "Set RS = Nothing" << "MyConn.Close" << "Set MyConn = Nothing" << "%>"
-         << "<A NAME=bottom></A>" << s.footer << "</BODY>" << "</HTML>";
+         << "<A NAME=bottom></A>" << rtl::HtmlMarkupCleaned(s.footer) << "</BODY>" << "</HTML>";
     page.Close();
 }
 

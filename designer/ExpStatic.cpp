@@ -196,7 +196,7 @@ void TStaticPagesWriter::StartPage()
     TPageLines& page = *lines_;
     page << "<HTML>" << "<HEAD>" << kUtf8Meta << "<Title>" + HtmlEscape(s.title) + "</Title>"
          << StyleSheetLink(base_) << "</HEAD>" << "<BODY>";
-    page << s.header << "<A NAME=top></A>" << BuildNavigationBar(s.headerNavigation, pages_, page_, true, links_);
+    page << rtl::HtmlMarkupCleaned(s.header) << "<A NAME=top></A>" << BuildNavigationBar(s.headerNavigation, pages_, page_, true, links_);
     page << "<Table Border=\"" + std::to_string(s.border) + "\" Cellpadding=\"" + std::to_string(s.padding) +
                 "\" Cellspacing=\"" + std::to_string(s.spacing) + "\"" + bgAttr_ + borderAttr_ + ">";
     if (s.style == 0) {
@@ -212,7 +212,7 @@ void TStaticPagesWriter::EndPage()
     page.Write(block_);
     block_.clear();
     page << "</Table><br>" << BuildNavigationBar(s.footerNavigation, pages_, page_, false, links_) << "<A NAME=bottom></A>"
-         << s.footer << "</BODY>" << "</HTML>";
+         << rtl::HtmlMarkupCleaned(s.footer) << "</BODY>" << "</HTML>";
     page.Close();
     lines_.reset();
 }

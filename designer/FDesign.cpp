@@ -21,6 +21,7 @@
 #include "platform/db/Fields.h"
 #include "platform/rtl/FileSet.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/Paths.h"
 #include "platform/rtl/Process.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/SysUtils.h"
@@ -602,6 +603,9 @@ TPageSettings TFrmDesign::PageSettings() const
 
 bool TFrmDesign::BeginExport()
 {
+    // The count of an earlier export says nothing of this one, which may yet be refused.
+    SetStatus("");
+    exportCountShown_ = false;
     SetDataControlsDisabled(true);
     // A query that does not open has shown the driver's message: nothing is written over an
     // unknown result.
@@ -902,6 +906,12 @@ void TFrmDesign::SaveActionExecute(classes::TObject*)
     StopPreview(true);
     if (ExportRunning()) return;
     auto* dialog = C<ui::TSaveDialog>("design_savedlg");
+    // Beside the project (an untitled one's is the projects folder), never the folder the
+    // program happened to start in (the user's documents when that folder is gone); a name
+    // chosen before leads back to its own folder.
+    std::string folder = rtl::ExtractFilePath(ProjectPath);
+    if (!rtl::DirectoryExists(folder)) folder = rtl::DocumentsDir();
+    dialog->SetInitialDir(folder);
     if (!dialog->Execute()) return;
     SavePages(dialog->FileName(), WritesServerPages(dialog->FileName(), dialog->FilterIndex()));
 }

@@ -79,14 +79,33 @@ std::string ReplaceAll(std::string_view text, std::string_view what, std::string
     return out;
 }
 
-// `text` HTML-escaped, each CR LF, CR or LF as "<BR>", added to `out`.
+// A line break inside a cell. Sheet programs that read an HTML table start a row of their
+// own at each <BR>, so every later record would stand in the wrong row; a character reference
+// in a cell whose style keeps line breaks (kKeepLines) is one cell with its lines to them and
+// to a browser alike.
+constexpr std::string_view kCellLineBreak = "&#10;";
+// The style declaration of a cell holding kCellLineBreak: its lines kept, never wrapped (as
+// NOWRAP has it).
+constexpr std::string_view kKeepLines = "white-space:pre;";
+
+bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+
+// The style attribute `style` (STYLE="...;" or empty) with kKeepLines added when `lines`.
+std::string WithKeptLines(const std::string& style, bool lines)
+{
+    if (!lines) return style;
+    if (style.empty()) return "STYLE=\"" + std::string(kKeepLines) + "\"";
+    return style.substr(0, style.size() - 1) + std::string(kKeepLines) + "\"";
+}
+
+// `text` HTML-escaped, each CR LF, CR or LF as kCellLineBreak, added to `out`.
 void AppendHtmlLines(std::string& out, std::string_view text)
 {
     std::size_t from = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '\r' && text[i] != '\n') continue;
         rtl::AppendHtmlEscaped(out, text.substr(from, i - from));
-        out += "<BR>";
+        out += kCellLineBreak;
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
         from = i + 1;
     }
@@ -149,21 +168,6 @@ std::string GuardMarkup(std::string_view markup)
         ++i;
     }
     return out.append(markup.substr(done));
-}
-
-// `value` cut at whole characters so that it takes at most `width` characters once quoted
-// (`quoted`: between quotes, inner quotes doubled).
-std::string CutToWidth(std::string_view value, int width, bool quoted)
-{
-    int room = width - (quoted ? 2 : 0);
-    std::size_t end = 0;
-    while (end < value.size()) {
-        const int needs = quoted && value[end] == '"' ? 2 : 1;
-        if (needs > room) break;
-        room -= needs;
-        end = rtl::Utf8NextCharStart(value, end);
-    }
-    return std::string(value.substr(0, end));
 }
 
 int CharCount(std::string_view text) { return static_cast<int>(rtl::Utf8CharCount(text)); }
@@ -382,13 +386,13 @@ TgkGridExporter::TgkGridExporter(TgkDBGrid& grid, const TgkExportOptions& option
         c.displayWidth = std::clamp(field->DisplayWidth(), 0, kgkMaxColumnChars);
         grid.GetControlInfo(field->FieldName(), c.controlType, c.controlParameters);
         c.text = grid.CellTextSource(dataCol);
-        // Fixed width: the column list's width with room for the quotes, else what the values
-        // need (measured before the lines are written); the title always fits.
+        // Fixed width: at least the column list's width with room for the quotes and the title;
+        // the values widen it (measured before the lines are written), for a value cut short
+        // or shown as "#" would read as another value.
         const int listed = rtl::StrToIntDef(grid.ColumnEntryPart(field->FieldName(), 1), 0);
-        c.widthFixed = listed > 0;
         const int quotes = Has(esoDblQuoteFields) ? 2 : 0;
         const int title = CharCount(options.QuoteValue(TextTitle(c)));
-        c.fixedWidth = std::max(c.widthFixed ? std::min(listed, kgkMaxColumnChars) + quotes : 0, title);
+        c.fixedWidth = std::max(listed > 0 ? std::min(listed, kgkMaxColumnChars) + quotes : 0, title);
         totalWidth_ += c.pixelWidth + 5;
         columns_.push_back(std::move(c));
     }
@@ -437,21 +441,14 @@ std::string TgkGridExporter::FixedField(const TgkExportColumn& c, const std::str
     // Every line guarded, then all on one line: a sheet that splits the line at its blanks
     // meets each of them at the start of a cell.
     std::string value = gkReplaceLineBreaks(gkGuardFormulas(c.field, text), " ");
-    std::string field = options_.QuoteValue(value);
-    if (!c.widthFixed || CharCount(field) <= c.fixedWidth) return field;
-    const bool quoted = Has(esoDblQuoteFields);
-    if (IsTextField(c.field)) return options_.QuoteValue(CutToWidth(value, c.fixedWidth, quoted));
-    // A number or a date cut short would read as another value: the field shows that it
-    // does not fit instead.
-    const int room = std::max(c.fixedWidth - (quoted ? 2 : 0), 0);
-    return options_.QuoteValue(std::string(static_cast<std::size_t>(room), '#'));
+    return options_.QuoteValue(value);
 }
 
 void TgkGridExporter::MeasureFixedWidths(int recordNo)
 {
     numberWidth_ = std::max(numberWidth_, CharCount(options_.QuoteValue(std::to_string(recordNo))));
     for (TgkExportColumn& c : columns_) {
-        if (!c.widthFixed) c.fixedWidth = std::max(c.fixedWidth, CharCount(FixedField(c, grid_.CellText(c.text))));
+        c.fixedWidth = std::max(c.fixedWidth, CharCount(FixedField(c, grid_.CellText(c.text))));
     }
 }
 
@@ -537,7 +534,12 @@ std::string TgkGridExporter::HtmlHead() const
         const std::string rowSpan = two ? " RowSpan=\"2\">" : ">";
         const std::string rowOpen = "<TR " + titleStyle + " ALIGN=" + gkAlignmentWord(grid_.TitleAlignment()) + ">\r\n";
         const auto titleText = [&](const std::string& text) {
-            return gkFontStyleTags(titleFont, ReplaceAll(rtl::HtmlEscape(GuardedTitle(nullptr, text)), "~", "<BR>"));
+            return gkFontStyleTags(titleFont,
+                                   ReplaceAll(rtl::HtmlEscape(GuardedTitle(nullptr, text)), "~", std::string(kCellLineBreak)));
+        };
+        // A title of several lines ("~") keeps them in its cell.
+        const auto keptLines = [](const std::string& text) {
+            return text.find('~') == std::string::npos ? std::string() : " " + WithKeptLines("", true);
         };
         const std::string fontPart = "";  // every column shows the grid's title font
         std::string second;
@@ -550,18 +552,18 @@ std::string TgkGridExporter::HtmlHead() const
             const TgkExportColumn& c = columns_[i];
             const std::string bg = " SCOPE=\"col\" bgcolor=#" + gkColorToHex(grid_.TitleColor());
             if (c.group.empty()) {
-                out += "<TD" + fontPart + " ALIGN=\"" + gkAlignmentWord(c.alignment) + "\"" + bg + rowSpan +
-                       titleText(c.title) + "</TD>\r\n";
+                out += "<TD" + fontPart + " ALIGN=\"" + gkAlignmentWord(c.alignment) + "\"" + keptLines(c.title) + bg +
+                       rowSpan + titleText(c.title) + "</TD>\r\n";
                 continue;
             }
             if (i == 0 || columns_[i - 1].group != c.group) {
                 int n = 0;
                 for (std::size_t j = i; j < columns_.size() && columns_[j].group == c.group; ++j) ++n;
-                out += "<TD" + fontPart + bg + " ALIGN=CENTER ColSpan=\"" + std::to_string(n) + "\">" +
-                       titleText(c.group) + "</TD>\r\n";
+                out += "<TD" + fontPart + keptLines(c.group) + bg + " ALIGN=CENTER ColSpan=\"" + std::to_string(n) +
+                       "\">" + titleText(c.group) + "</TD>\r\n";
             }
-            second += "<TD" + fontPart + " ALIGN=\"" + gkAlignmentWord(c.alignment) + "\"" + bg + " >" +
-                      titleText(c.title) + "</TD>\r\n";
+            second += "<TD" + fontPart + " ALIGN=\"" + gkAlignmentWord(c.alignment) + "\"" + keptLines(c.title) + bg +
+                      " >" + titleText(c.title) + "</TD>\r\n";
         }
         out += "</TR>\r\n";
         if (two) out += rowOpen + second + "</TR>\r\n";
@@ -575,9 +577,11 @@ std::string TgkGridExporter::HtmlHead() const
             if (text.empty()) {
                 out += "<TD>&nbsp</TD>\r\n";
             } else {
-                out += "<TD ALIGN=" + gkAlignmentWord(c.alignment) + " " + gkFontStyleAttribute(*grid_.Font()) +
-                       " BGCOLOR=#" + gkColorToHex(grid_.FooterCellColor()) + ">" +
-                       gkReplaceLineBreaks(rtl::HtmlEscape(GuardedTitle(c.field, text)), "<BR>") + "</TD>\r\n";
+                out += "<TD ALIGN=" + gkAlignmentWord(c.alignment) + " " +
+                       WithKeptLines(gkFontStyleAttribute(*grid_.Font()), HasLineBreak(text)) + " BGCOLOR=#" +
+                       gkColorToHex(grid_.FooterCellColor()) + ">";
+                AppendHtmlLines(out, GuardedTitle(c.field, text));
+                out += "</TD>\r\n";
             }
         }
         out += "</TR>\r\n</TFOOT>\r\n";
@@ -623,7 +627,7 @@ void TgkGridExporter::AppendHtmlCellText(std::string& out, const TgkExportColumn
         out += "&nbsp";
         return;
     }
-    // A sheet reads each line between <BR>s as a cell of its own: every line is guarded.
+    // Every line is guarded: a sheet may read each line of a cell as a cell of its own.
     std::string_view shown = text;
     if (gkNeedsFormulaGuard(c.field, text)) {
         guarded_ = gkGuardFormulas(c.field, text);
@@ -721,7 +725,9 @@ std::string TgkGridExporter::HtmlRow(int recordNo)
     for (const TgkExportColumn& c : columns_) {
         const std::string text = grid_.CellText(c.text);
         out += c.htmlOpen;
+        const bool lines = HasLineBreak(text);
         if (!Has(esoDynamicColors)) {
+            if (lines) out.append(" ").append(WithKeptLines("", true));
             out.append(rowBackground).append(c.htmlWidth).append(htmlFontOpen_);
             AppendHtmlCellText(out, c, text);
             out.append(htmlFontClose_);
@@ -732,7 +738,8 @@ std::string TgkGridExporter::HtmlRow(int recordNo)
         ui::TBrush brush;
         brush.SetColor(rowColor);
         grid_.CalcCellColors(c.field, {}, false, &font, &brush);
-        if (!SameFont(font, gridFont, true)) out += " " + gkFontStyleAttribute(font);
+        const bool ownFont = !SameFont(font, gridFont, true);
+        if (ownFont || lines) out += " " + WithKeptLines(ownFont ? gkFontStyleAttribute(font) : std::string(), lines);
         if (brush.Color() != gridColor) out += " BGCOLOR=#" + gkColorToHex(brush.Color());
         out.append(c.htmlWidth).append(gkFontStyleOpenTags(font));
         AppendHtmlCellText(out, c, text);

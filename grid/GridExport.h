@@ -5,13 +5,15 @@
 // each format can be checked on its own.
 //
 // Promises:
-// - Every text from data or columns that goes into HTML is escaped; line breaks become
-//   "<BR>". Only addresses with a safe scheme become links.
+// - Every text from data or columns that goes into HTML is escaped; its line breaks are
+//   character references in a cell whose style keeps them, so that a sheet program reads one
+//   record as one row (it starts a row at each <BR>). Only addresses with a safe scheme become
+//   links.
 // - Delimited text quotes a value that needs it (delimiter, quote, CR, LF) even without
 //   quoting asked for, doubling inner quotes.
 // - Every cell a spreadsheet reads out of delimited, fixed-width or HTML text (the clipboard's
 //   included) that it would take for a formula gets a leading apostrophe, on every line of it
-//   (a sheet makes each line of an HTML cell a cell of its own), whatever white space comes
+//   (a sheet may make each line of a cell a cell of its own), whatever white space comes
 //   before the sign: text values, titles, group captions, footers and the author's title;
 //   numbers, dates and Booleans never change.
 // - SYLK text cells are always quoted (a sheet never takes them for a formula), hold no line
@@ -19,10 +21,9 @@
 // - Fixed-width text keeps the same column starts on every line; each title starts at its
 //   column's start, the values keep to their column's side. A column is as wide as its widest
 //   title or value as written (quoted, guarded), so no value is cut; a line break in a value
-//   is written as a blank. A width the column list (Selected) fixes is kept: a text too long
-//   for it is cut at whole characters, quotes kept whole, and any other value too long for
-//   it fills its field with "#", as a sheet shows a number too wide for its column, so no
-//   number or date ever reads as another.
+//   is written as a blank. A width the column list (Selected) gives is the least its column
+//   takes: a value too long for it widens the column, for a text cut short or a number shown
+//   as "#" would read as another value.
 // - Output goes to the sink piece by piece; memory does not grow with the rows (SYLK cells
 //   go to a second sink first, the head needs the final counts). Fixed-width text reads the
 //   records twice: once to measure, once to write.
@@ -62,7 +63,6 @@ struct TgkExportColumn {
     int pixelWidth = 0;            // the grid column's width
     int displayWidth = 0;          // in characters
     int fixedWidth = 0;            // of the column in fixed-width text, in characters
-    bool widthFixed = false;       // fixedWidth is the column list's, not measured
     std::string controlType;       // the column's control type ("CheckBox", "URL-Link", ...)
     std::string controlParameters;
     TgkCellTextSource text;        // where its cell texts come from, worked out once

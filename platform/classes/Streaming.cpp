@@ -414,9 +414,10 @@ private:
         Unknown(object, fullPath, line);
     }
 
-    [[noreturn]] static void Invalid(const TPropInfo& prop, int line)
+    // Names the value too: a reader of the message finds it without opening the file.
+    [[noreturn]] static void Invalid(const TPropInfo& prop, const TTextValue& value, int line)
     {
-        throw EReadError("Invalid value for property " + prop.Name(), line);
+        throw EReadError("Invalid value " + FormatValueForMessage(value) + " for property " + prop.Name(), line);
     }
 
     void ApplyValue(TPersistent& object, const TPropInfo& prop, const TTextValue& value, int line)
@@ -433,7 +434,7 @@ private:
         case TPropKind::Color: v = ScalarValue(prop, value, line); break;
         case TPropKind::Collection: {
             auto* collection = dynamic_cast<TCollection*>(std::get<TPersistent*>(prop.Get(object)));
-            if (value.kind != TTextValue::Kind::Collection || collection == nullptr) Invalid(prop, line);
+            if (value.kind != TTextValue::Kind::Collection || collection == nullptr) Invalid(prop, value, line);
             ReadCollection(*collection, value, line);
             return;
         }
@@ -441,7 +442,7 @@ private:
             if (!EventValue(prop, value, line, v)) return;
             break;
         case TPropKind::Component:
-            if (value.kind != TTextValue::Kind::Ident) Invalid(prop, line);
+            if (value.kind != TTextValue::Kind::Ident) Invalid(prop, value, line);
             if (!rtl::SameText(value.text, "nil")) {
                 // Named components are set once the whole tree is read: they may come later.
                 fixups_.push_back({&object, &prop, value.text, line});
@@ -450,7 +451,7 @@ private:
             v = static_cast<TPersistent*>(nullptr);
             break;
         case TPropKind::Strings:
-        case TPropKind::Object: Invalid(prop, line);
+        case TPropKind::Object: Invalid(prop, value, line);
         }
         AtLine(line, [&] { prop.Set(object, v); });
     }
@@ -458,7 +459,7 @@ private:
     // An event's handler by its name among the root's; false when events are not bound.
     bool EventValue(const TPropInfo& prop, const TTextValue& value, int line, TPropValue& v) const
     {
-        if (value.kind != TTextValue::Kind::Ident) Invalid(prop, line);
+        if (value.kind != TTextValue::Kind::Ident) Invalid(prop, value, line);
         if (rtl::SameText(value.text, "nil")) {
             v = TEventValue{};
             return true;
@@ -480,41 +481,41 @@ private:
             if (value.kind == Kind::Ident && prop.IntegerIdents() != nullptr &&
                 prop.IntegerIdents()->ValueOf(value.text, named))
                 return named;
-            if (value.kind != Kind::Integer) Invalid(prop, line);
+            if (value.kind != Kind::Integer) Invalid(prop, value, line);
             return value.integer;
         }
         case TPropKind::Enumeration: {
             const int ordinal = value.kind == Kind::Ident ? prop.EnumInfo()->ValueOf(value.text) : -1;
-            if (ordinal < 0) Invalid(prop, line);
+            if (ordinal < 0) Invalid(prop, value, line);
             return static_cast<std::int64_t>(ordinal);
         }
         case TPropKind::Boolean:
             if (value.kind == Kind::Ident && rtl::SameText(value.text, "True")) return true;
             if (value.kind == Kind::Ident && rtl::SameText(value.text, "False")) return false;
-            Invalid(prop, line);
+            Invalid(prop, value, line);
         case TPropKind::Set: return SetValue(prop, value, line);
         case TPropKind::String:
-            if (value.kind != Kind::String) Invalid(prop, line);
+            if (value.kind != Kind::String) Invalid(prop, value, line);
             return value.text;
         case TPropKind::Char: {
             char32_t c = 0;
             if (value.kind != Kind::String || (!value.text.empty() && !DecodeSingleUtf8(value.text, c)))
-                Invalid(prop, line);
+                Invalid(prop, value, line);
             return c;
         }
         case TPropKind::Float: return FloatValue(prop, value, line);
         case TPropKind::Color: return static_cast<std::int64_t>(ColorValue(prop, value, line));
-        default: Invalid(prop, line);
+        default: Invalid(prop, value, line);
         }
     }
 
     static TSetBits SetValue(const TPropInfo& prop, const TTextValue& value, int line)
     {
-        if (value.kind != TTextValue::Kind::Set) Invalid(prop, line);
+        if (value.kind != TTextValue::Kind::Set) Invalid(prop, value, line);
         TSetBits bits;
         for (const std::string& element : value.elements) {
             const int ordinal = prop.EnumInfo()->ValueOf(element);
-            if (ordinal < 0 || ordinal >= 64) Invalid(prop, line);
+            if (ordinal < 0 || ordinal >= 64) Invalid(prop, value, line);
             bits.bits |= std::uint64_t{1} << ordinal;
         }
         return bits;
@@ -527,7 +528,7 @@ private:
         if (value.kind == Kind::Integer) return static_cast<double>(value.integer);
         if (value.kind == Kind::Ident && rtl::SameText(value.text, "NAN")) return std::numeric_limits<double>::quiet_NaN();
         if (value.kind == Kind::Ident && rtl::SameText(value.text, "INF")) return std::numeric_limits<double>::infinity();
-        Invalid(prop, line);
+        Invalid(prop, value, line);
     }
 
     static rtl::TColor ColorValue(const TPropInfo& prop, const TTextValue& value, int line)
@@ -535,14 +536,14 @@ private:
         using Kind = TTextValue::Kind;
         rtl::TColor color = 0;
         if (value.kind == Kind::Ident) {
-            if (!rtl::IdentToColor(value.text, color)) Invalid(prop, line);
+            if (!rtl::IdentToColor(value.text, color)) Invalid(prop, value, line);
         } else if (value.kind == Kind::Integer && value.integer >= std::numeric_limits<std::int32_t>::min() &&
                    value.integer <= std::numeric_limits<std::uint32_t>::max()) {
             // Colours are 32-bit patterns: 2147483653 and -2147483643 are the same
             // system colour.
             color = static_cast<rtl::TColor>(static_cast<std::uint32_t>(value.integer));
         } else {
-            Invalid(prop, line);
+            Invalid(prop, value, line);
         }
         return color;
     }

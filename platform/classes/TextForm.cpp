@@ -514,6 +514,7 @@ constexpr std::size_t kBinaryLineBytes = 32;
 class Formatter {
 public:
     std::string Result() { return std::move(out_); }
+    void WriteLoneValue(const TTextValue& value) { WriteValue(value, 0); }
 
     void WriteObject(const TTextObject& object, int indent)
     {
@@ -699,6 +700,29 @@ std::string FormatObjectText(const TTextObject& object)
     Formatter f;
     f.WriteObject(object, 0);
     return f.Result();
+}
+
+std::string FormatValueForMessage(const TTextValue& value)
+{
+    constexpr std::size_t kShownChars = 40;
+    switch (value.kind) {
+    case TTextValue::Kind::List: return "(...)";
+    case TTextValue::Kind::Binary: return "{...}";
+    case TTextValue::Kind::Collection: return "<...>";
+    default: break;
+    }
+    TTextValue shown = value;
+    bool cut = false;
+    if (value.kind == TTextValue::Kind::String) {
+        std::size_t end = 0;
+        for (std::size_t n = 0; n < kShownChars && end < value.text.size(); ++n)
+            end = rtl::Utf8NextCharStart(value.text, end);
+        cut = end < value.text.size();
+        shown.text.resize(end);
+    }
+    Formatter f;
+    f.WriteLoneValue(shown);
+    return cut ? f.Result() + "..." : f.Result();
 }
 
 }  // namespace classes

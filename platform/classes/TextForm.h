@@ -98,6 +98,10 @@ TTextObject ParseObjectText(std::string_view text);
 // The object in the text form, every line ending with CR LF.
 std::string FormatObjectText(const TTextObject& object);
 
+// A value as the text form writes it, for a message: a text cut after 40 characters, a list,
+// binary data or a collection only by its brackets.
+std::string FormatValueForMessage(const TTextValue& value);
+
 // The code point of a text holding exactly one valid UTF-8 character.
 bool DecodeSingleUtf8(std::string_view text, char32_t& codePoint);
 

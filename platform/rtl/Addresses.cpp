@@ -9,36 +9,46 @@
 
 namespace rtl {
 
-void AppendHtmlEscaped(std::string& out, std::string_view text)
+namespace {
+
+// A page may not hold these control characters: what a reader is shown in their place.
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// What each byte that needs it is written as, by the byte, and which bytes need it (a table
+// small enough to stay in the cache beside the text); the lead byte 0xC2 starts the C1
+// controls (U+0080 to U+009F), which are replaced too.
+struct TReplacements {
+    std::array<std::string_view, 256> text{};
+    std::array<bool, 256> special{};
+};
+
+// The forbidden controls replaced; with `markupToo`, &, <, >, " and ' as references.
+constexpr TReplacements MakeReplacements(bool markupToo)
 {
-    // A page may not hold these control characters: what a reader is shown in their place.
-    static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-    // The reference of each character that needs one, by its byte; the runs between them are
-    // copied whole.
-    static constexpr auto kReference = [] {
-        std::array<std::string_view, 256> r{};
-        for (std::size_t c = 0; c < 0x20; ++c)
-            if (c != '\t' && c != '\n' && c != '\r') r[c] = kReplacement;
-        r[0x7F] = kReplacement;
-        r['&'] = "&amp;";
-        r['<'] = "&lt;";
-        r['>'] = "&gt;";
-        r['"'] = "&quot;";
-        r['\''] = "&#39;";
-        return r;
-    }();
-    // Which bytes have one, in a table small enough to stay in the cache beside the text; the
-    // lead byte 0xC2 starts the C1 controls (U+0080 to U+009F) too.
-    static constexpr auto kSpecial = [] {
-        std::array<bool, 256> s{};
-        for (std::size_t c = 0; c < s.size(); ++c) s[c] = !kReference[c].empty();
-        s[0xC2] = true;
-        return s;
-    }();
+    TReplacements r;
+    for (std::size_t c = 0; c < 0x20; ++c)
+        if (c != '\t' && c != '\n' && c != '\r') r.text[c] = kReplacement;
+    r.text[0x7F] = kReplacement;
+    if (markupToo) {
+        r.text['&'] = "&amp;";
+        r.text['<'] = "&lt;";
+        r.text['>'] = "&gt;";
+        r.text['"'] = "&quot;";
+        r.text['\''] = "&#39;";
+    }
+    for (std::size_t c = 0; c < r.special.size(); ++c) r.special[c] = !r.text[c].empty();
+    r.special[0xC2] = true;
+    return r;
+}
+
+// `text` added to `out` with the bytes `replacements` names replaced; the runs between them
+// are copied whole.
+void AppendReplaced(std::string& out, std::string_view text, const TReplacements& replacements)
+{
     std::size_t done = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        if (!kSpecial[byte]) continue;
+        if (!replacements.special[byte]) continue;
         if (byte == 0xC2) {
             const bool c1 = i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
                             static_cast<unsigned char>(text[i + 1]) <= 0x9F;
@@ -50,10 +60,27 @@ void AppendHtmlEscaped(std::string& out, std::string_view text)
             continue;
         }
         out.append(text.data() + done, i - done);
-        out += kReference[byte];
+        out += replacements.text[byte];
         done = i + 1;
     }
     out.append(text.data() + done, text.size() - done);
+}
+
+}  // namespace
+
+void AppendHtmlEscaped(std::string& out, std::string_view text)
+{
+    static constexpr TReplacements kEscapes = MakeReplacements(true);
+    AppendReplaced(out, text, kEscapes);
+}
+
+std::string HtmlMarkupCleaned(std::string_view markup)
+{
+    static constexpr TReplacements kControls = MakeReplacements(false);
+    std::string out;
+    out.reserve(markup.size());
+    AppendReplaced(out, markup, kControls);
+    return out;
 }
 
 std::string HtmlEscape(std::string_view text)

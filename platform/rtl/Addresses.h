@@ -15,6 +15,10 @@ namespace rtl {
 std::string HtmlEscape(std::string_view text);
 // The same, added to `out`.
 void AppendHtmlEscaped(std::string& out, std::string_view text);
+// Markup an author wrote (tags and references kept as written) with every control character
+// HTML forbids in a page written as U+FFFD, as HtmlEscape has them: a header pasted from
+// elsewhere cannot make the page invalid.
+std::string HtmlMarkupCleaned(std::string_view markup);
 
 // The text of an attribute value as a browser reads it: numeric character references (with
 // or without ";") become their characters, as do the named references that stand for ASCII

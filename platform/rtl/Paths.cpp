@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QStandardPaths>
 
 #include <cstdint>
 #include <cstdlib>
@@ -166,6 +167,13 @@ std::string ConfigDir()
     const std::string folder = home.empty() ? XdgFolder("XDG_CONFIG_HOME", ".config") : home;
     ForceDirectories(folder);
     return folder;
+}
+
+std::string DocumentsDir()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const std::string folder = documents.isEmpty() ? QDir::homePath().toStdString() : documents.toStdString();
+    return IncludeTrailingPathDelimiter(DirectoryExists(folder) ? folder : QDir::homePath().toStdString());
 }
 
 std::string CommonFilesDir()

@@ -25,6 +25,9 @@ std::string AppDirPath();
 // The folder of the per-user settings file: $GRIDWEAVER_HOME when set, else
 // $XDG_CONFIG_HOME/gridweaver (by default ~/.config/gridweaver); created when missing.
 std::string ConfigDir();
+// The user's documents folder (XDG's, else the home folder): where a file dialog opens that
+// has no folder of its own to offer.
+std::string DocumentsDir();
 // The common-files folder under the program folder (AppDir + "common/"); not created here.
 std::string CommonFilesDir();
 

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Utf16Text.h"
 
 #include <QChar>
 #include <QString>
@@ -723,6 +724,59 @@ std::string_view SkipUtf8ByteOrderMark(std::string_view text) noexcept
 {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     return text;
+}
+
+bool DecodeUtf16WithByteOrderMark(std::string_view bytes, std::string& utf8)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    if (bytes.size() < 2) return false;
+    const bool little = byte(0) == 0xFF && byte(1) == 0xFE;
+    if (!little && !(byte(0) == 0xFE && byte(1) == 0xFF)) return false;
+    const auto unit = [&](std::size_t i) -> char32_t {
+        return little ? byte(i) | (byte(i + 1) << 8) : (byte(i) << 8) | byte(i + 1);
+    };
+    const auto append = [&](char32_t c) {
+        if (c < 0x80) {
+            utf8 += static_cast<char>(c);
+        } else if (c < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (c >> 6));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            utf8 += static_cast<char>(0xE0 | (c >> 12));
+            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xF0 | (c >> 18));
+            utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    };
+    constexpr char32_t kReplacement = 0xFFFD;
+    utf8.clear();
+    utf8.reserve(bytes.size() / 2);
+    std::size_t i = 2;
+    for (; i + 1 < bytes.size(); i += 2) {
+        const char32_t u = unit(i);
+        if (u >= 0xD800 && u < 0xDC00 && i + 3 < bytes.size()) {
+            const char32_t low = unit(i + 2);
+            if (low >= 0xDC00 && low < 0xE000) {
+                append(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                i += 2;
+                continue;
+            }
+        }
+        append(u >= 0xD800 && u < 0xE000 ? kReplacement : u);
+    }
+    if (i < bytes.size()) append(kReplacement);
+    return true;
+}
+
+bool LooksLikeUtf16(std::string_view bytes) noexcept
+{
+    for (std::size_t i = 0; i + 1 < bytes.size() && i < 128; i += 2)
+        if ((bytes[i] == '\0') != (bytes[i + 1] == '\0')) return true;
+    return false;
 }
 
 std::size_t Utf8WhiteSpaceLength(std::string_view s, std::size_t pos) noexcept

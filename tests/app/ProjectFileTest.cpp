@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -131,6 +132,41 @@ TEST(ProjectFile, ChunksEndAtTheirOwnEndLine)
         EXPECT_EQ(app::TakeProjectChunk(rest, line), c.chunk);
         EXPECT_EQ(line, c.nextLine);
         EXPECT_EQ(std::string(rest), c.text.substr(c.chunk.size()));
+    }
+}
+
+// A project an editor saved as UTF-16 reads as the project it was, in either byte order;
+// without its byte-order mark it is refused naming the encoding, not some line far down.
+TEST(ProjectFile, ProjectsSavedAsUtf16AreRead)
+{
+    TDesignFixture good;
+    FillDesign(good);
+    good.C<ui::TEdit>("edHTMLTitle")->SetText("Caf\xC3\xA9 \xF0\x9F\x98\x80");  // beyond the 16-bit plane
+    const std::string saved = Text(good);
+    const QString text = QString::fromUtf8(saved.data(), static_cast<qsizetype>(saved.size()));
+    const auto utf16 = [&](bool little, bool mark) {
+        std::string bytes = mark ? (little ? std::string("\xFF\xFE", 2) : std::string("\xFE\xFF", 2)) : std::string();
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            const char low = static_cast<char>(u & 0xFF), high = static_cast<char>(u >> 8);
+            bytes += little ? low : high;
+            bytes += little ? high : low;
+        }
+        return bytes;
+    };
+    for (const bool little : {true, false}) {
+        SCOPED_TRACE(little ? "little endian" : "big endian");
+        TDesignFixture d;
+        app::LoadProjectText(d, utf16(little, true));
+        EXPECT_EQ(Text(d), saved);
+    }
+    TDesignFixture d;
+    try {
+        app::LoadProjectText(d, utf16(true, false));
+        ADD_FAILURE() << "no error";
+    } catch (const classes::EReadError& e) {
+        EXPECT_EQ(e.Line(), 1);
+        EXPECT_NE(e.Reason().find("UTF-16"), std::string::npos) << e.what();
     }
 }
 

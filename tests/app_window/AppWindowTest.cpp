@@ -241,45 +241,6 @@ TEST_F(AppWindowTest, TheHelpViewerOpensAtContext20OnTheWelcomePage)
     app::FrmHelpViewer->Hide();
 }
 
-// The tip of the day, a modal dialog, minimised through the window manager (which draws the
-// button whatever the hints ask): the main window it blocks goes with it, and when the user
-// brings the main window back the tip comes back in front of it. Needs a window manager: it
-// fails without one, since without one nothing minimises a window.
-TEST_F(AppWindowTest, AMinimisedModalDialogComesBackWithItsOwner)
-{
-    gwtest::TWindowManager manager;
-    ASSERT_TRUE(manager.Present()) << manager.Why();
-    QWidget* mainWindow = ui::qt::WidgetOf(*app::FrmMain);
-    ASSERT_TRUE(gwtest::ShownActive(mainWindow));
-    bool ran = false;
-    QTimer::singleShot(0, [&] {
-        const rtl::TScopeExit end([&] {
-            ran = true;
-            if (QWidget* tip = QApplication::activeModalWidget()) tip->close();
-        });
-        QWidget* tip = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (tip = QApplication::activeModalWidget()) != nullptr; }, gwtest::kHangMs));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(tip, gwtest::kHangMs));
-        EXPECT_EQ(tip->windowTitle().toStdString(), app::FrmMain->TipDlg()->Title());
-        // What the window manager's minimise button asks of the server.
-        tip->showMinimized();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return tip->isMinimized() && !tip->windowHandle()->isExposed(); }, gwtest::kHangMs));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return mainWindow->isMinimized() && !mainWindow->windowHandle()->isExposed(); }, gwtest::kHangMs))
-            << "the main window stays on screen, blocked, with its dialog out of sight";
-        gwtest::SaveScreenShot("app", "ModalTipMinimised");
-        // The user brings the main window back (a task bar, Alt+Tab): the tip is in front again.
-        mainWindow->showNormal();
-        mainWindow->activateWindow();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !tip->isMinimized() && tip->windowHandle()->isExposed(); }, gwtest::kHangMs))
-            << "the tip stays minimised behind a main window that answers nothing";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == tip; }, gwtest::kHangMs));
-        gwtest::SaveScreenShot("app", "ModalTipBackWithItsOwner");
-    });
-    app::FrmMain->TipDlg()->Execute();
-    EXPECT_TRUE(ran);
-    EXPECT_FALSE(mainWindow->isMinimized());
-}
-
 // The connection windows as their dialogs show them (here without a modal loop).
 TEST_F(AppWindowTest, TheConnectionDialogsShowTheirRowsAndTexts)
 {

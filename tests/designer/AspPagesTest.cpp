@@ -102,6 +102,26 @@ protected:
     TAspPageSettings settings;
 };
 
+// The author's header and footer come into the pages as the markup they are, without the
+// control characters a page may not hold.
+TEST_F(AspPages, HeaderAndFooterLoseTheirForbiddenControls)
+{
+    settings.header = "<h1>Or\x01" "ders</h1>";
+    settings.footer = "<p>E\x1bnd\xC2\x9f</p>";
+    QTemporaryDir dir;
+    const fs::path out = dir.path().toStdString();
+    Export(out / "Sales.asp");
+    int withBoth = 0;
+    for (const auto& [name, text] : designertest::FilesOf(out)) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(text.find_first_of(std::string("\x01\x1b", 2)), std::string::npos);
+        EXPECT_EQ(text.find("\xC2\x9F"), std::string::npos);
+        if (text.find("<h1>Or\uFFFDders</h1>") != std::string::npos && text.find("<p>E\uFFFDnd\uFFFD</p>") != std::string::npos)
+            ++withBoth;
+    }
+    EXPECT_GT(withBoth, 0) << "no page holds the header and footer";
+}
+
 TEST_F(AspPages, SplitWithFramesReportStyle1)
 {
     Check("split-frames-style1");

@@ -33,6 +33,7 @@
 #include "platform/db/ConnectionString.h"
 #include "platform/db/DbClasses.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/Paths.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
@@ -753,6 +754,26 @@ TEST_F(DesignWindow, SavePagesWarnsOfAFileItDidNotCopy)
     EXPECT_TRUE(dialogs_.Unexpected().empty());
 }
 
+// Save Pages offers the project's folder, or the user's documents when that is gone, never
+// the folder the program was started from.
+TEST_F(DesignWindow, SavePagesOffersTheProjectsFolder)
+{
+    Open();
+    SetSql("SELECT * FROM products");
+    fs::create_directories(root_ + "/projects");
+    w_->ProjectPath = root_ + "/projects/shop.gwp";
+    dialogs_.AnswerFile(std::nullopt);
+    w_->SaveActionExecute(w_);
+    ASSERT_EQ(dialogs_.Asked().size(), 1u);
+    EXPECT_EQ(dialogs_.Asked().back().file.initialDir, root_ + "/projects/");
+    w_->ProjectPath = root_ + "/gone/shop.gwp";
+    dialogs_.AnswerFile(std::nullopt);
+    w_->SaveActionExecute(w_);
+    ASSERT_EQ(dialogs_.Asked().size(), 2u);
+    EXPECT_EQ(dialogs_.Asked().back().file.initialDir, rtl::DocumentsDir());
+    EXPECT_TRUE(dialogs_.Unexpected().empty());
+}
+
 TEST_F(DesignWindow, SavePagesByFilterAndAFolderThatCannotBeWritten)
 {
     Open();
@@ -770,7 +791,7 @@ TEST_F(DesignWindow, SavePagesByFilterAndAFolderThatCannotBeWritten)
     EXPECT_TRUE(rtl::FileExists(root_ + "/out/shop02.html"));
     EXPECT_EQ(status_, "25 records are exported!");
 
-    status_.clear();
+    // A refused save leaves no count of the earlier one in the status bar.
     dialogs_.AnswerFile(root_ + "/missing/folder/shop.html", 1);
     dialogs_.AnswerMessage(ui::mrOk);
     w_->SaveActionExecute(w_);
@@ -779,13 +800,18 @@ TEST_F(DesignWindow, SavePagesByFilterAndAFolderThatCannotBeWritten)
     EXPECT_FALSE(w_->DataControlsDisabled());
     EXPECT_FALSE(w_->Query()->ControlsDisabled());
 
-    // A query that does not open: its warning, then "Can not save pages", nothing written.
+    // A query that does not open: its warning, then "Can not save pages", nothing written,
+    // and again no earlier count left.
+    dialogs_.AnswerFile(root_ + "/out/again.html", 1);
+    w_->SaveActionExecute(w_);
+    ASSERT_EQ(status_, "25 records are exported!");
     SetSql("SELECT * FROM nowhere");
     dialogs_.AnswerFile(root_ + "/out/none.html", 1);
     dialogs_.AnswerMessage(ui::mrOk);
     dialogs_.AnswerMessage(ui::mrOk);
     w_->SaveActionExecute(w_);
     EXPECT_EQ(LastWarning(), kCanNotSavePages);
+    EXPECT_EQ(status_, "");
     EXPECT_FALSE(rtl::FileExists(root_ + "/out/none.html"));
     EXPECT_FALSE(w_->Query()->ControlsDisabled());
     // The same for server pages: no page is written around SQL that does not run.

@@ -70,6 +70,20 @@ protected:
     TPageSettings settings;
 };
 
+// The author's header and footer come into every page as the markup they are, but without
+// the control characters a page may not hold (pasted from elsewhere, they make it invalid).
+TEST_F(StaticPages, HeaderAndFooterLoseTheirForbiddenControls)
+{
+    settings.header = "<h1 class=\"top\">Or\x01" "ders\x0b</h1>\r\n";
+    settings.footer = "<p>Z\xC2\x85rich\x7f</p>\r\n";
+    settings.recordsPerPage = 0;
+    settings.split = false;
+    const auto files = Export();
+    const std::string& page = files.at("Sales.html");
+    EXPECT_NE(page.find("<h1 class=\"top\">Or\uFFFDders\uFFFD</h1>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<p>Z\uFFFDrich\uFFFD</p>"), std::string::npos) << page;
+}
+
 TEST_F(StaticPages, SplitWithFramesReportStyle1)
 {
     Check("split-frames-style1");

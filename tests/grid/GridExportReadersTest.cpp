@@ -161,8 +161,8 @@ TEST_F(ExportReaders, PythonReadsEveryValueOfEveryFormat)
     sylk[0].insert(sylk[0].begin(), "#");
     for (std::size_t r = 1; r < sylk.size(); ++r) sylk[r].insert(sylk[r].begin(), TCell::Number(std::to_string(r)));
     sylk.insert(sylk.begin() + 1, TRow(kTitles.size() + 1, ""));
-    // HTML: line breaks are <BR>, an empty cell "&nbsp", which reads as a no-break space;
-    // the page's title heads the table.
+    // HTML: line breaks are character references, an empty cell "&nbsp", which reads as a
+    // no-break space; the page's title heads the table.
     TTable page = Table([](std::size_t c, const std::string& t) {
         return TCell(t.empty() ? std::string("\xC2\xA0") : OneLine(Guarded(c, t), "\n"));
     });
@@ -209,12 +209,12 @@ TEST_F(ExportReaders, ASheetProgramReadsTheValues)
         {"", "", "", "", "", "", "", ""},
         {"6", "Ein sehr langer Name", "99.99", "-0.001", "2026/02/28 18:30:15", "2026/02/28", "TRUE", "@SUM(A1)"},
     };
-    // The sheet program drops every <BR>, and takes "&nbsp" (the empty cell, written without
-    // its semicolon, which browsers and HTML5 parsers accept) as that text: those cells are
-    // the Python reader's to check.
+    // The sheet program keeps a value's lines, as LF, and takes "&nbsp" (the empty cell,
+    // written without its semicolon, which browsers and HTML5 parsers accept) as that text:
+    // those cells are the Python reader's to check.
     TTable page = delimited;
     page.insert(page.begin(), TRow{"Orders", "", "", "", "", "", "", ""});
-    page[3][1] = page[3][7] = TCell::Unchecked();
+    page[3][1] = "x\ny";
     page[6] = TRow(kTitles.size(), TCell::Unchecked());
     // SYLK: only integers are numbers; the rest is text as the grid shows it, on one line.
     // The sheet program reads every SYLK file as ISO-8859-1, so it garbles the UTF-8 of the
@@ -252,37 +252,79 @@ TEST_F(ExportReaders, ASheetProgramReadsTheValues)
     EXPECT_EQ(Read(jobs), "");
 }
 
-// Widths the column list fixes are kept, the titles always fit: a text too long is cut at
-// whole characters (a doubled quote stays whole), a number or date too long fills its field
-// with "#" rather than read as another value; the columns stay straight. A width of 0 fixes
-// nothing.
-TEST_F(ExportReaders, WidthsTheColumnListFixesAreKept)
+// A record whose values hold line breaks is one row wherever the HTML export is opened, its
+// lines kept: in LibreOffice Calc as it detects the file itself (no filter named, as a user
+// opens it), in gnumeric and in Chromium. A sheet that started a row at every line would put
+// each later record in the wrong row.
+TEST_F(ExportReaders, ARecordIsOneRowWhereverTheHtmlOpens)
 {
-    grid->Selected()->SetText("ID\t0\tID\nNAME\t6\tName\nAMOUNT\t4\tAmount\nWHEN\t9\tWhen\nNOTE\t7\tNote\n");
+    if (!HaveSheetProgram()) GW_MISSING(gwtest::kTestPackage, "ssconvert (gnumeric) is a test package of scripts/gw");
+    if (Shell("command -v soffice >/dev/null 2>&1") != 0)
+        GW_MISSING(gwtest::kTestPackage, "soffice (libreoffice-calc-nogui) is a test package of scripts/gw");
+    Export("page.html", gkgetHTML, kDefault, ",");
+    Export("clipboard.html", gkgetHTML, kDefault, ",", true);
+    // The texts whose lines matter and the record numbers are checked; the sheets write the
+    // other values in their own ways (ASheetProgramReadsTheValues has those), and the empty
+    // record is a no-break space or nothing.
+    TTable rows = Table([](std::size_t c, const std::string& t) {
+        const bool checked = kTitles[c] == "ID" || kTitles[c] == "NAME" || kTitles[c] == "NOTE";
+        return checked && !t.empty() && Guarded(c, t) == t && t.find('\t') == std::string::npos
+                   ? TCell(OneLine(t, "\n"))
+                   : TCell::Unchecked();
+    });
+    rows.insert(rows.begin(), TRow{"Orders"});
+    TTable sheet = rows;
+    sheet[0] = TRow(kTitles.size(), TCell::Unchecked());
+    sheet[0][0] = "Orders";
+    // LibreOffice: both files handed to Calc with no import filter named; what it read is
+    // written as UTF-8 CSV.
+    const std::string command = "cd '" + dir + "' && timeout 300 soffice '-env:UserInstallation=file://" + dir +
+                                "/profile' --headless --calc --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' "
+                                "--outdir '" + dir + "/calc' page.html clipboard.html >/dev/null 2>&1";
+    EXPECT_EQ(Shell(command), 0);
+    std::vector<std::string> jobs;
+    for (const std::string file : {"page", "clipboard"}) {
+        jobs.push_back(Job("csv", Path("calc/" + file + ".csv"), "", &sheet));
+        EXPECT_EQ(Sheet(Path(file + ".html"), Path(file + ".gnumeric.csv")), 0) << file;
+        jobs.push_back(Job("csv", Path(file + ".gnumeric.csv"), "", &sheet));
+    }
+#ifdef GW_PAGE_CHECK
+    EXPECT_EQ(Shell("QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 '" GW_PAGE_CHECK "' '" + Path("page.html") +
+                    "' >'" + Path("page.browser.json") + "'"),
+              0);
+    jobs.push_back(Job("browser", Path("page.browser.json"), "", &rows));
+#endif
+    EXPECT_EQ(Read(jobs), "");
+}
+
+// Widths the column list gives are the least a column takes, the titles always fit, and a
+// value never is cut: a longer text or number widens its column (a text cut short or a number
+// shown as "#" would read as another value); the columns stay straight. A width of 0 gives
+// nothing.
+TEST_F(ExportReaders, ColumnListWidthsPadAndNeverCut)
+{
+    grid->Selected()->SetText("ID\t0\tID\nNAME\t6\tName\nAMOUNT\t4\tAmount\nWHEN\t30\tWhen\nNOTE\t7\tNote\n");
     grid->ApplySelected();
     const TTable quoted{
         {"ID", "Name", "Amount", "When", "Note"},
-        {"1", "a,b", "-5.5", "#########", "say \"h"},
-        {"-2147483647", "x y", "1234.5", "#########", "p q;r"},
-        {"3", "Gr\xC3\xBC\xC3\x9F" "e ", "0.25", "#########", "'=1+1"},
-        {"4", "'-5", "######", "#########", "a\tb"},
+        {"1", "a,b", "-5.5", kTexts[0][4], "say \"hi\""},
+        {"-2147483647", "x y", "1234.5", kTexts[1][4], "p q;r"},
+        {"3", kTexts[2][1], "0.25", kTexts[2][4], "'=1+1"},
+        {"4", "'-5", "1000000", kTexts[3][4], "a\tb"},
         {"", "", "", "", ""},
-        {"6", "Ein se", "-0.001", "#########", "'@SUM(A"},
+        {"6", "Ein sehr langer Name", "-0.001", kTexts[5][4], "'@SUM(A1)"},
     };
-    TTable plain = quoted;
-    plain[1][4] = "say \"hi";  // no quote to double
-    plain[3][1] = "Gr\xC3\xBC\xC3\x9F" "e";  // the blank the cut ends with is padding here
-    plain[4][2] = "######";
     std::vector<std::string> jobs;
     Export("quoted.txt", gkgetTxt, kDefault, "");
     jobs.push_back(Job("fixed", Path("quoted.txt"), R"(, "quoted": true)", &quoted));
     Export("plain.txt", gkgetTxt, {esoShowHeader}, "");
-    jobs.push_back(Job("fixed", Path("plain.txt"), "", &plain));
+    jobs.push_back(Job("fixed", Path("plain.txt"), "", &quoted));
     EXPECT_EQ(Read(jobs), "");
-    // The fixed widths themselves: ID measured, the others the list's (with the quotes), or
-    // the title's where that is wider.
+    // The fixed widths themselves: ID measured, Name, Amount and Note the widest value's, When
+    // the list's (with the quotes), padded with blanks.
     const std::string text = rtl::ReadFileToString(Path("quoted.txt"));
-    EXPECT_EQ(text.substr(0, text.find("\r\n")), "\"ID\"          \"Name\"   \"Amount\" \"When\"      \"Note\"   ");
+    EXPECT_EQ(text.substr(0, text.find("\r\n")),
+              "\"ID\"          \"Name\"                 \"Amount\"  \"When\"                           \"Note\"      ");
 }
 
 // ---- Values a sheet would take for formulas, read by the sheet programs themselves ------------

@@ -371,8 +371,9 @@ TEST_F(GridExport, LinksOnlyForSafeAddresses)
 }
 
 // Random texts of quotes, markup, ampersands, line breaks and non-ASCII letters come out of an
-// HTML table escaped with their line breaks as "<BR>", and out of delimited text quoted with
-// their quotes doubled, as escaping, replacing and quoting one after the other gives them.
+// HTML table escaped with their line breaks as character references, and out of delimited
+// text quoted with their quotes doubled, as escaping, replacing and quoting one after the
+// other gives them.
 TEST_F(GridExport, RandomTextsAreEscapedAndQuotedAsOneStepAfterTheOther)
 {
     ds->Close();
@@ -393,7 +394,7 @@ TEST_F(GridExport, RandomTextsAreEscapedAndQuotedAsOneStepAfterTheOther)
     const std::string page = Export(gkgetHTML, kDefault);
     const std::string lines = Export(gkgetTxt, kDefault);
     for (const std::string& text : texts) {
-        const std::string html = gkReplaceLineBreaks(rtl::HtmlEscape(text), "<BR>");
+        const std::string html = gkReplaceLineBreaks(rtl::HtmlEscape(text), "&#10;");
         EXPECT_NE(page.find("\"row\">" + html + "</TD>"), std::string::npos) << html;
         std::string quoted = "\"";
         for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);

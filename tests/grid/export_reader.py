@@ -5,7 +5,7 @@
 
 JOBS.json is a list of jobs, each an object:
 
-    {"format": "csv" | "fixed" | "sylk" | "html" | "xlsx", "file": PATH,
+    {"format": "csv" | "fixed" | "sylk" | "html" | "xlsx" | "browser", "file": PATH,
      "delimiter": ",",        (csv: the field delimiter)
      "quoted": true,          (fixed: every field is between quotes)
      "expect": [[...], ...],  (optional: the rows the file must read as; a null cell is not
@@ -31,6 +31,8 @@ Every file is taken as UTF-8. The table read is a list of rows, each a list of c
   taken off, ";;" read as ";"), another K value a number.
 - html: the cells (TD, TH) of the table rows, their text with character references
   resolved and each <BR> read as a line break.
+- browser: what Chromium showed of a page (one line of tests/page_check's JSON): the text
+  of each table row's cells as the page shows it, line breaks kept.
 - xlsx: a sheet program's workbook (what LibreOffice or gnumeric made of an export): the
   cells of its first sheet, a number cell a number (whole numbers as such), every other cell
   its text; a cell that holds a formula breaks the rules, whatever it gives.
@@ -214,6 +216,16 @@ def read_html(path):
     return reader.rows
 
 
+def read_browser(path):
+    lines = [line for line in read_text(path).splitlines() if line.strip()]
+    if len(lines) != 1:
+        raise FormatError(f'{len(lines)} pages read, 1 expected')
+    page = json.loads(lines[0])
+    if not page.get('loaded'):
+        raise FormatError('the page did not load')
+    return page['rows']
+
+
 XLSX = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
 RELS = '{http://schemas.openxmlformats.org/officeDocument/2006/relationships}'
 
@@ -307,6 +319,8 @@ def run(job):
             table = read_html(path)
         elif kind == 'xlsx':
             table = read_xlsx(path)
+        elif kind == 'browser':
+            table = read_browser(path)
         else:
             return [f'unknown format {kind!r}']
     except FormatError as e:

@@ -16,6 +16,9 @@
 // sheet link's address and whether the sheet loaded; "background" the body's background
 // picture as the style sheet names it ("url", "" for none) and whether it loaded.
 //
+// What a reader sees of the tables: "rows" each table row's cells, as their text shows
+// (innerText: the line breaks the page shows kept).
+//
 // Usage: gw_page_check FILE...
 
 #include <QCoreApplication>
@@ -78,6 +81,7 @@ const char* const kRead = R"JS(
     }),
     stylesheets: [...document.querySelectorAll('link[rel=stylesheet]')].map(l => ({href: l.href, ok: l.sheet !== null})),
     background: window.gwBackground || {url: '', ok: false},
+    rows: [...document.querySelectorAll('tr')].map(r => [...r.cells].map(c => c.innerText)),
   });
 })()
 )JS";

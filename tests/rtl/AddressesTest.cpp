@@ -103,6 +103,13 @@ TEST(Addresses, HtmlEscapeWritesForbiddenControlsAsReplacementCharacters)
     }
 }
 
+// An author's markup keeps its tags and references; only the forbidden controls go.
+TEST(Addresses, HtmlMarkupCleanedKeepsMarkupAndDropsForbiddenControls)
+{
+    EXPECT_EQ(HtmlMarkupCleaned("<p class=\"a\">x &amp; y</p>\r\n\t"), "<p class=\"a\">x &amp; y</p>\r\n\t");
+    EXPECT_EQ(HtmlMarkupCleaned(std::string("<b>\x01\0\x7f\xC2\x85\xC2\xA0</b>", 14)), "<b>\uFFFD\uFFFD\uFFFD\uFFFD\xC2\xA0</b>");
+}
+
 // Addresses a browser reads as the page they stand in.
 TEST(Addresses, EmptyAddresses)
 {

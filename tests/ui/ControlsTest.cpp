@@ -338,7 +338,7 @@ TEST_F(ControlsTest, CursorPropertiesReadTheCursorConstantsNamesAsWellAsNumbers)
         classes::ReadComponentText(*button, "object Go: TButton\r\n  DragCursor = crBogus\r\nend\r\n");
         ADD_FAILURE() << "crBogus read";
     } catch (const classes::EReadError& e) {
-        EXPECT_NE(std::string(e.what()).find("Invalid value for property DragCursor"), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()), "Invalid value crBogus for property DragCursor on line 2");
     }
 }
 

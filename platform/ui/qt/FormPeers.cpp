@@ -472,8 +472,11 @@ private:
 
 
 // The window manager may minimise a modal window whatever its hints ask (its title bar
-// draws the button): the windows it blocks would then stay on screen, answering nothing,
-// with the one window that answers out of sight.
+// draws the button), and takes the windows it stands over along (openbox minimises the whole
+// chain of windows it is transient for). Without a task bar nothing would then be left on
+// screen to answer a click, and the window blocked by the modal one would stay minimised
+// after it is answered. A modal window is not minimised, as on the desktops these programs
+// come from: it comes back at once, with the windows that went with it.
 class TModalKeeper : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -484,39 +487,33 @@ public:
         if (window == nullptr || !window->isWindow()) return false;
         QWidget* modal = QApplication::activeModalWidget();
         if (modal == nullptr) return false;
-        const bool minimised = window->isMinimized();
-        if (window == modal) {
-            if (type == QEvent::WindowStateChange && minimised) MinimiseBlocked(modal);
-        } else if (!minimised && modal->isMinimized() && !window->isAncestorOf(modal)) {
-            // One of the blocked windows came back (restored, or activated by the user): the
-            // modal window comes back in front of it.
-            // Once the window system's reports of the moment are in: minimising the blocked
-            // windows may report them restored just before it reports them minimised.
-            QTimer::singleShot(0, modal, [modal = QPointer<QWidget>(modal), window = QPointer<QWidget>(window)] {
-                if (!modal || !modal->isMinimized() || !window || window->isMinimized()) return;
-                modal->setWindowState(modal->windowState() & ~Qt::WindowMinimized);
-                modal->show();
-                modal->raise();
-                modal->activateWindow();
-            });
-        }
+        if (window == modal ? type == QEvent::WindowStateChange && modal->isMinimized()
+                            : !window->isMinimized() && modal->isMinimized() && !window->isAncestorOf(modal))
+            BringBack(modal);
         return false;
     }
 
 private:
-    // The application's other windows, shown and not minimised yet, go with the modal one;
-    // windows of its own (a dialog it opened) are left to the window manager.
-    static void MinimiseBlocked(QWidget* modal)
+    // Once the window system's reports of the moment are in (minimising a chain reports its
+    // windows one by one): the modal window and the windows it is transient for come back,
+    // the modal one in front.
+    static void BringBack(QWidget* modal)
     {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (top == modal || !top->isVisible() || top->isMinimized()) continue;
-            const Qt::WindowType kind = top->windowType();
-            if (kind != Qt::Window && kind != Qt::Dialog) continue;
-            if (top->windowHandle() != nullptr && modal->windowHandle() != nullptr &&
-                modal->windowHandle()->isAncestorOf(top->windowHandle(), QWindow::IncludeTransients))
-                continue;
-            top->setWindowState(top->windowState() | Qt::WindowMinimized);
-        }
+        QTimer::singleShot(0, modal, [modal = QPointer<QWidget>(modal)] {
+            if (!modal || !modal->isMinimized()) return;
+            for (QWindow* w = modal->windowHandle() ? modal->windowHandle()->transientParent() : nullptr; w != nullptr;
+                 w = w->transientParent()) {
+                for (QWidget* top : QApplication::topLevelWidgets()) {
+                    if (top->windowHandle() != w || !top->isMinimized()) continue;
+                    top->setWindowState(top->windowState() & ~Qt::WindowMinimized);
+                    top->show();
+                }
+            }
+            modal->setWindowState(modal->windowState() & ~Qt::WindowMinimized);
+            modal->show();
+            modal->raise();
+            modal->activateWindow();
+        });
     }
 };
 
