@@ -530,6 +530,8 @@ bool GetDateTime(TOdbcStatement& statement, const TRecordsetColumn& c, SQLUSMALL
     return true;
 }
 
+void AddSqliteDateText(const TRecordsetColumn& c, const std::string& text, TRowStore& rows);
+
 // Adds one value of the current row read with SQLGetData (column `i`, 0-based). `sqliteTexts`:
 // the driver is the SQLite driver, which holds every value as a text (IsSqliteDriver).
 void AddWithGetData(TOdbcStatement& statement, const TRecordsetColumn& c, std::size_t i, TRowStore& rows,
@@ -581,24 +583,25 @@ void AddWithGetData(TOdbcStatement& statement, const TRecordsetColumn& c, std::s
         }
         break;
     case TStorage::DateTime: {
-        double v = 0;
-        bool read = false;
-        try {
-            read = GetDateTime(statement, c, col, v);
-        } catch (const rtl::EConvertError& e) {
-            if (!sqliteTexts) OutsideTheCalendar(c, rows, e);
+        if (sqliteTexts) {
+            // The SQLite driver's own conversion reads past the end of some texts (a timestamp
+            // short of its seconds or of its day), gives none for a text it cannot read and
+            // some outside the calendar (12/25 in the year 0): its text is read here instead,
+            // as the direct reading reads it.
+            if (statement.GetText(col, text))
+                AddSqliteDateText(c, text, rows);
+            else
+                rows.AddNull();
+            break;
         }
-        if (read) {
-            rows.AddFloat(v);
-        } else if (!sqliteTexts) {
-            rows.AddNull();
-        } else if (!statement.GetText(col, text)) {
-            rows.AddNull();
-        } else if (!AddSqliteDateTime(c, text.c_str(), rows)) {
-            // The SQLite driver gives none for a text it cannot read, and some outside the
-            // calendar (12/25 in the year 0): read as the direct reading reads it, or shown as
-            // the text the database holds.
-            rows.AddDateText(text);
+        double v = 0;
+        try {
+            if (GetDateTime(statement, c, col, v))
+                rows.AddFloat(v);
+            else
+                rows.AddNull();
+        } catch (const rtl::EConvertError& e) {
+            OutsideTheCalendar(c, rows, e);
         }
         break;
     }
@@ -907,6 +910,14 @@ void AddBound(const TBinding& b, const TRecordsetColumn& c, std::size_t row, TRo
     }
 }
 
+// A date or time the SQLite driver holds as `text`, converted as the direct reading converts
+// it: its plain forms, else the driver's rules, else it is shown as the text it is.
+void AddSqliteDateText(const TRecordsetColumn& c, const std::string& text, TRowStore& rows)
+{
+    if (text.size() < kPlainTextRoom && AddBoundText(c, text, rows)) return;
+    if (!AddSqliteDateTime(c, text.c_str(), rows)) rows.AddDateText(text);
+}
+
 // Binds the numbers, dates and times the driver reads quicker as text as text, and the SQLite
 // driver's bits (it reads -1 false); true when any is.
 bool BindPlainValuesAsText(TRowReader& rs)
@@ -953,8 +964,9 @@ bool BindColumns(TRowReader& rs)
     // Numbers, dates and times come as text when an unusual text can be read again with
     // SQLGetData without costing the block: the rows come one per fetch anyway, or SQLGetData
     // reaches a row of a block.
-    // The SQLite driver's dates and bits are always bound as text: its own conversion empties a
-    // date it cannot read and reads -1 as false, and what its text says is read here instead.
+    // The SQLite driver's dates and bits are always bound as text and converted here (its own
+    // conversion reads past the end of some dates, empties one it cannot read and reads -1 as
+    // false); a date's text that is no plain form is read again whole.
     const bool sqliteOwnReading =
         rs.sqliteTexts && std::any_of(rs.columns.begin(), rs.columns.end(), [](const TRecordsetColumn& c) {
             return c.storage == TStorage::DateTime || c.storage == TStorage::Boolean;

@@ -24,9 +24,10 @@
 // column's C type, so the driver's own conversion decides it. The PostgreSQL driver is the
 // exception: it is given its integers, dates and times in their C types, which cost it less
 // than their text (it parses a date either way). The SQLite driver's dates and bits are always
-// bound as text (a row per fetch then): a date it reads none of, or one outside the calendar,
-// is read with the direct reading's rules below, and failing those is the text the cell holds
-// (never an empty cell, never a failed query); a bit is true for any number but zero. The
+// bound as text (a row per fetch then) and never converted by the driver, which reads past the
+// end of some texts: a date is read with the direct reading's rules below, and failing those
+// is the text the cell holds (never an empty cell, never a failed query); a bit is true for
+// any number but zero. The
 // path is chosen once per statement, before the first fetch, from the described columns alone
 // (nothing before the first fetch grows with the row count).
 //
