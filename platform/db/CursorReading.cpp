@@ -26,6 +26,11 @@ bool IsPostgresDriver(TOdbcLink& link)
     return rtl::Pos("PSQLODBC", rtl::UpperCase(link.InfoText(SQL_DRIVER_NAME))) == 1;
 }
 
+bool IsSqliteDriver(const TOdbcLink& link)
+{
+    return rtl::Pos("SQLITE3ODBC", rtl::UpperCase(link.InfoText(SQL_DRIVER_NAME))) == 1;
+}
+
 bool ReadsThroughCursor(TOdbcLink& link)
 {
     // Attributes past 65535 belong to each driver: only this driver's own are asked.

@@ -22,6 +22,9 @@ class TOdbcStatement;
 
 // Whether `link` speaks through the PostgreSQL driver (by the name the driver gives itself).
 bool IsPostgresDriver(TOdbcLink& link);
+// Whether `link` speaks through the SQLite3 ODBC driver (by the name the driver gives itself),
+// which holds every value as a text and converts it when asked for another type.
+bool IsSqliteDriver(const TOdbcLink& link);
 
 // Whether statements on `link` are read through the PostgreSQL driver's cursor.
 bool ReadsThroughCursor(TOdbcLink& link);

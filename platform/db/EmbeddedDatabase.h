@@ -14,7 +14,11 @@
 // and leaves the statement to the thread that runs it (TEmbeddedConnection::Interrupt).
 //
 // The library learns of every connection it opens through an automatic extension, which hands
-// the connection opened on this thread to the TEmbeddedOpen in scope there. A driver that
+// the connection opened on this thread to the TEmbeddedOpen in scope there, and refuses on
+// every connection, the driver's included, the statements that call a function reaching past
+// the database: load_extension (a project's SQL never loads code, whatever a driver switched
+// on) and the driver's blob_import and blob_export. A library a link's own LoadExt key names
+// is still loaded by the driver when it connects: the user wrote it there. A driver that
 // brings its own copy of the library opens nothing this process can see: its connections are
 // cancelled with SQLCancel as any other driver's, and its copy keeps its own settings.
 

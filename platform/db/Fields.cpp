@@ -788,6 +788,8 @@ std::string_view TDateTimeField::FormatFor(bool displayText) const
 
 std::string TDateTimeField::FormatText(const TVariant& value, bool displayText) const
 {
+    // A cell that holds no date is read as the text it holds (TRowStore::AddDateText).
+    if (value.Type() == TVarType::String) return value.AsString();
     return rtl::FormatDateTime(FormatFor(displayText), value.AsDateTime());
 }
 
@@ -803,7 +805,10 @@ std::string TDisplayTexts::Text() const
     if (!date_) return field_->DisplayText();
     const TVariant v = field_->Value();
     std::string text;
-    if (!v.IsNull()) date_->Append(text, v.AsDateTime());
+    if (v.Type() == TVarType::String)
+        text = v.AsString();
+    else if (!v.IsNull())
+        date_->Append(text, v.AsDateTime());
     return text;
 }
 

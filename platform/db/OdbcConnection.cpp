@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/classes/Component.h"
+#include "platform/db/CursorReading.h"
 #include "platform/db/OdbcDiagnostics.h"
 #include "platform/rtl/BusyWait.h"
 #include "platform/rtl/Exceptions.h"
@@ -739,6 +740,13 @@ void TOdbcStatement::Tables(const std::optional<std::string>& catalog, const std
     const std::optional<std::string> s = Pattern(schema);
     const std::optional<std::string> t = Pattern(table);
     if (embedded_) return embedded_->Tables(t, tableTypes);
+    if (IsSqliteDriver(link_)) {
+        // The SQLite driver lists no table, and no error, for a file that is no database (the
+        // library's error is lost in its catalogue query); its own query of the schema says so.
+        TOdbcStatement schema(link_);
+        schema.ExecDirect("SELECT 1 FROM sqlite_master LIMIT 1");
+        schema.Fetch();
+    }
     OptionalArg c(catalog), sa(s), ta(t), ty(tableTypes);
     Check(Watched([&] {
               return SQLTables(Handle(), c.Pointer(), c.Length(), sa.Pointer(), sa.Length(), ta.Pointer(), ta.Length(),

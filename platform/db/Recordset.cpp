@@ -77,6 +77,17 @@ std::int64_t UnZigZag(std::uint64_t v)
     return static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1);
 }
 
+// The 8 bytes of a date-time value that is a text instead (AddDateText): a NaN no date
+// conversion makes (they make the plain NaN, if any), its text following.
+constexpr std::uint64_t kDateTextMark = 0x7FF8'6461'7465'7478ull;
+
+bool IsDateText(const std::uint8_t* p)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, p, sizeof bits);
+    return bits == kDateTextMark;
+}
+
 }  // namespace
 
 TStorage StorageOf(TFieldType type)
@@ -229,6 +240,16 @@ void TRowStore::AddText(std::string_view value)
     ++column_;
 }
 
+void TRowStore::AddDateText(std::string_view value)
+{
+    std::uint8_t* p = Room(sizeof kDateTextMark + kLongestVarint + value.size());
+    std::memcpy(p, &kDateTextMark, sizeof kDateTextMark);
+    const std::size_t n = WriteVarint(p + sizeof kDateTextMark, value.size());
+    if (!value.empty()) std::memcpy(p + sizeof kDateTextMark + n, value.data(), value.size());
+    rowSize_ += sizeof kDateTextMark + n + value.size();
+    ++column_;
+}
+
 void TRowStore::AddValue(const TVariant& value)
 {
     if (value.IsNull()) {
@@ -239,7 +260,10 @@ void TRowStore::AddValue(const TVariant& value)
     case TStorage::Integer: AddInteger(value.AsInt64()); break;
     case TStorage::Boolean: AddBoolean(value.AsBoolean()); break;
     case TStorage::Float: AddFloat(value.AsFloat()); break;
-    case TStorage::DateTime: AddFloat(value.AsDateTime()); break;
+    case TStorage::DateTime:
+        // A value read as the text it is (AddDateText) is kept so.
+        value.Type() == TVarType::String ? AddDateText(value.AsString()) : AddFloat(value.AsDateTime());
+        break;
     case TStorage::Decimal: AddText(value.AsDecimalText()); break;
     case TStorage::Text: AddText(value.AsString()); break;
     case TStorage::Bytes: AddText(value.Text()); break;
@@ -277,8 +301,14 @@ const std::uint8_t* TRowStore::Skip(const std::uint8_t* p, TStorage storage) con
     switch (storage) {
     case TStorage::Integer: GetVarint(p); return p;
     case TStorage::Boolean: return p + 1;
-    case TStorage::Float:
-    case TStorage::DateTime: return p + sizeof(double);
+    case TStorage::Float: return p + sizeof(double);
+    case TStorage::DateTime:
+        if (IsDateText(p)) {
+            p += sizeof kDateTextMark;
+            const std::uint64_t n = GetVarint(p);
+            return p + n;
+        }
+        return p + sizeof(double);
     case TStorage::Decimal:
     case TStorage::Text:
     case TStorage::Bytes: {
@@ -323,6 +353,12 @@ void TRowStore::ValueInto(std::size_t row, int column, std::uint32_t offset, TVa
     case TStorage::Boolean: value = TVariant(*p != 0); return;
     case TStorage::Float:
     case TStorage::DateTime: {
+        if (storage == TStorage::DateTime && IsDateText(p)) {
+            p += sizeof kDateTextMark;
+            const std::size_t n = static_cast<std::size_t>(GetVarint(p));
+            value.AssignText(TVarType::String, std::string_view(reinterpret_cast<const char*>(p), n));
+            return;
+        }
         double d;
         std::memcpy(&d, p, sizeof d);
         value = storage == TStorage::Float ? TVariant(d) : TVariant::FromDateTime(d);
@@ -449,9 +485,57 @@ std::atomic<TFetchPath> gLastFetchPath{TFetchPath::PerValue};
                          " holds a date or time outside the calendar: " + e.Message());
 }
 
-// Adds one value of the current row read with SQLGetData (column `i`, 0-based).
+// Adds a date or time column's value as the SQLite driver holds it, `text`, read with the
+// rules the direct reading has (SqliteDriverRules.h); false when it is no date or time there,
+// or one outside the calendar.
+bool AddSqliteDateTime(const TRecordsetColumn& c, const char* text, TRowStore& rows)
+{
+    try {
+        if (c.fieldType == ftDate) {
+            SQL_DATE_STRUCT d{};
+            if (!DriverDate(text, d)) return false;
+            rows.AddFloat(OdbcDateToDateTime(d));
+        } else if (c.fieldType == ftTime) {
+            SQL_TIME_STRUCT t{};
+            if (!DriverTime(text, t)) return false;
+            rows.AddFloat(OdbcTimeToDateTime(t));
+        } else {
+            SQL_TIMESTAMP_STRUCT ts{};
+            if (!DriverTimestamp(text, EmbeddedToday(), ts)) return false;
+            rows.AddFloat(OdbcTimestampToDateTime(ts));
+        }
+    } catch (const rtl::EConvertError&) {
+        return false;
+    }
+    return true;
+}
+
+// A date or time column's value read in its C type into `value`; false: NULL. EConvertError
+// when it lies outside the calendar.
+bool GetDateTime(TOdbcStatement& statement, const TRecordsetColumn& c, SQLUSMALLINT col, double& value)
+{
+    if (c.fieldType == ftDate) {
+        SQL_DATE_STRUCT d{};
+        if (!statement.GetDate(col, d)) return false;
+        value = OdbcDateToDateTime(d);
+    } else if (c.fieldType == ftTime) {
+        SQL_TIME_STRUCT t{};
+        if (!statement.GetTime(col, t)) return false;
+        value = OdbcTimeToDateTime(t);
+    } else {
+        SQL_TIMESTAMP_STRUCT ts{};
+        if (!statement.GetTimestamp(col, ts)) return false;
+        value = OdbcTimestampToDateTime(ts);
+    }
+    return true;
+}
+
+void AddSqliteDateText(const TRecordsetColumn& c, const std::string& text, TRowStore& rows);
+
+// Adds one value of the current row read with SQLGetData (column `i`, 0-based). `sqliteTexts`:
+// the driver is the SQLite driver, which holds every value as a text (IsSqliteDriver).
 void AddWithGetData(TOdbcStatement& statement, const TRecordsetColumn& c, std::size_t i, TRowStore& rows,
-                    std::string& text)
+                    std::string& text, bool sqliteTexts)
 {
     const auto col = static_cast<SQLUSMALLINT>(i + 1);
     switch (c.storage) {
@@ -465,7 +549,15 @@ void AddWithGetData(TOdbcStatement& statement, const TRecordsetColumn& c, std::s
     }
     case TStorage::Boolean: {
         bool v = false;
-        if (statement.GetBit(col, v))
+        bool held = false;
+        if (sqliteTexts) {
+            // The SQLite driver reads a bit from its text's first character: -1 would be false.
+            held = statement.GetText(col, text);
+            v = held && DriverBit(text);
+        } else {
+            held = statement.GetBit(col, v);
+        }
+        if (held)
             rows.AddBoolean(v);
         else
             rows.AddNull();
@@ -491,26 +583,23 @@ void AddWithGetData(TOdbcStatement& statement, const TRecordsetColumn& c, std::s
         }
         break;
     case TStorage::DateTime: {
+        if (sqliteTexts) {
+            // The SQLite driver's own conversion reads past the end of some texts (a timestamp
+            // short of its seconds or of its day), gives none for a text it cannot read and
+            // some outside the calendar (12/25 in the year 0): its text is read here instead,
+            // as the direct reading reads it.
+            if (statement.GetText(col, text))
+                AddSqliteDateText(c, text, rows);
+            else
+                rows.AddNull();
+            break;
+        }
+        double v = 0;
         try {
-            if (c.fieldType == ftDate) {
-                SQL_DATE_STRUCT d{};
-                if (statement.GetDate(col, d))
-                    rows.AddFloat(OdbcDateToDateTime(d));
-                else
-                    rows.AddNull();
-            } else if (c.fieldType == ftTime) {
-                SQL_TIME_STRUCT t{};
-                if (statement.GetTime(col, t))
-                    rows.AddFloat(OdbcTimeToDateTime(t));
-                else
-                    rows.AddNull();
-            } else {
-                SQL_TIMESTAMP_STRUCT ts{};
-                if (statement.GetTimestamp(col, ts))
-                    rows.AddFloat(OdbcTimestampToDateTime(ts));
-                else
-                    rows.AddNull();
-            }
+            if (GetDateTime(statement, c, col, v))
+                rows.AddFloat(v);
+            else
+                rows.AddNull();
         } catch (const rtl::EConvertError& e) {
             OutsideTheCalendar(c, rows, e);
         }
@@ -589,6 +678,7 @@ public:
     SQLULEN fetched = 0;
     std::vector<SQLUSMALLINT> status;
     std::string text;
+    bool sqliteTexts = false;  // the SQLite driver's statement (IsSqliteDriver)
 };
 
 namespace {
@@ -599,7 +689,8 @@ bool ReadPerValue(TRowReader& rs, TRowStore& rows, std::size_t until)
     std::string& text = rs.text;
     while (rows.RowCount() < until) {
         if (!statement.Fetch()) return false;
-        for (std::size_t i = 0; i < rs.columns.size(); ++i) AddWithGetData(statement, rs.columns[i], i, rows, text);
+        for (std::size_t i = 0; i < rs.columns.size(); ++i)
+            AddWithGetData(statement, rs.columns[i], i, rows, text, rs.sqliteTexts);
         rows.EndRow();
     }
     return true;
@@ -731,9 +822,13 @@ bool ParsePlainTimestamp(std::string_view text, rtl::TDateTime& value)
 
 // Converts a number, date or time bound as text; false when the text is not a plain form: a
 // whole number, or for floats a decimal or exponent form, "inf" or "nan" (no sign but a
-// leading minus, no blanks).
+// leading minus, no blanks). A bit's every text is converted (DriverBit).
 bool AddBoundText(const TRecordsetColumn& c, std::string_view text, TRowStore& rows)
 {
+    if (c.storage == TStorage::Boolean) {
+        rows.AddBoolean(DriverBit(text));
+        return true;
+    }
     const char* const end = text.data() + text.size();
     if (c.storage == TStorage::Integer) {
         std::int64_t n = 0;
@@ -815,14 +910,24 @@ void AddBound(const TBinding& b, const TRecordsetColumn& c, std::size_t row, TRo
     }
 }
 
-// Binds the numbers, dates and times the driver reads quicker as text as text; true when any is.
+// A date or time the SQLite driver holds as `text`, converted as the direct reading converts
+// it: its plain forms, else the driver's rules, else it is shown as the text it is.
+void AddSqliteDateText(const TRecordsetColumn& c, const std::string& text, TRowStore& rows)
+{
+    if (text.size() < kPlainTextRoom && AddBoundText(c, text, rows)) return;
+    if (!AddSqliteDateTime(c, text.c_str(), rows)) rows.AddDateText(text);
+}
+
+// Binds the numbers, dates and times the driver reads quicker as text as text, and the SQLite
+// driver's bits (it reads -1 false); true when any is.
 bool BindPlainValuesAsText(TRowReader& rs)
 {
     const bool typedCheaper = IsPostgresDriver(rs.statement.Connection());
     bool asText = false;
     for (TBinding& b : rs.bindings)
         if (const TStorage storage = rs.columns[b.column].storage;
-            storage == TStorage::Float || (!typedCheaper && (storage == TStorage::DateTime || storage == TStorage::Integer))) {
+            storage == TStorage::Float || (!typedCheaper && (storage == TStorage::DateTime || storage == TStorage::Integer)) ||
+            (rs.sqliteTexts && storage == TStorage::Boolean)) {
             BindAsText(b);
             asText = true;
         }
@@ -859,7 +964,14 @@ bool BindColumns(TRowReader& rs)
     // Numbers, dates and times come as text when an unusual text can be read again with
     // SQLGetData without costing the block: the rows come one per fetch anyway, or SQLGetData
     // reaches a row of a block.
-    if ((extensions & SQL_GD_BOUND) != 0 && (getData || (extensions & SQL_GD_BLOCK) != 0))
+    // The SQLite driver's dates and bits are always bound as text and converted here (its own
+    // conversion reads past the end of some dates, empties one it cannot read and reads -1 as
+    // false); a date's text that is no plain form is read again whole.
+    const bool sqliteOwnReading =
+        rs.sqliteTexts && std::any_of(rs.columns.begin(), rs.columns.end(), [](const TRecordsetColumn& c) {
+            return c.storage == TStorage::DateTime || c.storage == TStorage::Boolean;
+        });
+    if ((extensions & SQL_GD_BOUND) != 0 && (getData || (extensions & SQL_GD_BLOCK) != 0 || sqliteOwnReading))
         getData = BindPlainValuesAsText(rs) || getData;
     std::size_t rowBytes = 0;
     for (const TBinding& b : bindings) rowBytes += b.width + sizeof(SQLLEN);
@@ -928,7 +1040,7 @@ bool ReadBound(TRowReader& rs, TRowStore& rows, std::size_t until)
                     statement.Position(static_cast<SQLSETPOSIROW>(r + 1));
                     positioned = true;
                 }
-                AddWithGetData(statement, c, i, rows, text);
+                AddWithGetData(statement, c, i, rows, text, rs.sqliteTexts);
             }
             rows.EndRow();
         }
@@ -939,7 +1051,7 @@ bool ReadBound(TRowReader& rs, TRowStore& rows, std::size_t until)
 // ---- The embedded database read directly ----------------------------------------------------
 
 // A number, date or time from the text the SQLite driver would hold for it, converted as the
-// driver converts it (NULL where it reads none).
+// driver converts it (a number NULL where it reads none, a date or time its text).
 void AddDriverConverted(const TRecordsetColumn& c, const char* text, TRowStore& rows)
 {
     if (c.storage == TStorage::Integer) {
@@ -952,20 +1064,8 @@ void AddDriverConverted(const TRecordsetColumn& c, const char* text, TRowStore& 
         d ? rows.AddFloat(*d) : rows.AddNull();
         return;
     }
-    try {
-        if (c.fieldType == ftDate) {
-            SQL_DATE_STRUCT d{};
-            DriverDate(text, d) ? rows.AddFloat(OdbcDateToDateTime(d)) : rows.AddNull();
-        } else if (c.fieldType == ftTime) {
-            SQL_TIME_STRUCT t{};
-            DriverTime(text, t) ? rows.AddFloat(OdbcTimeToDateTime(t)) : rows.AddNull();
-        } else {
-            SQL_TIMESTAMP_STRUCT ts{};
-            DriverTimestamp(text, EmbeddedToday(), ts) ? rows.AddFloat(OdbcTimestampToDateTime(ts)) : rows.AddNull();
-        }
-    } catch (const rtl::EConvertError& e) {
-        OutsideTheCalendar(c, rows, e);
-    }
+    // No date or time: the text the database holds, as the driver's path shows it.
+    if (!AddSqliteDateTime(c, text, rows)) rows.AddDateText(text);
 }
 
 // What the driver holds of a value that is no BLOB: an integer as its digits, anything else as
@@ -1086,7 +1186,8 @@ std::unique_ptr<TRecordset> StartReading(std::shared_ptr<TRowReader> reader, boo
     reader->columns = rs->columns;
     if (reader->statement.Embedded() != nullptr) {
         reader->fetchPath = TFetchPath::Direct;
-    } else if (!gBoundFetchAllowed || !BindColumns(*reader)) {
+    } else if (reader->sqliteTexts = IsSqliteDriver(reader->statement.Connection());
+               !gBoundFetchAllowed || !BindColumns(*reader)) {
         reader->fetchPath = TFetchPath::PerValue;
         reader->bindings.clear();
     }

@@ -5,7 +5,8 @@
 //
 // Rows are packed one after another in large blocks: a null bitmap, then each non-null value
 // (integers as variable-length numbers, floats and dates as 8 bytes, texts, decimals and
-// byte strings as a length and their bytes). A value is found by walking its row, or directly
+// byte strings as a length and their bytes; a date that is a text, a mark of 8 bytes and the
+// text). A value is found by walking its row, or directly
 // through the column offsets a record buffer keeps.
 //
 // Rows are read in blocks where the driver allows it: the columns are bound (column-wise)
@@ -22,15 +23,19 @@
 // (for a date, more than the whole read of a number); any other form is read again with the
 // column's C type, so the driver's own conversion decides it. The PostgreSQL driver is the
 // exception: it is given its integers, dates and times in their C types, which cost it less
-// than their text (it parses a date either way). The path is chosen once per
-// statement, before the first fetch, from the described columns alone (nothing before the
-// first fetch grows with the row count).
+// than their text (it parses a date either way). The SQLite driver's dates and bits are always
+// bound as text (a row per fetch then) and never converted by the driver, which reads past the
+// end of some texts: a date is read with the direct reading's rules below, and failing those
+// is the text the cell holds (never an empty cell, never a failed query); a bit is true for
+// any number but zero. The
+// path is chosen once per statement, before the first fetch, from the described columns alone
+// (nothing before the first fetch grows with the row count).
 //
 // A result of the embedded database read directly (EmbeddedDirect.h) takes none of these paths:
 // its rows come a step at a time from SQLite's library, and each value is what the SQLite
 // driver's path above gives: integers, floats and texts as the library holds them, and any
 // other value from the text the driver would hold, converted as above (its plain forms here,
-// the rest as the driver converts them, SqliteDriverRules.h).
+// the rest as the driver converts them, SqliteDriverRules.h, a date that is none its text).
 //
 // A reader that walks a result once (the page export) empties its stores between its ReadRows
 // calls (Clear), so it holds a step or two of rows, never the whole result.
@@ -101,6 +106,9 @@ public:
     void AddBoolean(bool value);
     void AddFloat(double value);  // floats and date-time values
     void AddText(std::string_view value);  // texts, decimal texts and byte strings
+    // A date or time column's value that is no date or time: the text the database holds,
+    // read back as a string value.
+    void AddDateText(std::string_view value);
     void AddValue(const TVariant& value);  // converted to the column's storage
     void EndRow();
     // Drops every row (a row being added too); keeps one block for the rows to come.

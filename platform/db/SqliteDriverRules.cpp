@@ -7,6 +7,7 @@
 #include <array>
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -201,10 +202,14 @@ std::optional<double> DriverFloat(const char* text)
     return d;
 }
 
-bool DriverBit(const char* text)
+bool DriverBit(std::string_view text)
 {
-    const char c = *text;
-    return (c >= '1' && c <= '9') || c == 't' || c == 'T' || c == 'y' || c == 'Y';
+    // The driver looks at the first character only, which reads -1 (true where it was written
+    // by a program that counts true as -1) and 0.5 false.
+    const std::string held(text);
+    if (const std::optional<double> d = DriverFloat(held.c_str()); d && !std::isnan(*d)) return *d != 0;
+    const char c = text.empty() ? '\0' : text.front();
+    return c == 't' || c == 'T' || c == 'y' || c == 'Y';
 }
 
 std::string DriverBlobText(std::string_view bytes)
@@ -292,7 +297,8 @@ bool MonthFirst(const char* p, TFields& f)
 }
 
 // h[:m[:s]] with restarts at other separators; a run of six digits or more as the first
-// number is hhmmss. `rest` is where a complete h:m:s ended (else null).
+// number is hhmmss. `rest` is where a complete h:m:s ended, or an h:m that only letters and
+// blanks follow ("3:00 PM"); else null.
 bool TimeFields(const char* p, TFields& f, const char** rest, bool sixDigits)
 {
     *rest = nullptr;
@@ -316,6 +322,12 @@ bool TimeFields(const char* p, TFields& f, const char** rest, bool sixDigits)
             f.mi = Number(e + 1, &e);
             if (*e == ':') {
                 f.s = Number(e + 1, &e);
+                *rest = e;
+                return true;
+            }
+            // The driver reads no time of two fields with AM or PM after it, and a timestamp's
+            // time alone of two fields past the end of its text.
+            if (*SkipNonDigits(e) == '\0') {
                 *rest = e;
                 return true;
             }

@@ -11,8 +11,12 @@
 //   described name after its last ".", every column nullable.
 // - Values: the driver holds each value as a text (an integer in decimal, a float as SQLite
 //   writes it, a BLOB as X'HEX', any text up to its first zero byte) and converts that text:
-//   integers as strtoll in base 0, floats as strtod, a bit from its first character, dates,
-//   times and timestamps with its own lenient readers. A text it cannot read is NULL.
+//   integers as strtoll in base 0, floats as strtod, dates, times and timestamps with its own
+//   lenient readers. A text it cannot read is NULL (the data layer then shows the text).
+// Not as the driver does it, which both paths then read alike (Recordset.h): a bit is true for
+// any number but zero (the driver looks at the first character, so -1 is false), and a time
+// of hours and minutes with AM or PM after it ("3:00 PM") is read, in a time column as in a
+// timestamp's time alone (the driver reads none in a time column).
 // - Statements: ODBC escapes ({d '...'}, {fn ...}, {call ...}) rewritten, "?" counted outside
 //   quotes, SELECT, WITH, PRAGMA and EXPLAIN run only as their rows are fetched (one that
 //   returns none never runs), a data definition or transaction statement counts no rows.
@@ -53,7 +57,8 @@ std::string DriverColumnName(const char* name);
 
 std::optional<std::int64_t> DriverInteger(const char* text);
 std::optional<double> DriverFloat(const char* text);
-bool DriverBit(const char* text);
+// A number is true when it is not zero (-1 too), any other text when it starts with "t" or "y".
+bool DriverBit(std::string_view text);
 // False: NULL.
 bool DriverDate(const char* text, SQL_DATE_STRUCT& date);
 bool DriverTime(const char* text, SQL_TIME_STRUCT& time);

@@ -106,7 +106,9 @@ struct SQLiteDriver : SQLite {
     static constexpr const char* kOdbcEnd = ";DirectRead=0";
     static constexpr bool kDirect = false;
     static constexpr TFetchPath kTextFetchPath = TFetchPath::BoundRows;
-    static constexpr TFetchPath kNumberFetchPath = TFetchPath::Block;
+    // A date the driver reads none of, or outside the calendar, is read again as its text,
+    // which needs a row per fetch.
+    static constexpr TFetchPath kNumberFetchPath = TFetchPath::BoundRows;
     static constexpr TFetchPath kReferencePath = TFetchPath::PerValue;
     std::string InitString(const std::string& password = {}) const
     {
@@ -854,7 +856,7 @@ TYPED_TEST(AdoSuite, ResultsAreReadOnTheExpectedPath)
     q->Open();
     EXPECT_EQ(LastFetchPath(), TypeParam::kBoundFetch ? TypeParam::kTextFetchPath : TFetchPath::PerValue);
     auto numbers = this->Query("SELECT id, qty, born FROM " + Table() + " ORDER BY id");
-    numbers->Open();  // nothing can come back truncated: blocks on every driver
+    numbers->Open();  // nothing can come back truncated: blocks on every driver but SQLite's
     EXPECT_EQ(LastFetchPath(), TypeParam::kBoundFetch ? TypeParam::kNumberFetchPath : TFetchPath::PerValue);
     EXPECT_EQ(numbers->RecordCount(), 3);
 }

@@ -316,7 +316,7 @@ TEST_F(BothReadings, GeneratedDateAndTimeTextsReadTheSame)
 
 // A timestamp short of its seconds or of its day: the driver reads on past the end of the
 // text, into what a value before left in its buffer (or stops there, by chance). Read directly,
-// the seconds are none and a date without its day is none.
+// the seconds are none, a time alone is today's and a date without its day shows its text.
 TEST_F(BothReadings, ATimestampShortOfItsFieldsReadsAsWhatItHolds)
 {
     Exec("CREATE TABLE shorts (k INTEGER, ts TIMESTAMP)");
@@ -330,7 +330,13 @@ TEST_F(BothReadings, ATimestampShortOfItsFieldsReadsAsWhatItHolds)
     EXPECT_EQ(rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", q.Fields()[0]->AsDateTime()), "2024-03-01 10:11:00.000");
     q.Next();
     EXPECT_EQ(rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", q.Fields()[0]->AsDateTime()), "2024-03-11 02:03:00.000");
-    for (q.Next(); !q.Eof(); q.Next()) EXPECT_TRUE(q.Fields()[0]->IsNull()) << q.RecNo();
+    q.Next();
+    EXPECT_EQ(q.Fields()[0]->AsString(), "2024-03");
+    q.Next();
+    EXPECT_EQ(rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss", q.Fields()[0]->AsDateTime()),
+              rtl::FormatDateTime("yyyy-mm-dd", rtl::Date()) + " 10:11:00");
+    q.Next();
+    EXPECT_EQ(q.Fields()[0]->AsString(), "2024/03");
 }
 
 // Failing statements fail with the driver's message, SQLSTATE and native code, whether run for
@@ -539,4 +545,50 @@ TEST_F(BothReadings, ALockedFileIsWaitedForAndGivenUpAsTheDriverDoes)
         EXPECT_EQ(ExecuteShown(*waiting, "INSERT INTO a VALUES (5)"), "rows 1");
         EXPECT_TRUE(waiting->Connected());
     }
+}
+
+// Generated tables, one per declared type the driver tells apart (and types it does not know),
+// each holding values of every storage class: NULL, integers, floats, texts of every shape a
+// date, time, bit or number is written in, and blobs. Every cell reads the same through the
+// library as through the driver, bound and a value at a time, and no cell fails its query.
+TEST_F(BothReadings, GeneratedTablesOfEveryDeclaredTypeAndStorageClassReadTheSame)
+{
+    const std::vector<std::string> declared{
+        "INTEGER", "INT", "BIGINT", "SMALLINT", "TINYINT", "BIGINT UNSIGNED", "REAL", "DOUBLE", "FLOAT", "NUMERIC",
+        "NUMERIC(10,2)", "DECIMAL(10,2)", "BOOLEAN", "BOOL", "BIT", "DATE", "TIME", "TIMESTAMP", "DATETIME",
+        "SMALLDATETIME", "TIMESTAMP(6)", "CHAR(10)", "VARCHAR(10)", "VARCHAR(300)", "TEXT", "MEMO", "CLOB", "BLOB",
+        "VARBINARY(10)", "LONGVARBINARY", "", "INTERVAL", "JSON"};
+    const std::vector<std::string> values{
+        "NULL", "0", "1", "-1", "2", "42", "20240301", "9223372036854775807", "-9223372036854775807 - 1", "0.5",
+        "-1.0", "1.5", "1e300", "-0.0", "3.0", "20240301.0", "''", "' '", "'abc'", "'-1'", "'0'", "'1'", "'true'",
+        "'yes'", "'no'", "'0.5'", "'1e5'", "'0x10'", "'2024-03-01'", "'2024-3-1'", "'2024/03/01'", "'03/01/2024'",
+        "'12/25'", "'12/25/2024'", "'2024-02-30'", "'2024-13-01'", "'0000-01-01'", "'10:11:12'", "'3:00 PM'",
+        "'9:05 AM'", "'12:00 AM'", "'12:00 PM'", "'3 PM'", "'10:11'", "'10:11 x'", "'25:00'", "'2024-03-01 10:11:12'",
+        "'2024-03-01 3:00 PM'", "'2024-03-01T10:11:12Z'", "'20240301101112'", "'2024-03'", "'Zoë'",
+        "'" + std::string(300, 'w') + "'", "x''", "x'00ff'", "x'3132'"};
+    std::vector<std::string> differences;
+    for (std::size_t t = 0; t < declared.size(); ++t) {
+        const std::string table = "g" + std::to_string(t);
+        Exec("CREATE TABLE " + table + " (k INTEGER PRIMARY KEY, v " + declared[t] + ")");
+        for (std::size_t k = 0; k < values.size(); ++k)
+            Exec("INSERT INTO " + table + " VALUES (" + std::to_string(k) + ", " + values[k] + ")");
+        const std::string sql = "SELECT v FROM " + table + " ORDER BY k";
+        const TShown library = Query(*library_, sql);
+        ASSERT_EQ(library.error, "") << declared[t];
+        ASSERT_EQ(library.values.size(), values.size()) << declared[t];
+        for (const bool bound : {true, false}) {
+            SetBoundFetchAllowed(bound);
+            const TShown driver = Query(*driver_, sql);
+            SetBoundFetchAllowed(true);
+            ASSERT_EQ(driver.error, "") << declared[t];
+            EXPECT_EQ(library.defs, driver.defs) << declared[t];
+            ASSERT_EQ(driver.values.size(), values.size()) << declared[t];
+            for (std::size_t k = 0; k < values.size(); ++k)
+                if (!(library.values[k] == driver.values[k]) || library.texts[k] != driver.texts[k])
+                    differences.push_back(declared[t] + " " + values[k].substr(0, 40) + (bound ? " bound" : " per value") +
+                                          ": " + library.texts[k] + " against " + driver.texts[k]);
+        }
+    }
+    EXPECT_EQ(differences, std::vector<std::string>{}) << differences.size() << " of "
+                                                       << declared.size() * values.size() * 2 << " cells differ";
 }
