@@ -61,7 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::GridBench::WriteSection(section);
     bench.grid->SetUseTFields(useTFields);
     bench.grid->IniAttributes()->SetEnabled(true);
-    bench.ShowAndOpen();
+    try {
+        bench.ShowAndOpen();
+    } catch (const rtl::Exception&) {
+        // A stored column list that does not read (a width that is no number) fails the
+        // opening with its message, as the program shows it to the user.
+        return 0;
+    }
     bench.grid->IniAttributes()->SetEnabled(false);  // no save of the loaded list at the end
 
     grid::TgkExportOptions& options = *bench.grid->ExportOptions();
