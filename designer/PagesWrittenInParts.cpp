@@ -359,8 +359,8 @@ void TPagesWrittenInParts::WriteBehind(TRun& run)
         --b.parts;
         b.busy = true;
         lock.unlock();
-        // Earlier previews are removed behind, and a new set does not grow while more than
-        // one of them waits: however often the user refreshes, they do not fill the disk.
+        // Earlier previews are removed behind, and a new set grows only once they are gone:
+        // however often the user refreshes, at most one set waits for removal.
         WaitForEarlierSets(b);
         bool done = false;
         std::string failure;
@@ -392,13 +392,8 @@ void TPagesWrittenInParts::WriteBehind(TRun& run)
 
 void TPagesWrittenInParts::WaitForEarlierSets(TBehind& b)
 {
-    try {
-        while (!b.stopping && folder_.Discarded() > 1) {
-            std::unique_lock lock(b.mutex);
-            b.changed.wait_for(lock, std::chrono::milliseconds(50), [&] { return b.stop; });
-        }
-    } catch (const std::exception& e) {
-        rtl::LogLine("The preview is written without waiting for the earlier ones to go", e.what());
+    // A folder that cannot be removed is left after a pass: the wait ends with the pass.
+    while (!b.stopping && !folder_.WaitRemoved(std::chrono::milliseconds(50))) {
     }
 }
 

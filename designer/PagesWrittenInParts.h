@@ -16,7 +16,7 @@
 //     browser loads the first page no part is handed out: the page is painted first. The first
 //     part writes the index of every page (the browser's next load of the index shows it), and
 //     what is written goes in place at most every kPublishEvery, each part ending at a page's
-//     end; it waits while more than one earlier preview waits for removal. The thread alone
+//     end; it waits while an earlier preview waits for removal. The thread alone
 //     touches the writer, the query and the columns until it has ended;
 //     the window's calls (Tick, Stop, Cancel, the end) wait for it at most a part's time.
 // Every preview starts in an empty folder (TPreviewFolder), so nothing of an earlier one can be

@@ -147,6 +147,8 @@ void TPreviewFolder::Empty()
     if (folder_.empty()) return;
     std::error_code ec;
     bool movedAside = false;
+    // An empty folder (a stopped preview's, emptied already) stays: nothing to remove behind.
+    if (fs::is_directory(fs::symlink_status(folder_, ec)) && fs::is_empty(folder_, ec) && !ec) return;
     if (fs::exists(fs::symlink_status(folder_, ec))) {
         fs::rename(folder_, parent_ + prefix_ + RandomHex() + kDiscardedSuffix, ec);
         if (ec) throw rtl::EFCreateError("Cannot create folder \"" + folder_ + "\". " + ec.message());
@@ -162,11 +164,6 @@ void TPreviewFolder::RemoveDiscarded()
     if (folder_.empty()) return;
     if (!remover_) remover_ = std::make_unique<TRemover>();
     remover_->Ask(parent_, prefix_);
-}
-
-int TPreviewFolder::Discarded() const
-{
-    return folder_.empty() ? 0 : static_cast<int>(DiscardedFolders(parent_, prefix_).size());
 }
 
 bool TPreviewFolder::WaitRemoved(std::chrono::milliseconds timeout)

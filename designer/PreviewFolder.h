@@ -39,8 +39,6 @@ public:
     // Has every folder moved aside beside the folder removed behind, those of earlier runs
     // included. A file that cannot be removed is logged and left.
     void RemoveDiscarded();
-    // The folders moved aside and not removed yet, those of earlier runs included.
-    int Discarded() const;
     // Waits up to `timeout` for the removals asked for so far; true when they are done.
     bool WaitRemoved(std::chrono::milliseconds timeout);
 
