@@ -37,6 +37,7 @@
 // holds what is true of this design (its record count, its last export); the window empties
 // it when it closes.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -152,6 +153,9 @@ public:
     // written so far, browsable, and the status bar says kPreviewCancelled.
     void CancelExport();
     ui::TTimer* ExportTimer() const noexcept { return exportTimer_.get(); }
+    // Waits (at most `bound`) for the preview's parts handed out at the ticks so far and a
+    // cancelled preview's missing pages (TPagesWrittenInParts::WaitBehind).
+    bool WaitBehind(std::chrono::milliseconds bound) { return pages_->WaitBehind(bound); }
     // The records the first part of an export writes, before it returns: a result up to this
     // size is written at once.
     static constexpr int kFirstPartRecords = TPagesWrittenInParts::kFirstPartRecords;
