@@ -1,17 +1,31 @@
-// The design window's preview as the user sees it: from the Refresh button's RefreshPreview
-// (the query already open, the window on the Preview tab, its browser showing a page already)
-// to the web engine's own first contentful paint of the data frame ("mainFrame", the first
-// page of the set), read in the frame by a script the benchmark gives the browser's page; and
-// to the frameset reported loaded (the index frame with it). Each run in a fresh process on
-// the X server (DISPLAY), the sizes alternated: the orders table split 20 records per page
-// with frames, as a new design has it, once whole (1,000,000 rows: an index of 50,000 pages)
-// and once its first 2,000 rows (100 pages), the engine's own floor for the same window.
+// The design window's preview as the user sees it: from the click that asks for it to the
+// first data page on the screen, the orders table split 20 records per page with frames, as a
+// new design has it (1,000,000 rows: an index of 50,000 pages). Three kinds of round, each in a
+// fresh process on the X server (DISPLAY), alternated:
+//   - fresh: the program's first preview, the Preview tab clicked with the mouse: the web engine
+//     starts with it (its libraries, its profile, its processes), as a user meets it;
+//   - warm: the Refresh button clicked, the browser showing a page already;
+//   - warm over its first 2,000 rows (100 pages): the engine's own floor for the same window.
+// Each is measured twice: the web engine's own first contentful paint of the data frame
+// ("mainFrame"), read in the frame by a script the benchmark gives the browser's page, and the
+// first grab of the screen (every 25 ms from the click, the data frame's part of the window)
+// that shows the page's text; the frameset reported loaded goes with them. Printed: medians,
+// spread and the worst round; the goal (the first data page within 1 s on two quiet processors,
+// 2 s with the machine busy) is judged by the worst round of the later of the two. Run it
+// pinned to two processors (taskset -c 0,1: the engine's processes inherit it) and read the
+// load average it prints.
 //
 //   bench_preview_paint [rows=1000000] [rounds=5]
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QTabBar>
+#include <QTimer>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QTest>
@@ -19,6 +33,7 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +52,7 @@
 #include "platform/db/DbClasses.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
 #include "platform/ui/WebBrowser.h"
 #include "platform/ui/qt/QtUi.h"
 #include "platform/ui/qt/web/QtWeb.h"
@@ -70,9 +86,39 @@ if (window.top === window) {
 
 double NowEpochMs() { return static_cast<double>(QDateTime::currentMSecsSinceEpoch()); }
 
-// One preview in this process: prints milliseconds from asking to the data frame painted and
-// to the frameset loaded.
-int RunPreview(const std::string& select, const std::string& db, const std::string& home)
+// Dark pixels (text) in `image`, and pixels that differ from `before`.
+int DarkPixels(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += qGray(image.pixel(x, y)) < 96 ? 1 : 0;
+    return n;
+}
+int Differing(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size()) return a.width() * a.height();
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    return n;
+}
+
+// The engine's first view in the process, once made.
+QWebEngineView* FindView()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* view = top->findChild<QWebEngineView*>()) return view;
+    return nullptr;
+}
+
+void Click(QWidget* widget, QPoint at)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+}
+
+// One preview in this process: prints milliseconds from the click to the data frame painted
+// by the engine, to the screen showing it, and to the frameset loaded.
+int RunPreview(const std::string& select, const std::string& db, const std::string& home, bool fresh)
 {
     setenv("GRIDWEAVER_HOME", home.c_str(), 1);
     ui::qt::PrepareWebBrowser();
@@ -99,12 +145,13 @@ int RunPreview(const std::string& select, const std::string& db, const std::stri
     w->C<editor::TTextMemo>("mm_sql")->Lines()->SetText(select);
     if (!w->SyncAndOpenQuery()) Fail("the query does not open");
     w->RebuildColumnList("Update");
+    auto* previewTabs = w->C<ui::TPageControl>("pc_preview");
     w->C<ui::TPageControl>("pc_main")->SetActivePageIndex(1);
-    w->C<ui::TPageControl>("pc_preview")->SetActivePageIndex(designer::TFrmDesign::pgPreview);
+    // Fresh: the preview's tab not shown yet, so the browser has not made its view.
+    previewTabs->SetActivePageIndex(fresh ? designer::TFrmDesign::pgPageLayout : designer::TFrmDesign::pgPreview);
     w->Show();
+    if (!QTest::qWaitForWindowExposed(ui::qt::WidgetOf(*w))) Fail("the window does not show");
 
-    // The browser shows a page first, as it does once the Preview tab has shown: the engine
-    // is started, and its view is there to take the probe.
     auto* browser = w->C<ui::TWebBrowser>("wm_preview");
     std::string loaded;
     const auto windowsHandler = browser->OnDocumentComplete;
@@ -112,58 +159,99 @@ int RunPreview(const std::string& select, const std::string& db, const std::stri
         loaded = url;
         if (windowsHandler) windowsHandler(sender, url);
     };
-    w->ShowRefreshNotice();
-    if (!QTest::qWaitFor([&] { return !loaded.empty(); }, 60000)) Fail("the browser shows no page");
-    QWebEngineView* view = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (view == nullptr) view = top->findChild<QWebEngineView*>();
-    if (view == nullptr) Fail("no web engine view");
-    QWebEngineScript probe;
-    probe.setName("gw-paint-probe");
-    probe.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    probe.setRunsOnSubFrames(true);
-    probe.setWorldId(QWebEngineScript::MainWorld);
-    probe.setSourceCode(QString::fromUtf8(kPaintProbe));
-    view->page()->scripts().insert(probe);
     double paintedAt = 0;
-    QObject::connect(view, &QWebEngineView::titleChanged, [&](const QString& title) {
-        if (title.startsWith("gw-painted:")) paintedAt = title.mid(11).toDouble();
+    QWebEngineView* probed = nullptr;
+    // The probe goes into the view's page before its first document is made: the load is sent
+    // by the click, and the page's document comes later, from the engine's processes.
+    const auto probe = [&] {
+        QWebEngineView* view = FindView();
+        if (view == nullptr || view == probed) return;
+        probed = view;
+        QWebEngineScript script;
+        script.setName("gw-paint-probe");
+        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        script.setRunsOnSubFrames(true);
+        script.setWorldId(QWebEngineScript::MainWorld);
+        script.setSourceCode(QString::fromUtf8(kPaintProbe));
+        view->page()->scripts().insert(script);
+        QObject::connect(view, &QWebEngineView::titleChanged, [&](const QString& title) {
+            if (title.startsWith("gw-painted:")) paintedAt = title.mid(11).toDouble();
+        });
+    };
+    QWidget* click = nullptr;
+    QPoint at;
+    if (fresh) {
+        QWidget* tabsWidget = ui::qt::WidgetOf(*previewTabs);
+        auto* tabs = tabsWidget->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly);
+        if (tabs == nullptr) Fail("no tab bar");
+        click = tabs;
+        at = tabs->tabRect(previewTabs->Pages(designer::TFrmDesign::pgPreview)->TabIndex()).center();
+    } else {
+        // The browser shows a page first, as it does once the Preview tab has shown.
+        w->ShowRefreshNotice();
+        if (!QTest::qWaitFor([&] { return !loaded.empty(); }, 60000)) Fail("the browser shows no page");
+        probe();
+        if (probed == nullptr) Fail("no web engine view");
+        QTest::qWait(200);
+        click = ui::qt::WidgetOf(*w->C<ui::TButton>("bt_refresh"));
+        at = click->rect().center();
+    }
+    // The data frame's part of the window: right of the index frame, its first rows.
+    QWidget* shown = ui::qt::WidgetOf(*browser);
+    const QPoint origin = shown->mapToGlobal(QPoint(0, 0));
+    const QRect region(origin.x() + 130, origin.y(), std::min(600, shown->width() - 130), std::min(200, shown->height()));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QImage before = screen->grabWindow(0, region.x(), region.y(), region.width(), region.height()).toImage();
+    double onScreenAt = 0;
+    QTimer grabs;
+    grabs.setInterval(25);
+    QObject::connect(&grabs, &QTimer::timeout, [&] {
+        if (onScreenAt != 0) return;
+        const QImage now = screen->grabWindow(0, region.x(), region.y(), region.width(), region.height()).toImage();
+        const double at = NowEpochMs();
+        if (DarkPixels(now) >= 200 && Differing(now, before) >= 200) onScreenAt = at;
     });
-    QTest::qWait(200);
 
     loaded.clear();
     const double asked = NowEpochMs();
     QElapsedTimer sinceAsked;
     sinceAsked.start();
-    w->RefreshPreview();
+    grabs.start();
+    Click(click, at);
+    probe();
+    if (probed == nullptr) Fail("no web engine view after the click");
     double loadedMs = -1;
     // The window's own event loop runs meanwhile: the rest of the pages are written behind.
-    while (sinceAsked.elapsed() < 60000 && (paintedAt == 0 || loadedMs < 0)) {
+    while (sinceAsked.elapsed() < 120000 && (paintedAt == 0 || onScreenAt == 0 || loadedMs < 0)) {
         QTest::qWait(5);
         if (loadedMs < 0 && loaded.find("/Temp/Temp.html") != std::string::npos)
             loadedMs = static_cast<double>(sinceAsked.elapsed());
     }
-    if (paintedAt == 0) Fail("the data frame was not painted within 60 s");
-    std::printf("%.1f %.1f\n", paintedAt - asked, loadedMs);
+    if (paintedAt == 0) Fail("the data frame was not painted within 120 s");
+    if (onScreenAt == 0) Fail("the screen did not show the data frame within 120 s");
+    std::printf("%.1f %.1f %.1f\n", paintedAt - asked, onScreenAt - asked, loadedMs);
     std::fflush(stdout);
     std::_Exit(0);  // the rest of the pages are not waited for
 }
 
 struct Result {
     double painted = 0;
+    double onScreen = 0;
     double loaded = 0;
 };
 
 void Print(const char* name, const std::vector<double>& v)
 {
-    std::printf("  %-44s %8.0f  (%.0f - %.0f)\n", name, bench::Median(v), bench::Lowest(v), bench::Highest(v));
+    std::printf("  %-40s %8.0f  (%.0f - %.0f)  worst %.0f\n", name, bench::Median(v), bench::Lowest(v), bench::Highest(v),
+                bench::Highest(v));
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 5 && std::strcmp(argv[1], "--child") == 0) return RunPreview(argv[2], argv[3], argv[4]);
+    if (argc == 6 && std::strcmp(argv[1], "--child") == 0)
+        return RunPreview(argv[2], argv[3], argv[4], std::strcmp(argv[5], "fresh") == 0);
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') Fail("needs an X server (DISPLAY)");
     const long long rows = argc > 1 ? std::atoll(argv[1]) : 1000000;
@@ -171,40 +259,64 @@ int main(int argc, char** argv)
     const fs::path folder = bench::BuildOrdersFolder("gw-bench-preview-paint", rows);
     const std::string db = (folder / "orders.db").string();
     const std::string share = std::string(GW_BINARY_DIR) + "/share";
-    std::printf("cores: %ld; load before: %.2f; 20 records per page, frames; one warm-up round, then %d rounds, "
-                "the two sizes alternated, each in a fresh process\n",
-                sysconf(_SC_NPROCESSORS_ONLN), bench::LoadAverage(), rounds);
-    const std::string selects[] = {bench::kOrdersSelect, std::string(bench::kOrdersSelect) + " LIMIT 2000"};
+    cpu_set_t cpus;
+    const int pinned = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : -1;
+    const double loadBefore = bench::LoadAverage();
+    std::printf("processors: %ld, this process may run on %d; load before: %.2f; 20 records per page, frames; one "
+                "warm-up round, then %d rounds, the three kinds alternated, each in a fresh process\n",
+                sysconf(_SC_NPROCESSORS_ONLN), pinned, loadBefore, rounds);
+    struct Kind {
+        const char* name;
+        std::string select;
+        const char* mode;
+    };
+    const Kind kinds[] = {
+        {"fresh instance, Preview tab, whole table", bench::kOrdersSelect, "fresh"},
+        {"warm, Refresh, whole table", bench::kOrdersSelect, "warm"},
+        {"warm, Refresh, first 2,000 rows", std::string(bench::kOrdersSelect) + " LIMIT 2000", "warm"},
+    };
     int runs = 0;
-    const auto results = bench::AlternateRounds<Result>(rounds, 2, [&](std::size_t m) {
+    const auto results = bench::AlternateRounds<Result>(rounds, 3, [&](std::size_t m) {
         const fs::path home = folder / ("run-" + std::to_string(++runs));
         fs::create_directories(home);
         for (const char* sub : {"ColorSchemes", "LayoutStyles"})
             fs::copy(share + "/" + sub, home / sub, fs::copy_options::recursive);
         fs::create_directories(home / "Data");
         fs::create_directories(home / "Temp");
-        const bench::TChildRun run = bench::RunChild({"/proc/self/exe", "--child", selects[m], db, home.string()}, {}, true);
+        const bench::TChildRun run =
+            bench::RunChild({"/proc/self/exe", "--child", kinds[m].select, db, home.string(), kinds[m].mode}, {}, true);
         if (!run.Succeeded()) Fail("a preview failed: " + run.output);
         Result r;
-        if (std::sscanf(run.output.c_str(), "%lf %lf", &r.painted, &r.loaded) != 2) Fail("no figures: " + run.output);
+        if (std::sscanf(run.output.c_str(), "%lf %lf %lf", &r.painted, &r.onScreen, &r.loaded) != 3)
+            Fail("no figures: " + run.output);
+        std::printf("  round: %-40s painted %6.0f  on screen %6.0f  frameset %6.0f ms\n", kinds[m].name, r.painted,
+                    r.onScreen, r.loaded);
+        std::fflush(stdout);
         fs::remove_all(home);
         return r;
     });
-    const char* names[] = {"whole table", "first 2,000 rows"};
-    for (std::size_t m = 0; m < 2; ++m) {
-        std::vector<double> painted, loaded;
+    const double loadAfter = bench::LoadAverage();
+    // Busy: the load average at least twice the processors the preview may run on.
+    const bool busy = std::max(loadBefore, loadAfter) >= 2.0 * pinned;
+    const double goal = busy ? 2000 : 1000;
+    for (std::size_t m = 0; m < 3; ++m) {
+        std::vector<double> painted, onScreen, loaded, later;
         for (const Result& r : results[m]) {
             painted.push_back(r.painted);
+            onScreen.push_back(r.onScreen);
             loaded.push_back(r.loaded);
+            later.push_back(std::max(r.painted, r.onScreen));
         }
-        std::printf("\n%s: from asking for the preview, ms   median  (lowest - highest)\n", names[m]);
+        std::printf("\n%s: from the click, ms   median  (lowest - highest)\n", kinds[m].name);
         Print("first data page painted by the engine", painted);
+        Print("first data page on the screen (grab)", onScreen);
         Print("frameset reported loaded", loaded);
-        if (m == 0)
-            std::printf("  goal: the first data page painted within 1000 ms: %s\n",
-                        bench::Median(painted) <= 1000 ? "met" : "MISSED");
+        if (m < 2)
+            std::printf("  goal (%s machine): first data page within %.0f ms: median %s, worst round %s\n",
+                        busy ? "busy" : "quiet", goal, bench::Median(later) <= goal ? "met" : "MISSED",
+                        bench::Highest(later) <= goal ? "met" : "MISSED");
     }
-    std::printf("load after: %.2f\n", bench::LoadAverage());
+    std::printf("load after: %.2f\n", loadAfter);
     fs::remove_all(folder);
     return 0;
 }

@@ -85,14 +85,20 @@ void WriteFrameset(rtl::TFileSetTransaction& set, const TPageSettings& s, const 
 }
 
 void WriteIndexPage(rtl::TFileSetTransaction& set, const TPageSettings& s, int pageCount, const std::string& fileName,
-                    const std::string& base)
+                    const std::string& base, const TPartialIndex& partial)
 {
     if (!s.split) return;
     const std::string path = s.frames ? OutputFolder(fileName) + base + "_index.html" : fileName;
     const std::string target = s.frames ? " target=\"mainFrame\" " : "";
     TPageLines page(set, path);
-    page << "<HTML>" << "<HEAD>" << kUtf8Meta << StyleSheetLink(base) << "</HEAD>\r\n<BODY>\r\n<UL>";
-    for (int p = 1; p <= pageCount; ++p)
+    page << "<HTML>" << "<HEAD>" << kUtf8Meta << StyleSheetLink(base);
+    if (partial.reloadSeconds > 0)
+        page << "<meta http-equiv=\"refresh\" content=\"" + std::to_string(partial.reloadSeconds) + "\">";
+    page << "</HEAD>\r\n<BODY>";
+    if (!partial.note.empty()) page << "<P>" + HtmlEscape(partial.note) + "</P>";
+    page << "<UL>";
+    const int named = partial.named < 0 ? pageCount : std::min(partial.named, pageCount);
+    for (int p = 1; p <= named; ++p)
         page << "<LI><a href=\"" + FileAddress(base + PageNumberText(p) + ".html") + "\"" + target + ">Page" +
                     std::to_string(p) + "</a>";
     page << "</UL>\r\n</BODY>\r\n</HTML>";
@@ -124,7 +130,7 @@ int KnownRecordCount(const THtmlExport& e)
     return static_cast<int>(counted);
 }
 
-TStaticPagesWriter::TStaticPagesWriter(const THtmlExport& e, const std::string& fileName)
+TStaticPagesWriter::TStaticPagesWriter(const THtmlExport& e, const std::string& fileName, const TPartialIndex& firstIndex)
     : e_(e), fileName_(fileName), base_(OutputBaseName(fileName)), rows_(e.columns, e.query)
 {
     CheckColumnsOfQuery(e_.columns, e_.query);
@@ -151,7 +157,7 @@ TStaticPagesWriter::TStaticPagesWriter(const THtmlExport& e, const std::string& 
         records_ = s.split ? total_ : -1;
         pages_ = s.split ? GetPageCount(records_, per_) : 1;
         WriteFrameset(*set_, s, fileName_, base_);
-        WriteIndexPage(*set_, s, GetPageCount(records_, per_), fileName_, base_);
+        WriteIndexPage(*set_, s, GetPageCount(records_, per_), fileName_, base_, firstIndex);
         WriteStyleSheet(*set_, s, fileName_, base_);
         // The pictures before the pages: pages put in place early show them.
         if (s.style > 1) CopyStyleImages(*set_, e_.layoutStylesDir, s.styleName, s.templateText, fileName_, report_.warnings);
@@ -277,6 +283,11 @@ bool TStaticPagesWriter::PublishWritten()
         if (published) set_ = std::make_unique<rtl::TFileSetTransaction>();
     });
     return published;
+}
+
+void TStaticPagesWriter::WriteIndex(const TPartialIndex& partial)
+{
+    PagesNotReplacedOnError([&] { WriteIndexPage(*set_, e_.settings, pages_, fileName_, base_, partial); });
 }
 
 TPageSetReport ExportHtmlPages(const THtmlExport& e, const std::string& fileName)

@@ -67,8 +67,16 @@ TPageSetReport ExportHtmlPages(const THtmlExport& e, const std::string& fileName
 
 // The files of the set, each into `set`.
 void WriteFrameset(rtl::TFileSetTransaction& set, const TPageSettings& s, const std::string& fileName, const std::string& base);
+// An index that names only the first pages of the set: the preview's while the rest is written
+// or once it was cancelled. `note`, when given, is a line above the links; `reloadSeconds` > 0
+// has the browser load the index again after that long, so that it fills in by itself.
+struct TPartialIndex {
+    int named = -1;  // the pages named; -1 every page
+    std::string note;
+    int reloadSeconds = 0;
+};
 void WriteIndexPage(rtl::TFileSetTransaction& set, const TPageSettings& s, int pageCount, const std::string& fileName,
-                    const std::string& base);
+                    const std::string& base, const TPartialIndex& partial = {});
 void WriteStyleSheet(rtl::TFileSetTransaction& set, const TPageSettings& s, const std::string& fileName, const std::string& base);
 // The records as the split pages need them first: RecordCount, else countRecords.
 int KnownRecordCount(const THtmlExport& e);
@@ -83,7 +91,9 @@ int KnownRecordCount(const THtmlExport& e);
 // ExportHtmlPages's do; the writer is of no further use then. `e` must outlive it.
 class TStaticPagesWriter {
 public:
-    TStaticPagesWriter(const THtmlExport& e, const std::string& fileName);
+    // `firstIndex`: the index written with the first files, for a preview that shows its first
+    // page before the index of every page (WriteIndex); by default the whole index.
+    TStaticPagesWriter(const THtmlExport& e, const std::string& fileName, const TPartialIndex& firstIndex = {});
     ~TStaticPagesWriter();
     TStaticPagesWriter(const TStaticPagesWriter&) = delete;
     TStaticPagesWriter& operator=(const TStaticPagesWriter&) = delete;
@@ -113,6 +123,9 @@ public:
     // written (the next Step puts them in place). Files put in place stay when the writer is
     // destroyed.
     bool PublishWritten();
+    // The index of split pages written into the next files put in place: naming every page, or
+    // as `partial` says (the preview's, while its pages are written or once it was cancelled).
+    void WriteIndex(const TPartialIndex& partial = {});
 
 private:
     // The next record into the pages, opening and closing pages on the way; false when no

@@ -170,6 +170,9 @@ public:
     // written so far, browsable, and the status bar says kPreviewCancelled.
     void CancelExport();
     ui::TTimer* ExportTimer() const noexcept { return exportTimer_.get(); }
+    // Waits (at most `bound`) for the preview's parts handed out at the ticks so far and a
+    // cancelled preview's missing pages (TPagesWrittenInParts::WaitBehind).
+    bool WaitBehind(std::chrono::milliseconds bound) { return pages_->WaitBehind(bound); }
     // The records the first part of an export writes, before it returns: a result up to this
     // size is written at once.
     static constexpr int kFirstPartRecords = TPagesWrittenInParts::kFirstPartRecords;

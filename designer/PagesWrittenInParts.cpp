@@ -1,8 +1,20 @@
 #include "designer/PagesWrittenInParts.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "designer/ExpStatic.h"
+#include "designer/HtmlText.h"
+#include "designer/PageLinks.h"
 #include "platform/db/AdoDataSet.h"
 #include "platform/db/ForwardQuery.h"
 #include "platform/rtl/Exceptions.h"
@@ -59,16 +71,33 @@ void ReturnQueryTo(db::TDataSet& query, const db::TBookmark& bookmark)
 
 }  // namespace
 
+// What the window and the preview's thread share. The window hands out parts and asks for the
+// end; the thread tells what each part did.
+struct TPagesWrittenInParts::TBehind {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int parts = 0;  // handed out, not begun
+    bool stop = false;
+    // `stop` as the writing reads it between two pages: the window waits for the thread.
+    std::atomic<bool> stopping{false};
+    bool busy = false;  // a part being written
+    bool done = false;  // the whole set in place
+    bool failed = false;
+    std::string failure;
+    std::string status;  // the progress after the last part
+    std::thread thread;
+};
+
 // The writer reads the export record, which reads the settings and the forward reading: they
-// go after it.
+// go after it. The preview's thread goes first of all.
 struct TPagesWrittenInParts::TRun {
     bool preview = false;
     bool shown = false;  // the preview's set is in the browser
-    // Sent to the browser and not loaded yet: meanwhile only short parts now and then are
-    // written, since every part holds up the event loop the browser loads its pages through.
+    // Sent to the browser and not loaded yet: meanwhile no part is handed out, since the
+    // writing shares the processors the browser paints the page with.
     bool pageLoading = false;
+    bool wholeIndex = false;  // the index of every page written (a preview's names fewer first)
     TClockTime shownAt;
-    TClockTime lastPart;
     TClockTime published;  // when its pages were last put in place
     std::string fileName;
     TPageSettings settings;
@@ -77,7 +106,67 @@ struct TPagesWrittenInParts::TRun {
     db::TBookmark returnTo;  // the record the grid showed, when the pages walk its own rows
     std::unique_ptr<THtmlExport> e;
     std::unique_ptr<TStaticPagesWriter> writer;
+    std::unique_ptr<TBehind> behind;
+
+    ~TRun() { StopBehind(); }
+    // Asks the thread to stop after the part it writes and waits for it.
+    void StopBehind()
+    {
+        if (!behind || !behind->thread.joinable()) return;
+        {
+            const std::lock_guard lock(behind->mutex);
+            behind->stop = true;
+            behind->stopping = true;
+        }
+        behind->changed.notify_all();
+        behind->thread.join();
+    }
 };
+
+// Gives each missing page of a cancelled preview the name of one "not written" file, hard
+// links made on a thread of its own: a set of many thousand pages takes a while, and the
+// window goes on meanwhile. Stopped between two links by the next preview or the window's end.
+struct TPagesWrittenInParts::TLinker {
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool over = false;
+    std::thread thread;
+
+    TLinker(std::string notWritten, std::vector<std::string> missing)
+    {
+        thread = std::thread([this, notWritten = std::move(notWritten), missing = std::move(missing)] {
+            if (setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBehindWindow) != 0)
+                rtl::LogLine("The missing pages are made at the window's priority", std::strerror(errno));
+            for (const std::string& page : missing) {
+                if (stop) break;
+                if (::link(notWritten.c_str(), page.c_str()) != 0 && errno != EEXIST) {
+                    rtl::LogLine("The cancelled preview's missing pages are left", page + ": " + std::strerror(errno));
+                    break;
+                }
+            }
+            const std::lock_guard lock(mutex);
+            over = true;
+            ended.notify_all();
+        });
+    }
+    bool Wait(std::chrono::milliseconds bound)
+    {
+        std::unique_lock lock(mutex);
+        return ended.wait_for(lock, bound, [this] { return over; });
+    }
+    ~TLinker()
+    {
+        stop = true;
+        thread.join();
+    }
+};
+
+std::string NotWrittenText(int pagesWritten, int pageCount)
+{
+    return "Preview cancelled: " + std::to_string(pagesWritten) + " of " + std::to_string(pageCount) +
+           " pages were written. Refresh writes the preview again.";
+}
 
 TPagesWrittenInParts::TPagesWrittenInParts(TWindow window, std::string previewFolder, TClock clock)
     : window_(std::move(window)), folder_(std::move(previewFolder)), clock_(std::move(clock))
@@ -86,17 +175,20 @@ TPagesWrittenInParts::TPagesWrittenInParts(TWindow window, std::string previewFo
 
 TPagesWrittenInParts::~TPagesWrittenInParts()
 {
+    StopLinking();
     const bool previewBehind = PreviewBehind();
     run_.reset();
     // A preview stopped half way leaves no set that looks whole.
     if (previewBehind) EmptyFolder();
 }
 
+void TPagesWrittenInParts::StopLinking() { linker_.reset(); }
+
 bool TPagesWrittenInParts::PreviewBehind() const noexcept { return run_ && run_->preview; }
 
 std::chrono::milliseconds TPagesWrittenInParts::TickInterval() const noexcept
 {
-    // Save Pages has the window wait; the preview's writing leaves it half its time.
+    // Save Pages has the window wait; the preview's ticks pace its thread.
     return PreviewBehind() ? kPreviewPart : std::chrono::milliseconds(1);
 }
 
@@ -125,6 +217,8 @@ bool TPagesWrittenInParts::Start(const TPageSettings& settings, const TColumnMod
 {
     if (run_) return false;
     const bool preview = kind == TKind::Preview;
+    // The links of a cancelled preview go into the folder being emptied.
+    if (preview) StopLinking();
     auto run = std::make_unique<TRun>();
     run->preview = preview;
     run->fileName = fileName;
@@ -144,7 +238,12 @@ bool TPagesWrittenInParts::Start(const TPageSettings& settings, const TColumnMod
             if (reading == nullptr && !query.IsEmpty()) run->returnTo = query.GetBookmark();
             run->e.reset(new THtmlExport{run->settings, columns, rows, {}, layoutStylesDir});
             if (reading != nullptr) run->e->countRecords = [reading] { return reading->CountRecords(); };
-            run->writer = std::make_unique<TStaticPagesWriter>(*run->e, fileName);
+            // The preview's first index names the first page only: an index of many thousand
+            // links would be laid out beside the first page, in the same pass.
+            TPartialIndex firstIndex;
+            if (preview) firstIndex = {1, "", kIndexReloadSeconds};
+            run->writer = std::make_unique<TStaticPagesWriter>(*run->e, fileName, firstIndex);
+            run->wholeIndex = !preview || !settings.split;
         },
         [this] {
             if (window_.ended) window_.ended();
@@ -156,7 +255,7 @@ bool TPagesWrittenInParts::Start(const TPageSettings& settings, const TColumnMod
         // A result whose count is known to be small is written whole at once, as any export's
         // first part; a larger one shows as soon as its first page is written.
         const bool small = w.RecordCount() >= 0 && w.RecordCount() <= kFirstPartRecords;
-        return PreviewPart(small || !run_->settings.split ? kFirstPartRecords : 1, std::chrono::milliseconds(0));
+        return PreviewFirstPart(small || !run_->settings.split ? kFirstPartRecords : 1);
     }
     // A small result is written here and now; a large one runs on in the event loop.
     if (!SavePart(kFirstPartRecords, std::chrono::milliseconds(0))) return false;
@@ -167,18 +266,11 @@ bool TPagesWrittenInParts::Start(const TPageSettings& settings, const TColumnMod
 void TPagesWrittenInParts::Tick()
 {
     if (!run_) return;
-    if (!run_->preview) {
-        SavePart(1, kPartTime);
+    if (run_->preview) {
+        TickBehind();
         return;
     }
-    const TClockTime now = clock_();
-    if (run_->pageLoading && now - run_->shownAt >= kFirstPageLoad) run_->pageLoading = false;
-    if (!run_->pageLoading) {
-        PreviewPart(1, kPreviewPart);
-    } else if (now - run_->lastPart >= kLoadingGap) {
-        run_->lastPart = now;
-        PreviewPart(1, kLoadingPart);
-    }
+    SavePart(1, kPartTime);
 }
 
 void TPagesWrittenInParts::PageLoaded(const std::string& url) noexcept
@@ -202,44 +294,163 @@ bool TPagesWrittenInParts::SavePart(int atLeast, std::chrono::milliseconds budge
     return true;
 }
 
-bool TPagesWrittenInParts::PreviewPart(int atLeast, std::chrono::milliseconds budget)
+bool TPagesWrittenInParts::WritePreviewPart(TRun& run, int atLeast, std::chrono::milliseconds budget, bool publishNow)
 {
-    TRun& run = *run_;
     TStaticPagesWriter& w = *run.writer;
     // Page by page, so that a part ends where a page does and all it wrote can be shown; a
     // single page goes on in blocks and shows once whole.
     const int per = run.settings.split ? run.settings.RecordsPerPage() : 4096;
     const TClockTime until = clock_() + budget;
+    int written = 0;
     bool done = false;
-    bool published = false;
-    if (!Guard(
-            [&] {
-                int written = 0;
-                while (!done) {
-                    const int left = per - w.RecordsWritten() % per;
-                    // A time already past: exactly `left` records, fewer at the last.
-                    done = w.Step(left, TClockTime{});
-                    written += left;
-                    if (written >= atLeast && clock_() >= until) break;
-                }
-                const TClockTime now = clock_();
-                if (!done && (!run.shown || now - run.published >= kPublishEvery)) published = w.PublishWritten();
-                if (published) run.published = now;
-            },
-            [this] { Stop(); }))
+    while (!done) {
+        if (run.behind && run.behind->stopping) return false;
+        // A set written whole in this part goes in place with the index of every page.
+        if (!run.wholeIndex && w.AllWritten()) {
+            w.WriteIndex();
+            run.wholeIndex = true;
+        }
+        const int left = per - w.RecordsWritten() % per;
+        // A time already past: exactly `left` records, fewer at the last.
+        done = w.Step(left, TClockTime{});
+        written += left;
+        if (written >= atLeast && clock_() >= until) break;
+    }
+    if (done) return true;
+    const TClockTime now = clock_();
+    const bool due = publishNow || !run.shown || now - run.published >= kPublishEvery;
+    if (due && w.PublishWritten()) run.published = now;
+    return false;
+}
+
+bool TPagesWrittenInParts::PreviewFirstPart(int atLeast)
+{
+    TRun& run = *run_;
+    bool done = false;
+    if (!Guard([&] { done = WritePreviewPart(run, atLeast, std::chrono::milliseconds(0), false); }, [this] { Stop(); }))
         return false;
     if (done) {
         Written();
         return true;
     }
-    ShowStatus(PartStatus(w));
-    if (published && !run.shown) {
+    ShowStatus(PartStatus(*run.writer));
+    if (run.published != TClockTime{}) {
         run.shown = true;
         run.pageLoading = window_.browserLoadsPages && window_.browserLoadsPages();
         run.shownAt = clock_();
         if (window_.showPages) window_.showPages(run.fileName, true);
     }
+    // The rest is written on the run's own thread, a part at each tick.
+    run.behind = std::make_unique<TBehind>();
+    run.behind->thread = std::thread([this, &run] { WriteBehind(run); });
     return true;
+}
+
+void TPagesWrittenInParts::WriteBehind(TRun& run)
+{
+    // Behind the window and the browser: what the user looks at goes first.
+    if (setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBehindWindow) != 0)
+        rtl::LogLine("The preview's pages are written at the window's priority", std::strerror(errno));
+    TBehind& b = *run.behind;
+    std::unique_lock lock(b.mutex);
+    for (;;) {
+        b.changed.wait(lock, [&] { return b.stop || b.parts > 0; });
+        if (b.stop) return;
+        --b.parts;
+        b.busy = true;
+        lock.unlock();
+        // Earlier previews are removed behind, and a new set grows only once they are gone:
+        // however often the user refreshes, at most one set waits for removal.
+        WaitForEarlierSets(b);
+        bool done = false;
+        std::string failure;
+        std::string status;
+        try {
+            // The first page is painted: the index of every page goes in place with this part.
+            const bool indexNow = !run.wholeIndex;
+            if (indexNow) run.writer->WriteIndex();
+            run.wholeIndex = true;
+            done = WritePreviewPart(run, 1, kPreviewPart, indexNow);
+            if (!done) status = PartStatus(*run.writer);
+        } catch (const std::exception& e) {
+            failure = e.what();
+            if (failure.empty()) failure = "The preview's pages could not be written.";
+        } catch (...) {
+            rtl::LogCurrentException("Writing the preview's pages");
+            failure = "The preview's pages could not be written.";
+        }
+        lock.lock();
+        b.busy = false;
+        b.done = done;
+        b.failed = !failure.empty();
+        b.failure = failure;
+        if (!status.empty()) b.status = status;
+        b.changed.notify_all();
+        if (b.done || b.failed) return;
+    }
+}
+
+void TPagesWrittenInParts::WaitForEarlierSets(TBehind& b)
+{
+    // A folder that cannot be removed is left after a pass: the wait ends with the pass.
+    while (!b.stopping && !folder_.WaitRemoved(std::chrono::milliseconds(50))) {
+    }
+}
+
+void TPagesWrittenInParts::TickBehind()
+{
+    TRun& run = *run_;
+    if (!run.behind) return;
+    if (EndBehind()) return;
+    std::string status;
+    {
+        TBehind& b = *run.behind;
+        const std::lock_guard lock(b.mutex);
+        status = b.status;
+        b.status.clear();
+        if (run.pageLoading && clock_() - run.shownAt >= kFirstPageLoad) run.pageLoading = false;
+        if (!run.pageLoading && b.parts == 0) {
+            b.parts = 1;
+            b.changed.notify_all();
+        }
+    }
+    if (!status.empty()) ShowStatus(status);
+}
+
+bool TPagesWrittenInParts::WaitBehind(std::chrono::milliseconds bound)
+{
+    if (linker_ && !linker_->Wait(bound)) return false;
+    if (!run_ || !run_->behind) return true;
+    TBehind& b = *run_->behind;
+    std::unique_lock lock(b.mutex);
+    return b.changed.wait_for(lock, bound, [&] { return b.done || b.failed || (b.parts == 0 && !b.busy); });
+}
+
+bool TPagesWrittenInParts::EndBehind()
+{
+    TBehind& b = *run_->behind;
+    bool done = false;
+    std::string failure;
+    {
+        const std::lock_guard lock(b.mutex);
+        if (b.busy || !(b.done || b.failed)) return false;
+        done = b.done;
+        failure = b.failure;
+    }
+    run_->StopBehind();
+    if (done) {
+        Written();
+        return true;
+    }
+    FailBehind(failure);
+    return true;
+}
+
+void TPagesWrittenInParts::FailBehind(const std::string& failure)
+{
+    // As a failure on the window's thread: the run ends as Stop ends it, then the warning.
+    Stop();
+    if (window_.warn) window_.warn(failure);
 }
 
 void TPagesWrittenInParts::Written()
@@ -257,6 +468,8 @@ void TPagesWrittenInParts::Written()
 void TPagesWrittenInParts::End()
 {
     if (!run_) return;
+    // The preview's thread ends first: it may be in the middle of a part.
+    run_->StopBehind();
     db::TADOQuery* query = run_->query;
     const db::TBookmark returnTo = std::move(run_->returnTo);
     // The writer goes first: a set not written whole leaves the earlier files as they were.
@@ -290,16 +503,69 @@ void TPagesWrittenInParts::Cancel()
 
 void TPagesWrittenInParts::EndPreviewWhereItIs()
 {
+    // The thread stops after its part; what it did last counts (written whole, or failed).
+    run_->StopBehind();
+    if (run_->behind) {
+        TBehind& b = *run_->behind;
+        if (b.done) {
+            Written();
+            return;
+        }
+        if (b.failed) {
+            FailBehind(b.failure);
+            return;
+        }
+    }
     // Every part ends at a page's end: the pages written are put in place and stay there to
     // be browsed, the browser on the page it shows; nothing more is written. A failure ends
     // the run before the warning, so that no part is written while it shows.
     const bool shown = run_->shown;
     const std::string file = run_->fileName;
     bool published = false;
-    Guard([&] { published = run_->writer->PublishWritten(); }, [this] { End(); });
+    if (!Guard(
+            [&] {
+                TStaticPagesWriter& w = *run_->writer;
+                if (w.AllWritten()) {
+                    // Only the putting in place was left: the set is whole.
+                    while (!w.Step(0, TClockTime{})) w.CommitWaiting();
+                    return;
+                }
+                published = w.PublishWritten();
+                CloseCancelledSet(w, file);
+            },
+            [this] { End(); })) {
+        ShowStatus(kPreviewCancelled);
+        return;
+    }
+    if (run_->writer->Done()) {
+        Written();
+        return;
+    }
     End();
     ShowStatus(kPreviewCancelled);
     if (!shown && published && rtl::FileExists(file) && window_.showPages) window_.showPages(file, false);
+}
+
+void TPagesWrittenInParts::CloseCancelledSet(TStaticPagesWriter& w, const std::string& fileName)
+{
+    const int written = w.PagesWritten();
+    const int count = w.PageCount();
+    if (!run_->settings.split || written >= count || written < 1) return;
+    const std::string note = NotWrittenText(written, count);
+    w.WriteIndex({written, note, 0});
+    if (!w.PublishWritten()) return;
+    // The missing pages, linked to one page that says so: the browser's index and every page's
+    // navigation still name them.
+    const std::string folder = OutputFolder(fileName);
+    const std::string base = OutputBaseName(fileName);
+    const std::string notWritten = folder + base + "_notwritten.html";
+    rtl::SaveFileAtomically(notWritten, std::string("<HTML><HEAD>") + kUtf8Meta + "<Title>" + HtmlEscape(note) +
+                                            "</Title>" + StyleSheetLink(base) + "</HEAD><BODY><P>" + HtmlEscape(note) +
+                                            "</P></BODY></HTML>\r\n");
+    std::vector<std::string> missing;
+    missing.reserve(static_cast<std::size_t>(count - written));
+    for (int p = written + 1; p <= count; ++p) missing.push_back(folder + base + PageNumberText(p) + ".html");
+    linker_ = std::make_unique<TLinker>(notWritten, std::move(missing));
 }
 
 }  // namespace designer

@@ -7,22 +7,31 @@
 // progress in the status bar. The window ticks it on a timer of TickInterval().
 //   - Save Pages: a part writes on for kPartTime; the set goes in place once written whole, and a
 //     run stopped before leaves the earlier files as they were.
-//   - The preview: every part ends at a page's end, and what is written is put in place at most
-//     every kPublishEvery; the browser is sent to the set as soon as its first page is in place
-//     (a single page, or a result known to be small, once written whole). While the browser loads
-//     that page only a kLoadingPart part each kLoadingGap is written, since the browser loads
-//     through the same event loop; PageLoaded (or kFirstPageLoad passing) ends that.
+//   - The preview: Start writes its first page and puts it in place with an index that names the
+//     pages written so far and has the browser load it again; the browser is sent to the set at
+//     once (a single page, or a result known to be small, once written whole). The rest is
+//     written on a thread of the run's own, below the window's priority, so that the window, the
+//     browser loading through its event loop and the user's keys never wait on the writing; the
+//     ticks still pace it, a part of kPreviewPart handed to the thread at a time. While the
+//     browser loads the first page no part is handed out: the page is painted first. The first
+//     part writes the index of every page (the browser's next load of the index shows it), and
+//     what is written goes in place at most every kPublishEvery, each part ending at a page's
+//     end; it waits while an earlier preview waits for removal. The thread alone
+//     touches the writer, the query and the columns until it has ended;
+//     the window's calls (Tick, Stop, Cancel, the end) wait for it at most a part's time.
 // Every preview starts in an empty folder (TPreviewFolder), so nothing of an earlier one can be
 // reached from it. Stop ends a run: a preview's pages go with its folder ("Preview cancelled.");
 // Cancel is the user's stop: Save Pages leaves the earlier set (kSavePagesCancelled), a preview
-// keeps the pages written so far in place to be browsed (kPreviewCancelled).
+// keeps the pages written so far in place to be browsed (kPreviewCancelled): its index then
+// names only those, and every page not written is the page NotWrittenText says (one file under
+// the missing pages' names, made behind), so that no link of the set leads nowhere.
 //
 // The pages read the query's statement once more, forward only, unless the query holds every
 // row already; then they walk its rows, and the query is put back on the record it showed when
-// the run ends. What the run shows goes through the TWindow callbacks; an ended run is gone
-// before `ended` is called, and only `written` and `warn`, which come once the run is over, may
-// start another. A failure ends the run (a preview's as Stop does), then the window is warned;
-// rtl::EAbort passes on, the run ended first.
+// the run ends. What the run shows goes through the TWindow callbacks, all on the window's
+// thread; an ended run is gone before `ended` is called, and only `written` and `warn`, which
+// come once the run is over, may start another. A failure ends the run (a preview's as Stop
+// does), then the window is warned; rtl::EAbort passes on, the run ended first.
 
 #include <chrono>
 #include <functional>
@@ -40,10 +49,14 @@ class TADOQuery;
 namespace designer {
 
 class TColumnModel;
+class TStaticPagesWriter;
 
 // What a stopped run leaves in the status bar.
 inline constexpr const char* kSavePagesCancelled = "Save Pages cancelled: the pages there are as they were.";
 inline constexpr const char* kPreviewCancelled = "Preview cancelled.";
+// What a cancelled preview's missing pages say, and the line its index begins with: the pages
+// written and the pages of the whole set.
+std::string NotWrittenText(int pagesWritten, int pageCount);
 // The status bar's text while the pages written replace those there.
 inline constexpr const char* kPagesGoInPlace = "Writing pages: putting them in place";
 // ... while another save (another window, another program) puts its files into the same folder:
@@ -86,18 +99,16 @@ public:
     static constexpr int kFirstPartRecords = 20000;
     // A part of Save Pages: short enough for the window to answer at once.
     static constexpr std::chrono::milliseconds kPartTime{40};
-    // A part of the preview's writing, and the time left to the window after each: the browser
-    // loads the preview's pages through the window's event loop, page links the user follows
-    // included, and must not wait on the writing.
+    // A part of the preview's writing, handed to its thread at a tick; the ticks come as often.
     static constexpr std::chrono::milliseconds kPreviewPart{20};
     // How often the preview's pages are put in place: each time moves the files and looks
     // through the folder, which grows with the pages.
     static constexpr std::chrono::milliseconds kPublishEvery{250};
-    // While the browser loads the first page, a part this short at most this often; a browser
-    // that never says it has loaded the page does not slow the pages down for longer than that.
-    static constexpr std::chrono::milliseconds kLoadingPart{5};
-    static constexpr std::chrono::milliseconds kLoadingGap{50};
+    // While the browser loads the first page no part is written; a browser that never says it
+    // has loaded the page holds the pages up no longer than this.
     static constexpr std::chrono::milliseconds kFirstPageLoad{10000};
+    // How soon the browser loads the index named so far again.
+    static constexpr int kIndexReloadSeconds = 1;
 
     // `previewFolder`: where the preview's pages go, without a trailing "/" ("": no preview).
     explicit TPagesWrittenInParts(TWindow window, std::string previewFolder = "",
@@ -117,8 +128,13 @@ public:
     bool PreviewBehind() const noexcept;
     // How often the window is to Tick the running export.
     std::chrono::milliseconds TickInterval() const noexcept;
-    // The next part of the running export, if one is due.
+    // The next part of the running export, if one is due; a preview's ended parts shown (its
+    // progress, its end).
     void Tick();
+    // Waits (at most `bound`) for the work handed behind the window so far: the preview's parts
+    // and a cancelled preview's missing pages; for a caller that looks at the files between two
+    // ticks. False on the bound.
+    bool WaitBehind(std::chrono::milliseconds bound);
     // The browser has loaded `url`: once it is the preview's own page, the parts are whole again.
     void PageLoaded(const std::string& url) noexcept;
     // The user's stop (the Cancel button, Escape).
@@ -130,8 +146,22 @@ public:
 
 private:
     struct TRun;
+    struct TBehind;
+    struct TLinker;
     bool SavePart(int atLeast, std::chrono::milliseconds budget);
-    bool PreviewPart(int atLeast, std::chrono::milliseconds budget);
+    // Whole pages for `budget` (at least `atLeast` records), then what is written put in place
+    // when due; true once the set is in place. On whichever thread writes the preview.
+    bool WritePreviewPart(TRun& run, int atLeast, std::chrono::milliseconds budget, bool publishNow);
+    bool PreviewFirstPart(int atLeast);
+    void WriteBehind(TRun& run);
+    void WaitForEarlierSets(TBehind& b);
+    void TickBehind();
+    // The preview's thread ended (it is waited for): its end shown; false when it runs on.
+    bool EndBehind();
+    void FailBehind(const std::string& failure);
+    void StopLinking();
+    // A cancelled preview's index of the pages written and its missing pages.
+    void CloseCancelledSet(TStaticPagesWriter& w, const std::string& fileName);
     // The run's end, written or not: the writer goes first, then the query goes back to its
     // record and the window is told.
     void End();
@@ -146,6 +176,8 @@ private:
     TPreviewFolder folder_;
     TClock clock_;
     std::unique_ptr<TRun> run_;
+    // Makes a cancelled preview's missing pages after the run has ended.
+    std::unique_ptr<TLinker> linker_;
 };
 
 }  // namespace designer

@@ -26,9 +26,8 @@ namespace {
 
 constexpr const char* kDiscardedSuffix = ".discarded";
 
-// Removes the folders named `prefix`*".discarded" in `parent` until `stop` is set; a file
-// that cannot be removed is logged and left, its folder with it.
-void RemoveDiscardedFolders(const std::string& parent, const std::string& prefix, const std::atomic<bool>& stop)
+// The folders named `prefix`*".discarded" in `parent`.
+std::vector<fs::path> DiscardedFolders(const std::string& parent, const std::string& prefix)
 {
     std::error_code ec;
     std::vector<fs::path> discarded;
@@ -38,7 +37,15 @@ void RemoveDiscardedFolders(const std::string& parent, const std::string& prefix
         if (name.starts_with(prefix) && name.ends_with(kDiscardedSuffix) && it->is_directory(kind) && !it->is_symlink(kind))
             discarded.push_back(it->path());
     }
-    for (const fs::path& folder : discarded) {
+    return discarded;
+}
+
+// Removes the folders named `prefix`*".discarded" in `parent` until `stop` is set; a file
+// that cannot be removed is logged and left, its folder with it.
+void RemoveDiscardedFolders(const std::string& parent, const std::string& prefix, const std::atomic<bool>& stop)
+{
+    std::error_code ec;
+    for (const fs::path& folder : DiscardedFolders(parent, prefix)) {
         std::error_code failed;
         for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
             if (stop) return;
@@ -93,8 +100,8 @@ struct TPreviewFolder::TRemover {
 
     void Run(const std::string& parent, const std::string& prefix)
     {
-        // Behind everything the program does: the processor goes to the window first.
-        if (setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19) != 0)
+        // Behind the window: the processor goes to it first.
+        if (setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBehindWindow) != 0)
             rtl::LogLine("The earlier previews are removed at normal priority", std::strerror(errno));
         std::unique_lock lock(mutex);
         while (!stop) {
@@ -132,6 +139,8 @@ void TPreviewFolder::Empty()
     if (folder_.empty()) return;
     std::error_code ec;
     bool movedAside = false;
+    // An empty folder (a stopped preview's, emptied already) stays: nothing to remove behind.
+    if (fs::is_directory(fs::symlink_status(folder_, ec)) && fs::is_empty(folder_, ec) && !ec) return;
     if (fs::exists(fs::symlink_status(folder_, ec))) {
         fs::rename(folder_, parent_ + prefix_ + rtl::fileset::RandomHex() + kDiscardedSuffix, ec);
         if (ec) throw rtl::EFCreateError("Cannot create folder \"" + folder_ + "\". " + ec.message());

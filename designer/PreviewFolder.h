@@ -6,9 +6,12 @@
 // stopped half way must not leave a set that looks whole. Emptying is one rename: the folder
 // is moved aside, under a hidden name beside it (".<name>-<16 hex digits>.discarded"), and
 // made again. What was moved aside (tens of thousands of pages after a large preview) is
-// removed on a thread of this object's own, at the lowest priority, so that removing it never
-// holds up the window or the preview the user looks at; folders moved aside by a program
-// that ended before removing them go the same way (RemoveDiscarded, at the program's start).
+// removed on a thread of this object's own, below the window's priority (kBehindWindow), so
+// that removing it never holds up the window or the preview the user looks at; at the same
+// priority as the preview's writing, though, which removing a file costs less than writing a
+// page: removal keeps pace with the previews written, and earlier sets do not pile up on a
+// busy machine. Folders moved aside by a program that ended before removing them go the same
+// way (RemoveDiscarded, at the program's start).
 // The object's end stops the removal between two files: what is left goes at the next start.
 
 #include <chrono>
@@ -16,6 +19,10 @@
 #include <string>
 
 namespace designer {
+
+// The nice value of the threads that work behind the window: the preview's writing and the
+// removal of earlier previews.
+inline constexpr int kBehindWindow = 10;
 
 class TPreviewFolder {
 public:

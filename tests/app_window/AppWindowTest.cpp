@@ -783,7 +783,12 @@ TEST_F(AppWindowTest, APreviewShowsItsFirstPageWhileTheRestIsWritten)
 
     // Written on behind the page shown, a part a tick, its progress in the status bar. The
     // ticks are the test's own: the event loop would run the rest of the writing meanwhile.
-    for (int i = 0; i < 1000 && pages() <= 3u; ++i) design->ExportTimer()->Timer();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            design->ExportTimer()->Timer();
+            return pages() > 3u && status->Text() != first;
+        },
+        120000));
     EXPECT_NE(status->Text(), first);
     EXPECT_EQ(status->Text().rfind("Writing pages: ", 0), 0u) << status->Text();
     EXPECT_GT(pages(), 3u);
@@ -909,7 +914,15 @@ TEST_F(AppWindowTest, APreviewStoppedByEscapeWhileEarlierSetsGo)
     auto* status = app::FrmMain->Get<ui::TStatusBar>("sbar_main")->Panels()->Items(1);
     auto* browser = design->C<ui::TWebBrowser>("wm_preview");
     const std::string temp = home + "/Temp";
-    const auto pages = [&] { return rtl::ListDirectory(temp, "Temp*.html").size(); };
+    // The pages written (a cancelled preview's missing pages are links to one file).
+    const auto pages = [&] {
+        std::size_t n = 0;
+        for (const std::string& name : rtl::ListDirectory(temp, "Temp*.html")) {
+            std::error_code ec;
+            n += std::filesystem::hard_link_count(temp + "/" + name, ec) == 1 ? 1 : 0;
+        }
+        return n;
+    };
     QWidget* cancel = ui::qt::WidgetOf(*design->C<ui::TButton>("bt_cancelexport"));
     QWidget* refresh = ui::qt::WidgetOf(*design->C<ui::TButton>("bt_refresh"));
     ASSERT_TRUE(cancel != nullptr && refresh != nullptr);

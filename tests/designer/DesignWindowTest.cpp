@@ -1234,6 +1234,11 @@ TEST_F(DesignWindow, APreviewShowsItsFirstPageAndWritesTheRestBehind)
         std::sort(all.begin(), all.end());
         return all;
     };
+    // A tick of the export timer, and the part it handed out written.
+    const auto tick = [&] {
+        w_->ExportTimer()->Timer();
+        ASSERT_TRUE(w_->WaitBehind(std::chrono::minutes(2)));
+    };
     const auto start = [&] {
         w_->RefreshPreview();
         ASSERT_TRUE(w_->ExportRunning());
@@ -1244,8 +1249,9 @@ TEST_F(DesignWindow, APreviewShowsItsFirstPageAndWritesTheRestBehind)
         EXPECT_TRUE(w_->C<ui::TPanel>("pn_export")->Visible());  // its Cancel button
     };
     const auto writeSomePages = [&] {
-        // Pages go in place a few parts at a time.
-        for (int i = 0; i < 10000 && !rtl::FileExists(temp + "/Temp02.html"); ++i) w_->ExportTimer()->Timer();
+        // Pages go in place a few parts at a time; a tick shows the progress of the part before.
+        for (int i = 0; i < 10000 && !rtl::FileExists(temp + "/Temp02.html"); ++i) tick();
+        tick();
         ASSERT_TRUE(w_->ExportRunning());
         EXPECT_NE(status_, ExportProgressText(1000, records, 1, records / 1000));
         EXPECT_TRUE(rtl::FileExists(temp + "/Temp02.html"));
@@ -1266,7 +1272,7 @@ TEST_F(DesignWindow, APreviewShowsItsFirstPageAndWritesTheRestBehind)
         EXPECT_EQ(status_, kPreviewCancelled);
         EXPECT_EQ(w_->PreviewPage(), notice);
         EXPECT_TRUE(names().empty());
-        w_->ExportTimer()->Timer();  // writes nothing
+        tick();  // writes nothing
         EXPECT_TRUE(names().empty());
         EXPECT_FALSE(w_->DataControlsDisabled());
         EXPECT_FALSE(w_->C<ui::TPanel>("pn_export")->Visible());
@@ -1278,12 +1284,13 @@ TEST_F(DesignWindow, APreviewShowsItsFirstPageAndWritesTheRestBehind)
         writeSomePages();
         EXPECT_TRUE(ui::Application().FilterKey(nullptr, ui::VK_ESCAPE, {}, true));
         EXPECT_FALSE(w_->ExportRunning());
+        ASSERT_TRUE(w_->WaitBehind(std::chrono::minutes(2)));  // the pages not written, linked
         EXPECT_EQ(status_, kPreviewCancelled);
         EXPECT_EQ(w_->PreviewPage(), host_.tempHtmlFile);
         const std::vector<std::string> kept = names();
         EXPECT_TRUE(std::find(kept.begin(), kept.end(), "Temp02.html") != kept.end());
         EXPECT_TRUE(std::find(kept.begin(), kept.end(), "Temp_index.html") != kept.end());
-        w_->ExportTimer()->Timer();
+        tick();
         EXPECT_EQ(names(), kept);
         EXPECT_FALSE(w_->DataControlsDisabled());
         EXPECT_FALSE(w_->C<ui::TPanel>("pn_export")->Visible());
@@ -1293,6 +1300,7 @@ TEST_F(DesignWindow, APreviewShowsItsFirstPageAndWritesTheRestBehind)
         w_->CancelExport();  // the Cancel button's click
         EXPECT_FALSE(w_->ExportRunning());
         EXPECT_TRUE(rtl::FileExists(temp + "/Temp01.html"));
+        ASSERT_TRUE(w_->WaitBehind(std::chrono::minutes(2)));
     }
 
     // A new preview stops the one being written and starts clean; run to its end, it holds
@@ -1301,17 +1309,17 @@ TEST_F(DesignWindow, APreviewShowsItsFirstPageAndWritesTheRestBehind)
     SetSql(Numbers(records));
     Tab("pc_preview", TFrmDesign::pgPreview);
     start();
-    w_->ExportTimer()->Timer();
+    tick();
     w_->RefreshPreview();
     EXPECT_EQ(names(), (std::vector<std::string>{"Temp.css", "Temp.html", "Temp01.html", "Temp_index.html"}));
-    for (int i = 0; i < 10000 && w_->ExportRunning(); ++i) w_->ExportTimer()->Timer();
+    for (int i = 0; i < 10000 && w_->ExportRunning(); ++i) tick();
     EXPECT_FALSE(w_->ExportRunning());
     EXPECT_EQ(status_, "200000 records are exported!");
     EXPECT_EQ(w_->PreviewPage(), host_.tempHtmlFile);
     fs::create_directories(root_ + "/full");
     dialogs_.AnswerFile(root_ + "/full/Temp.html", 1);
     w_->SaveActionExecute(w_);
-    for (int i = 0; i < 10000 && w_->ExportRunning(); ++i) w_->ExportTimer()->Timer();
+    for (int i = 0; i < 10000 && w_->ExportRunning(); ++i) tick();
     ASSERT_EQ(status_, "200000 records are exported!");
     std::map<std::string, std::string> preview, full;
     for (auto& [path, text] : FilesIn(temp)) preview[fs::path(path).filename().string()] = std::move(text);
@@ -1329,7 +1337,7 @@ TEST_F(DesignWindow, APreviewShowsItsFirstPageAndWritesTheRestBehind)
     w_->SaveActionExecute(w_);
     EXPECT_EQ(w_->PreviewPage(), notice);
     EXPECT_TRUE(names().empty());
-    for (int i = 0; i < 10000 && w_->ExportRunning(); ++i) w_->ExportTimer()->Timer();
+    for (int i = 0; i < 10000 && w_->ExportRunning(); ++i) tick();
     EXPECT_EQ(status_, "200000 records are exported!");
     EXPECT_TRUE(dialogs_.Unexpected().empty());
 }

@@ -236,6 +236,13 @@ protected:
         }
     }
 
+    // A tick of the export timer, and the part it handed out (a preview's) written.
+    void Tick()
+    {
+        w_->ExportTimer()->Timer();
+        ASSERT_TRUE(w_->WaitBehind(std::chrono::minutes(2)));
+    }
+
     // The table of `rows` rows, made once.
     std::string Table(int rows)
     {
@@ -279,7 +286,7 @@ protected:
         ASSERT_EQ(w_->Query()->RecordCount(), rows);
         ASSERT_EQ(w_->C<grid::TgkDBGrid>("data_grid")->FieldCount(), w_->Query()->FieldCount());
         w_->C<ui::TPageControl>("pc_main")->SelectTabByUser(1);
-        RunTimer([this] { return w_->ExportRunning(); }, [this] { w_->ExportTimer()->Timer(); });
+        RunTimer([this] { return w_->ExportRunning(); }, [this] { Tick(); });
         ASSERT_EQ(w_->Columns().ColumnCount(), w_->Query()->FieldCount());
     }
 
@@ -313,7 +320,7 @@ protected:
         const fs::path out = fs::path(root_) / ("pages-" + std::to_string(++exports_));
         fs::create_directories(out);
         EXPECT_TRUE(w_->ExportHtmlPages((out / "Orders.html").string()));
-        RunTimer([this] { return w_->ExportRunning(); }, [this] { w_->ExportTimer()->Timer(); });
+        RunTimer([this] { return w_->ExportRunning(); }, [this] { Tick(); });
         EXPECT_EQ(status_, std::to_string(rows) + " records are exported!");
         const std::string digest = DigestOfFolder(out);
         fs::remove_all(out);

@@ -1,9 +1,11 @@
 // The page writing in parts without a window: a preview shows once its first page is in place
-// (a small set or a single page once whole), puts its pages in place no more often than its
-// interval, writes only short parts while the browser loads the first page; a cancel leaves
-// the pages put in place where a stop removes them, Save Pages keeps the earlier set either way;
-// a failing write ends the run before it warns. The clock is the test's own, moving a
-// millisecond at each reading, so every part's size is known.
+// (a small set or a single page once whole) beside an index of the pages written, which fills in
+// with the first part after; it puts its pages in place no more often than its interval, writes
+// nothing while the browser loads the first page and then its parts on a thread other than the
+// window's; a cancel leaves the pages put in place, its index and its missing pages saying what
+// was written, where a stop removes them, Save Pages keeps the earlier set either way; a failing
+// write ends the run before it warns. The clock is the test's own, moving a millisecond at each
+// reading, so every part's size is known; the test ticks and then waits for the part ticked.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +19,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "designer/ColumnModel.h"
@@ -93,7 +98,12 @@ protected:
         window.ended = [this] { log_.push_back("ended"); };
         window.written = [this](const TPageSetReport& report) { log_.push_back("written " + std::to_string(report.records)); };
         window.warn = [this](const std::string&) { log_.push_back("warning"); };
-        pages_ = std::make_unique<TPagesWrittenInParts>(window, preview_, [this] { return now_ += step_; });
+        pages_ = std::make_unique<TPagesWrittenInParts>(window, preview_, [this] {
+            // Read by the thread that writes the preview's parts too, one at a time.
+            const std::lock_guard lock(clockMutex_);
+            clockThreads_.insert(std::this_thread::get_id());
+            return now_ += step_;
+        });
         return *pages_;
     }
 
@@ -103,11 +113,31 @@ protected:
     }
     std::string PreviewFile() const { return preview_ + "/Temp.html"; }
 
+    // A tick, and the part it handed out written (a bound that only catches a hang).
+    void Tick()
+    {
+        pages_->Tick();
+        ASSERT_TRUE(pages_->WaitBehind(std::chrono::minutes(2)));
+    }
     // Ticks until the run ends (at most `limit` ticks).
     void RunToEnd(int limit = 100000)
     {
-        for (int i = 0; i < limit && pages_->Running(); ++i) pages_->Tick();
+        for (int i = 0; i < limit && pages_->Running(); ++i) Tick();
         ASSERT_FALSE(pages_->Running());
+    }
+    // Whether the clock was read on a thread other than the test's.
+    bool ReadOffThisThread()
+    {
+        const std::lock_guard lock(clockMutex_);
+        return std::any_of(clockThreads_.begin(), clockThreads_.end(),
+                           [](std::thread::id id) { return id != std::this_thread::get_id(); });
+    }
+    std::string Index() const { return rtl::ReadFileToString(preview_ + "/Temp_index.html"); }
+    static bool Names(const std::string& index, int page)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "\"Temp%02d.html\"", page);
+        return index.find(name) != std::string::npos;
     }
 
     // The files of `folder` by name, hidden ones included.
@@ -134,6 +164,8 @@ protected:
     db::TADOQuery query_{nullptr};
     TColumnModel columns_;
     TPageSettings settings_;
+    std::mutex clockMutex_;
+    std::set<std::thread::id> clockThreads_;
     TTime now_ = TTime{} + 1h;
     std::chrono::milliseconds step_{1};
     bool browserLoads_ = false;
@@ -179,8 +211,16 @@ TEST_F(PagesInParts, APreviewShowsOnceItsFirstPageIsInPlaceOrASmallSetOnceWhole)
             EXPECT_TRUE(shown_.empty());
         if (c.runsOn && c.split) {
             EXPECT_EQ(status_, ExportProgressText(10, c.rows, 1, c.rows / 10));
+            // Beside the first page an index of it alone, which the browser loads again.
+            EXPECT_TRUE(Names(Index(), 1));
+            EXPECT_FALSE(Names(Index(), 2));
+            EXPECT_NE(Index().find("http-equiv=\"refresh\""), std::string::npos);
         }
         RunToEnd();
+        if (c.split) {
+            EXPECT_TRUE(Names(Index(), c.rows / 10));
+            EXPECT_EQ(Index().find("http-equiv=\"refresh\""), std::string::npos);
+        }
         EXPECT_EQ(Count("ended"), 1);
         EXPECT_EQ(Count("written " + std::to_string(c.rows)), 1);
         EXPECT_EQ(shown_.size(), 1u) << "the browser stays on the page the user went to";
@@ -192,21 +232,27 @@ TEST_F(PagesInParts, APreviewShowsOnceItsFirstPageIsInPlaceOrASmallSetOnceWhole)
     }
 }
 
-// Pages go in place while the rest is written, each time at least the interval after the last.
+// Pages go in place while the rest is written: the index of every page with the first part,
+// then each time at least the interval after the last.
 TEST_F(PagesInParts, APreviewPutsItsPagesInPlaceNoMoreOftenThanItsInterval)
 {
     Rows(25000);
     Make();
     ASSERT_TRUE(Start(TKind::Preview, PreviewFile()));
-    // Put in place at the last reading but one of the clock (the last: when it was shown).
-    std::vector<TTime> published{now_ - step_};
     int pages = DataPages();
-    int ticks = 0;
+    ASSERT_EQ(pages, 1);
+    Tick();
+    EXPECT_TRUE(Names(Index(), 2500)) << "the whole index with the first part";
+    EXPECT_GT(DataPages(), pages);
+    pages = DataPages();
+    std::vector<TTime> published{now_};
+    int ticks = 1;
     int lastRecords = RecordsIn(status_);
     while (pages_->Running() && ticks < 100000) {
-        pages_->Tick();
+        Tick();
         ++ticks;
-        if (!pages_->Running()) break;  // the whole set in place, as soon as written
+        // The whole set in place, as soon as written (the tick after shows the end).
+        if (!pages_->Running() || DataPages() == 2500) break;
         if (status_ != kPagesGoInPlace) {
             EXPECT_GT(RecordsIn(status_), lastRecords) << "every tick writes a part";
         }
@@ -217,15 +263,16 @@ TEST_F(PagesInParts, APreviewPutsItsPagesInPlaceNoMoreOftenThanItsInterval)
         EXPECT_GE(now_ - published.back(), TPagesWrittenInParts::kPublishEvery);
         published.push_back(now_);
     }
+    Tick();
     EXPECT_FALSE(pages_->Running());
     EXPECT_GE(published.size(), 4u) << "put in place " << published.size() << " times in " << ticks << " ticks";
     EXPECT_GT(ticks, static_cast<int>(published.size()) * 2) << "parts between the times pages go in place";
     EXPECT_EQ(DataPages(), 2500);
 }
 
-// Until the browser says it has loaded the preview's own page (or the wait for it is over), a
-// part is a short one, and only one each gap; then the parts are whole again.
-TEST_F(PagesInParts, WhileTheBrowserLoadsTheFirstPageOnlyShortPartsAreWritten)
+// Until the browser says it has loaded the preview's own page (or the wait for it is over),
+// nothing more is written; then a part each tick, on a thread other than the window's.
+TEST_F(PagesInParts, WhileTheBrowserLoadsTheFirstPageNothingMoreIsWritten)
 {
     struct Case {
         const char* name;
@@ -242,29 +289,25 @@ TEST_F(PagesInParts, WhileTheBrowserLoadsTheFirstPageOnlyShortPartsAreWritten)
         Make();
         ASSERT_TRUE(Start(TKind::Preview, PreviewFile()));
         ASSERT_EQ(shown_.back(), PreviewFile() + " while writing");
-        int records = RecordsIn(status_);
-        const auto part = [&] {
-            const int before = records;
-            pages_->Tick();
-            records = RecordsIn(status_);
-            return records - before;
-        };
-        const int shortPart = part();
-        EXPECT_GT(shortPart, 0);
-        const int statuses = statuses_;
-        pages_->Tick();  // within the gap: nothing is written
-        EXPECT_EQ(statuses_, statuses);
-        now_ += TPagesWrittenInParts::kLoadingGap;
-        EXPECT_EQ(part(), shortPart);
+        const std::string first = status_;
+        Tick();
+        Tick();
         // Another page loaded (the one shown before, say) changes nothing.
         pages_->PageLoaded("file://" + preview_ + "/Temp_index.html");
-        now_ += TPagesWrittenInParts::kLoadingGap;
-        EXPECT_EQ(part(), shortPart);
+        Tick();
+        EXPECT_EQ(status_, first);
+        EXPECT_EQ(DataPages(), 1);
+        EXPECT_FALSE(Names(Index(), 2));
+        EXPECT_FALSE(ReadOffThisThread());
         c.loaded();
-        const int wholePart = part();
-        EXPECT_GE(wholePart, 3 * shortPart);
-        EXPECT_EQ(part(), wholePart) << "back to back";
+        Tick();
+        Tick();  // shows the part before
+        EXPECT_GT(RecordsIn(status_), RecordsIn(first));
+        EXPECT_GT(DataPages(), 1);
+        EXPECT_TRUE(ReadOffThisThread()) << "written behind the window";
         pages_->Stop();
+        const std::lock_guard lock(clockMutex_);
+        clockThreads_.clear();
     }
 }
 
@@ -307,8 +350,8 @@ TEST_F(PagesInParts, ACancelKeepsThePreviewsPagesAndAStopRemovesThem)
         log_.clear();
         ASSERT_TRUE(Start(c.kind, c.kind == TKind::Preview ? PreviewFile() : saved));
         ASSERT_TRUE(pages_->Running());
-        for (int i = 0; i < 1000 && c.kind == TKind::Preview && DataPages() < 2; ++i) pages_->Tick();
-        if (c.kind == TKind::SavePages) pages_->Tick();
+        for (int i = 0; i < 1000 && c.kind == TKind::Preview && DataPages() < 2; ++i) Tick();
+        if (c.kind == TKind::SavePages) Tick();
         const std::string progress = status_;
         switch (c.end) {
         case TEnd::Cancel: pages_->Cancel(); break;
@@ -322,13 +365,35 @@ TEST_F(PagesInParts, ACancelKeepsThePreviewsPagesAndAStopRemovesThem)
             EXPECT_EQ(query_.FieldByName("id")->AsInteger(), record);
         }
         if (c.kind == TKind::Preview) {
+            if (pages_) {
+                ASSERT_TRUE(pages_->WaitBehind(std::chrono::minutes(2)));
+            }
             const std::vector<std::string> left = Names(preview_);
             EXPECT_EQ(DataPages() >= 2, c.pagesKept);
             EXPECT_EQ(left.empty(), !c.pagesKept);
             if (!pages_) continue;
             EXPECT_FALSE(pages_->Running());
-            pages_->Tick();
+            Tick();
             EXPECT_EQ(Names(preview_), left) << "nothing written after";
+            if (!c.pagesKept) continue;
+            // Browsable whole: the index names the pages written, and every page not written
+            // (the next page's link, the last page's) says so.
+            int written = 0;
+            while (rtl::FileExists(preview_ + "/Temp" + (written < 9 ? "0" : "") + std::to_string(written + 1) + ".html") &&
+                   rtl::ReadFileToString(preview_ + "/Temp" + (written < 9 ? "0" : "") + std::to_string(written + 1) + ".html")
+                           .find("<Table") != std::string::npos)
+                ++written;
+            ASSERT_GE(written, 2);
+            ASSERT_LT(written, 2500);
+            const std::string note = NotWrittenText(written, 2500);
+            EXPECT_NE(Index().find(note), std::string::npos);
+            EXPECT_TRUE(Names(Index(), written));
+            EXPECT_FALSE(Names(Index(), written + 1));
+            EXPECT_EQ(DataPages(), 2500) << "the pages not written linked to the page that says so";
+            for (const int missing : {written + 1, 2500})
+                EXPECT_NE(rtl::ReadFileToString(preview_ + "/Temp" + std::to_string(missing) + ".html").find(note),
+                          std::string::npos)
+                    << missing;
         } else {
             EXPECT_EQ(Names(out), earlier);
             EXPECT_EQ(rtl::ReadFileToString(out + "/Pages01.html"), earlierPage);
@@ -372,13 +437,13 @@ TEST_F(PagesInParts, AFailingWriteEndsTheRunThenWarns)
         EXPECT_EQ(started, !c.failsAtStart);
         if (started) {
             ASSERT_TRUE(pages_->Running());
-            pages_->Tick();  // pages written, not yet in place
+            Tick();  // pages written, not yet in place
             fs::remove_all(c.folder);
             log_.clear();
             if (c.cancel) {
                 pages_->Cancel();
             } else {
-                for (int i = 0; i < 1000 && pages_->Running(); ++i) pages_->Tick();
+                for (int i = 0; i < 1000 && pages_->Running(); ++i) Tick();
             }
             // Parts may go well until one writes into the folder gone.
             log_.erase(log_.begin(), std::find(log_.begin(), log_.end(), "ended"));

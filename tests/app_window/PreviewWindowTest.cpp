@@ -1,0 +1,292 @@
+// The preview of a million rows (20 a page, frames: 50,000 pages) in the program on a real X
+// server under a window manager, as a user drives it: the Preview tab clicked, a page of the
+// preview followed while the rest is written, Escape typed, Refresh clicked. Shown: the page
+// followed answers while the writing goes on; after Escape every page the set names shows (the
+// pages not written say the preview was cancelled, never the browser's error page) and its index
+// names only the pages written; ten Refreshes leave at most one earlier set waiting for removal
+// at any time. Every wait is for an event (a page loaded, a file, the writing's end) with a bound
+// that only catches a hang; the times are printed as figures, the benchmark judges them.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTabBar>
+#include <QTest>
+#include <QWidget>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/DMain.h"
+#include "app/DataLinkFiles.h"
+#include "app/FMain.h"
+#include "app/Program.h"
+#include "app/ProjectCommands.h"
+#include "designer/FDesign.h"
+#include "designer/PagesWrittenInParts.h"
+#include "editor/TextMemo.h"
+#include "editor/TextMemoStrings.h"
+#include "platform/db/AdoConnection.h"
+#include "platform/db/ConnectionString.h"
+#include "platform/rtl/Files.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/WebBrowser.h"
+#include "platform/ui/qt/QtUi.h"
+#include "platform/ui/qt/web/QtWeb.h"
+#include "platform/ui/testing/TestDialogs.h"
+#include "tests/support/Requires.h"
+#include "tests/support/WindowInput.h"
+#include "tests/support/WindowManager.h"
+#include "tests/support/WindowShot.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// A bound that only catches a hang: the busy machine's web engine takes seconds.
+constexpr int kHang = 180000;
+
+void SaveShot(ui::TControl& control, const std::string& name)
+{
+    gwtest::SaveWindowShot(ui::qt::WidgetOf(control), "app", name, 300);
+}
+
+long long MsSince(Clock::time_point t)
+{
+    return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
+}
+
+void ClickTab(const ui::TPageControl& pages, int index)
+{
+    QWidget* widget = ui::qt::WidgetOf(pages);
+    ASSERT_NE(widget, nullptr);
+    auto* tabs = widget->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(tabs, nullptr);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(pages.Pages(index)->TabIndex()).center());
+}
+
+// The folders earlier previews were moved aside into, beside the preview's folder.
+std::size_t DiscardedPreviews(const fs::path& home)
+{
+    std::size_t n = 0;
+    for (const auto& f : fs::directory_iterator(home))
+        n += f.path().filename().string().starts_with(".Temp-") && f.path().extension() == ".discarded" ? 1 : 0;
+    return n;
+}
+
+// Data pages whose own file they are (a cancelled preview's missing pages share one file).
+std::size_t PagesWritten(const fs::path& temp)
+{
+    std::size_t n = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(temp, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code links;
+        if (name.size() > 9 && name.starts_with("Temp") && std::isdigit(static_cast<unsigned char>(name[4])) &&
+            fs::hard_link_count(it->path(), links) == 1)
+            ++n;
+    }
+    return n;
+}
+
+// Waits for the title of the page the browser shows to hold `text`: the engine's view is read
+// through its properties (the engine is a module the program loads).
+bool TitleShows(QWidget* view, const std::string& text)
+{
+    return QTest::qWaitFor([&] { return view->property("title").toString().toStdString().find(text) != std::string::npos; },
+                           kHang);
+}
+
+class PreviewWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || *display == '\0') GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
+        home_ = fs::temp_directory_path() / ("gw-previewwindow-" + std::to_string(::getpid()));
+        fs::remove_all(home_);
+        setenv("GRIDWEAVER_HOME", home_.string().c_str(), 1);
+        ui::qt::PrepareWebBrowser();
+        ASSERT_TRUE(gwtest::UseXServer());
+        manager_ = std::make_unique<gwtest::TWindowManager>();
+        if (!manager_->Present()) GW_MISSING(gwtest::kWindowManager, manager_->Why());
+        app::CreateProgramWindows();
+        app::FrmMain->Show();
+        app::FrmMain->Get<ui::TTimer>("startup_timer")->SetEnabled(false);  // no modal tip in the way
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(ui::qt::WidgetOf(*app::FrmMain)));
+        const std::string database = (home_ / "Million.db").string();
+        rtl::WriteStringToFile(database, "");
+        fs::create_directories(fs::path(app::DataLinkFileName("Million")).parent_path());
+        ASSERT_TRUE(app::CreateUDLFile(app::DataLinkFileName("Million"),
+                                       db::MakeOdbcInitString("DRIVER=SQLite3;Database=" + database)));
+        app::FrmMain->ConnectionString.clear();
+        app::dmMain->ConnectDatabase("FILE NAME=" + app::DataLinkFileName("Million"));
+        app::dmMain->Connection()->Execute(
+            "CREATE TABLE million AS WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 1000000) "
+            "SELECT i AS id, 'Customer ' || i AS name, i * 0.25 AS amount FROM c");
+        design_ = app::OpenDesignWindow("Million");
+        ASSERT_NE(design_, nullptr);
+        design_->C<ui::TCheckBox>("cbHTMLMaxRecords")->SetChecked(true);
+        design_->C<ui::TSpinEdit>("seHTMLMaxRecords")->SetValue(20);
+        design_->C<ui::TComboBox>("cb_header")->SetItemIndex(1);  // First, Prev, Next, Last
+        design_->C<editor::TTextMemo>("mm_sql")->Lines()->SetText("SELECT * FROM million");
+        browser_ = design_->C<ui::TWebBrowser>("wm_preview");
+        const auto windowsHandler = browser_->OnDocumentComplete;
+        browser_->OnDocumentComplete = [this, windowsHandler](classes::TObject* sender, const std::string& url) {
+            loaded_ = url;
+            windowsHandler(sender, url);
+        };
+        temp_ = home_ / "Temp";
+    }
+
+    void TearDown() override
+    {
+        if (design_ != nullptr) {
+            answers_.AnswerMessage(ui::mrNo);
+            design_->Close();
+            ui::Application().DoPostedCalls();
+        }
+        ui::Application().DestroyComponents();
+        std::error_code ec;
+        fs::remove_all(home_, ec);
+    }
+
+    // Waits for the browser to have loaded a page whose address ends in `name`.
+    bool Loaded(const std::string& name)
+    {
+        return QTest::qWaitFor([&] { return loaded_.ends_with(name); }, kHang);
+    }
+    // The program's loop runs until `pages` data pages are written, or the writing ends.
+    bool WrittenAtLeast(std::size_t pages)
+    {
+        return QTest::qWaitFor([&] { return PagesWritten(temp_) >= pages || !design_->ExportRunning(); }, kHang);
+    }
+    QWidget* View()
+    {
+        QWidget* host = ui::qt::WidgetOf(*browser_);
+        for (QWidget* w : host->findChildren<QWidget*>())
+            if (w->inherits("QWebEngineView")) return w;
+        return nullptr;
+    }
+    QWidget* Button(const char* name) { return ui::qt::WidgetOf(*design_->C<ui::TButton>(name)); }
+    std::string Page(int n) const
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "Temp%02d.html", n);
+        return (temp_ / name).string();
+    }
+
+    fs::path home_, temp_;
+    std::unique_ptr<gwtest::TWindowManager> manager_;
+    ui::TScriptedDialogs answers_;
+    ui::TDialogServiceScope answering_{answers_};
+    designer::TFrmDesign* design_ = nullptr;
+    ui::TWebBrowser* browser_ = nullptr;
+    std::string loaded_;
+};
+
+// A page followed while the rest is written answers with the writing still going; Escape keeps
+// a set whose every page shows; Escape during a Refresh, then Refresh, shows the new first page;
+// ten Refreshes of the million rows leave at most one earlier set waiting for removal.
+TEST_F(PreviewWindow, AMillionRowPreviewBrowsedCancelledAndRefreshed)
+{
+    auto* status = app::FrmMain->Get<ui::TStatusBar>("sbar_main")->Panels()->Items(1);
+    QWidget* refresh = Button("bt_refresh");
+    ASSERT_NE(refresh, nullptr);
+
+    // The Preview tab clicked: the frameset with its first page, the rest written behind.
+    auto clicked = Clock::now();
+    ClickTab(*design_->C<ui::TPageControl>("pc_main"), 1);
+    ASSERT_TRUE(design_->ExportRunning()) << status->Text();
+    ASSERT_TRUE(Loaded("/Temp/Temp.html")) << loaded_;
+    std::printf("first preview (engine starting): frameset loaded %lld ms after the click\n", MsSince(clicked));
+    ASSERT_TRUE(WrittenAtLeast(200));
+    ASSERT_TRUE(design_->ExportRunning()) << "the test needs the writing going on: " << status->Text();
+    SaveShot(*app::FrmMain, "PreviewMillionFirstPage");
+
+    // A page of the set followed while the rest is written: it shows. (How soon, and whether
+    // the writing was still going on then, are figures: the machine decides.)
+    clicked = Clock::now();
+    browser_->Navigate(Page(150));
+    ASSERT_TRUE(Loaded("Temp150.html")) << loaded_;
+    std::printf("a page followed while writing answered in %lld ms, the writing %s\n", MsSince(clicked),
+                design_->ExportRunning() ? "going on" : "over");
+    SaveShot(*app::FrmMain, "PreviewMillionPageFollowed");
+
+    // Escape stops the writing: the pages written stay, and every page the set names shows. A
+    // new preview, held once it has a few hundred pages while the focus is won back: on a
+    // quick machine the rest would be written first.
+    QTest::mouseClick(refresh, Qt::LeftButton, {}, refresh->rect().center());
+    ASSERT_TRUE(Loaded("/Temp/Temp.html")) << loaded_;
+    ASSERT_TRUE(WrittenAtLeast(300));
+    design_->ExportTimer()->SetEnabled(false);
+    ASSERT_TRUE(design_->ExportRunning()) << status->Text();
+    QWidget* focus = ui::qt::WidgetOf(*app::FrmMain)->focusWidget();
+    ASSERT_NE(focus, nullptr);
+    ASSERT_TRUE(gwtest::FocusArrives(focus));
+    design_->ExportTimer()->SetEnabled(true);
+    ASSERT_TRUE(gwtest::KeyClick(focus, Qt::Key_Escape));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !design_->ExportRunning(); }, kHang));
+    EXPECT_EQ(status->Text(), designer::kPreviewCancelled);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rtl::FileExists(Page(50000)); }, kHang)) << "the last page named";
+    const std::size_t written = PagesWritten(temp_);
+    ASSERT_GE(written, 300u);
+    ASSERT_LT(written, 50000u);
+    const std::string note = designer::NotWrittenText(static_cast<int>(written), 50000);
+    const std::string index = rtl::ReadFileToString((temp_ / "Temp_index.html").string());
+    EXPECT_NE(index.find(note), std::string::npos);
+    EXPECT_NE(index.find("Temp" + std::to_string(written) + ".html"), std::string::npos);
+    EXPECT_EQ(index.find("Temp" + std::to_string(written + 1) + ".html"), std::string::npos);
+    QWidget* view = View();
+    ASSERT_NE(view, nullptr);
+    // The last page written's Next and Last page links, and a page of the index shown before.
+    for (const int page : {static_cast<int>(written) + 1, 50000, 40000}) {
+        SCOPED_TRACE(page);
+        browser_->Navigate(Page(page));
+        ASSERT_TRUE(Loaded(fs::path(Page(page)).filename().string())) << loaded_;
+        EXPECT_TRUE(TitleShows(view, note)) << "the browser's error page: " << view->property("title").toString().toStdString();
+    }
+    SaveShot(*app::FrmMain, "PreviewMillionCancelledMissingPage");
+    // The last page written is the page it was.
+    browser_->Navigate(Page(static_cast<int>(written)));
+    ASSERT_TRUE(Loaded(fs::path(Page(static_cast<int>(written))).filename().string())) << loaded_;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->property("title").toString().startsWith("Preview cancelled"); }, kHang));
+    EXPECT_NE(rtl::ReadFileToString(Page(static_cast<int>(written))).find("Customer " + std::to_string(written * 20)),
+              std::string::npos);
+
+    // Escape during a Refresh, then Refresh: the new first page.
+    QTest::mouseClick(refresh, Qt::LeftButton, {}, refresh->rect().center());
+    ASSERT_TRUE(design_->ExportRunning());
+    ASSERT_TRUE(gwtest::KeyClick(ui::qt::WidgetOf(*app::FrmMain)->focusWidget(), Qt::Key_Escape));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !design_->ExportRunning(); }, kHang));
+    loaded_.clear();
+    clicked = Clock::now();
+    QTest::mouseClick(refresh, Qt::LeftButton, {}, refresh->rect().center());
+    ASSERT_TRUE(Loaded("/Temp/Temp.html")) << loaded_;
+    std::printf("Escape during a Refresh, then Refresh: frameset loaded %lld ms after the click\n", MsSince(clicked));
+    SaveShot(*app::FrmMain, "PreviewMillionEscapeThenRefresh");
+
+    // Ten Refreshes, each once a thousand pages are written: the earlier sets go as fast as
+    // the new ones come.
+    std::size_t mostWaiting = 0;
+    for (int round = 0; round < 10; ++round) {
+        ASSERT_TRUE(WrittenAtLeast(1000));
+        QTest::mouseClick(refresh, Qt::LeftButton, {}, refresh->rect().center());
+        ASSERT_TRUE(design_->ExportRunning());
+        const std::size_t waiting = DiscardedPreviews(home_);
+        std::printf("refresh %d: %zu earlier sets wait for removal\n", round + 1, waiting);
+        mostWaiting = std::max(mostWaiting, waiting);
+    }
+    EXPECT_LE(mostWaiting, 1u);
+    SaveShot(*app::FrmMain, "PreviewMillionTenRefreshes");
+    EXPECT_TRUE(answers_.Unexpected().empty());
+}
+
+}  // namespace
