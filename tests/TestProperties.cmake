@@ -14,6 +14,7 @@
 # instrumented build. Names are regular expressions over ctest's test names.
 set(gw_main_build_tests
   "^AppWindow[A-Za-z]*\\.(ALargeSavePages|APreview)"
+  "^PreviewWindow\\."
   "^DesignWindow\\.ALargeExportRunsOnInParts"
   "^DesignWindow\\.APreviewShowsItsFirstPage"
   "OutputIdentity\\.AMillionAndOneRows"

@@ -788,7 +788,7 @@ TEST_F(AppWindowTest, APreviewShowsItsFirstPageWhileTheRestIsWritten)
             design->ExportTimer()->Timer();
             return pages() > 3u && status->Text() != first;
         },
-        120000));
+        gwtest::kHangMs));
     EXPECT_NE(status->Text(), first);
     EXPECT_EQ(status->Text().rfind("Writing pages: ", 0), 0u) << status->Text();
     EXPECT_GT(pages(), 3u);

@@ -41,6 +41,7 @@
 #include "platform/ui/qt/web/QtWeb.h"
 #include "platform/ui/testing/TestDialogs.h"
 #include "tests/support/Requires.h"
+#include "tests/support/Sanitizers.h"
 #include "tests/support/WindowInput.h"
 #include "tests/support/WindowManager.h"
 #include "tests/support/WindowShot.h"
@@ -108,6 +109,8 @@ class PreviewWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Its point is a million rows at the speed users meet them: the main build's.
+        if (gwtest::kInstrumented) GTEST_SKIP() << "a million-row preview is browsed in the main build";
         const char* display = std::getenv("DISPLAY");
         if (display == nullptr || *display == '\0') GW_MISSING(gwtest::kXServer, "DISPLAY is not set or names no X server");
         home_ = fs::temp_directory_path() / ("gw-previewwindow-" + std::to_string(::getpid()));
@@ -120,7 +123,7 @@ protected:
         app::CreateProgramWindows();
         app::FrmMain->Show();
         app::FrmMain->Get<ui::TTimer>("startup_timer")->SetEnabled(false);  // no modal tip in the way
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(ui::qt::WidgetOf(*app::FrmMain)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(ui::qt::WidgetOf(*app::FrmMain), kHang));
         const std::string database = (home_ / "Million.db").string();
         rtl::WriteStringToFile(database, "");
         fs::create_directories(fs::path(app::DataLinkFileName("Million")).parent_path());
