@@ -9,32 +9,44 @@
 
 namespace rtl {
 
+namespace {
+
+// A page may not hold these control characters: what a reader is shown in their place.
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+// The reference of each character that needs one, by its byte; the runs between them are
+// copied whole.
+constexpr auto kReference = [] {
+    std::array<std::string_view, 256> r{};
+    for (std::size_t c = 0; c < 0x20; ++c)
+        if (c != '\t' && c != '\n' && c != '\r') r[c] = kReplacement;
+    r[0x7F] = kReplacement;
+    r['&'] = "&amp;";
+    r['<'] = "&lt;";
+    r['>'] = "&gt;";
+    r['"'] = "&quot;";
+    r['\''] = "&#39;";
+    return r;
+}();
+// Which bytes have one, in a table small enough to stay in the cache beside the text; the
+// lead byte 0xC2 starts the C1 controls (U+0080 to U+009F) too.
+constexpr auto kSpecial = [] {
+    std::array<bool, 256> s{};
+    for (std::size_t c = 0; c < s.size(); ++c) s[c] = !kReference[c].empty();
+    s[0xC2] = true;
+    return s;
+}();
+
+}  // namespace
+
+bool HtmlEscapeMayChange(std::string_view text) noexcept
+{
+    for (const char c : text)
+        if (kSpecial[static_cast<unsigned char>(c)]) return true;
+    return false;
+}
+
 void AppendHtmlEscaped(std::string& out, std::string_view text)
 {
-    // A page may not hold these control characters: what a reader is shown in their place.
-    static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-    // The reference of each character that needs one, by its byte; the runs between them are
-    // copied whole.
-    static constexpr auto kReference = [] {
-        std::array<std::string_view, 256> r{};
-        for (std::size_t c = 0; c < 0x20; ++c)
-            if (c != '\t' && c != '\n' && c != '\r') r[c] = kReplacement;
-        r[0x7F] = kReplacement;
-        r['&'] = "&amp;";
-        r['<'] = "&lt;";
-        r['>'] = "&gt;";
-        r['"'] = "&quot;";
-        r['\''] = "&#39;";
-        return r;
-    }();
-    // Which bytes have one, in a table small enough to stay in the cache beside the text; the
-    // lead byte 0xC2 starts the C1 controls (U+0080 to U+009F) too.
-    static constexpr auto kSpecial = [] {
-        std::array<bool, 256> s{};
-        for (std::size_t c = 0; c < s.size(); ++c) s[c] = !kReference[c].empty();
-        s[0xC2] = true;
-        return s;
-    }();
     std::size_t done = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
