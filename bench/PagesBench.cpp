@@ -10,14 +10,15 @@
 // written once into two folders and compared file by file, byte for byte: the benchmark stops
 // when they differ.
 //
-//   bench_pages [rows] [rounds] [cpus]
+//   bench_pages [rows] [rounds] [cpus] [pinned]
 //                                 builds a table shaped like orders and their items (texts
 //                                 with <, & and quotes, decimals, dates, nulls), then runs
 //                                 the writers alternately, each in a fresh process, into a
 //                                 RAM-backed folder (/dev/shm) pinned to two processors
 //                                 (`cpus`, "a,b"; by default the last two online), the same
 //                                 unpinned, and into a disk folder (/var/tmp) unpinned: one
-//                                 warm-up round, then `rounds` (default 5) per folder
+//                                 warm-up round, then `rounds` (default 5) per folder;
+//                                 "pinned" runs the pinned folder only
 //
 // Every side is timed the same way: wall time from just before its process is started to just
 // after it has exited, writing into a fresh folder made before the clock starts (and removed
@@ -28,13 +29,14 @@
 // (lowest-highest) of the wall time and of the processor time, rows per second of wall time,
 // peak memory, the peak over an idle process (the same program started to do nothing) and
 // that net peak over the text the writer itself wrote; then each writer's wall time and
-// processor time over the limit program's with the safety and over sqlite3's (median and spread
-// of the per-round ratios).
+// processor time over the limit program's with the safety, over the limit program's in place
+// and over sqlite3's (median and spread of the per-round ratios), with the load average.
 //
 // Goals (RAM-backed folder, pinned to two processors): split pages at most 1.2x the limit
 // program's wall time and processor time (with the safety), the single page at most 1.0x
 // sqlite3's processor time; the generator's net peak memory flat in the row count (at most
-// 64 MiB).
+// 64 MiB). The limit itself is checked to be no slower than the split pages, which write the
+// same bytes: a limit slower than the program is no limit.
 
 #include <sched.h>
 #include <sqlite3.h>
@@ -297,23 +299,27 @@ void RunFolder(const char* title, const fs::path& folder, const std::vector<Writ
 {
     const auto results = bench::AlternateRounds<Result>(
         rounds, writers.size(), [&](std::size_t m) { return Run(writers[m], db, folder, python, rows); });
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
     std::size_t sqliteAt = 0;
     std::size_t limitAt = 0;
+    std::size_t inPlaceAt = 0;
     std::size_t idleAt = 0;
     for (std::size_t m = 0; m < writers.size(); ++m) {
         if (writers[m].mode == "sqlite3") sqliteAt = m;
         if (writers[m].mode == "limit") limitAt = m;
+        if (writers[m].mode == "limit-in-place") inPlaceAt = m;
         if (writers[m].mode == "idle") idleAt = m;
     }
     const double idlePeak = Median(Of(results[idleAt], &Result::peakMiB));
-    std::printf("\n%s (%s)\n", title, folder.c_str());
-    std::printf("%-38s %-24s %-24s %8s %8s %8s %8s %6s %-18s %-18s %-18s %-18s\n", "writer", "wall s (spread)",
-                "processor s (spread)", "rows/s", "peak MiB", "net MiB", "written", "net/wr", "wall / limit",
-                "processor / limit", "wall / sqlite3", "processor / sqlite3");
+    std::printf("\n%s (%s), load average after its rounds %.2f %.2f %.2f\n", title, folder.c_str(), load[0], load[1],
+                load[2]);
     const std::vector<double> baseWall = Of(results[sqliteAt], &Result::seconds);
     const std::vector<double> baseCpu = Of(results[sqliteAt], &Result::cpuSeconds);
     const std::vector<double> limitWall = Of(results[limitAt], &Result::seconds);
     const std::vector<double> limitCpu = Of(results[limitAt], &Result::cpuSeconds);
+    const std::vector<double> inPlaceWall = Of(results[inPlaceAt], &Result::seconds);
+    const std::vector<double> inPlaceCpu = Of(results[inPlaceAt], &Result::cpuSeconds);
     const auto figure = [](const std::vector<double>& v) {
         char text[48];
         std::snprintf(text, sizeof text, "%.3f (%.3f-%.3f)", Median(v), bench::Lowest(v), bench::Highest(v));
@@ -324,6 +330,8 @@ void RunFolder(const char* title, const fs::path& folder, const std::vector<Writ
         std::snprintf(text, sizeof text, "%.2f (%.2f-%.2f)", Median(v), bench::Lowest(v), bench::Highest(v));
         return std::string(text);
     };
+    std::printf("%-42s %-24s %-24s %8s %8s %8s %8s %6s\n", "writer", "wall s (spread)", "processor s (spread)", "rows/s",
+                "peak MiB", "net MiB", "written", "net/wr");
     for (std::size_t m = 0; m < writers.size(); ++m) {
         if (m == idleAt) continue;
         const std::vector<double> wall = Of(results[m], &Result::seconds);
@@ -334,27 +342,42 @@ void RunFolder(const char* title, const fs::path& folder, const std::vector<Writ
         const bool ours = writers[m].mode == "split" || writers[m].mode == "single";
         const double written = static_cast<double>(results[m].front().bytes) / (1024.0 * 1024.0);
         const double net = peak - idlePeak;
-        std::printf("%-38s %-24s %-24s %8.0f %8.1f", writers[m].name.c_str(), figure(wall).c_str(), figure(cpu).c_str(),
+        std::printf("%-42s %-24s %-24s %8.0f %8.1f", writers[m].name.c_str(), figure(wall).c_str(), figure(cpu).c_str(),
                     median > 0 ? static_cast<double>(rows) / median : 0.0, peak);
         if (ours)
-            std::printf(" %8.1f %7.1fM %6.2f", net, written, written > 0 ? net / written : 0.0);
+            std::printf(" %8.1f %7.1fM %6.2f\n", net, written, written > 0 ? net / written : 0.0);
         else
-            std::printf(" %8s %7.1fM %6s", "", written, "");
-        std::printf(" %-18s %-18s %-18s %-18s\n", ratio(bench::PairRatios(wall, limitWall)).c_str(),
-                    ratio(bench::PairRatios(cpu, limitCpu)).c_str(), ratio(bench::PairRatios(wall, baseWall)).c_str(),
-                    ratio(bench::PairRatios(cpu, baseCpu)).c_str());
+            std::printf(" %8s %7.1fM %6s\n", "", written, "");
+    }
+    // Each writer over the three it is measured against, round by round.
+    std::printf("\n%-42s %-17s %-17s %-17s %-17s %-17s %-17s\n", "ratios, median (spread) of the rounds' pairs",
+                "wall/limit safe", "proc/limit safe", "wall/limit place", "proc/limit place", "wall/sqlite3", "proc/sqlite3");
+    for (std::size_t m = 0; m < writers.size(); ++m) {
+        if (m == idleAt) continue;
+        const std::vector<double> wall = Of(results[m], &Result::seconds);
+        const std::vector<double> cpu = Of(results[m], &Result::cpuSeconds);
+        std::printf("%-42s %-17s %-17s %-17s %-17s %-17s %-17s\n", writers[m].name.c_str(),
+                    ratio(bench::PairRatios(wall, limitWall)).c_str(), ratio(bench::PairRatios(cpu, limitCpu)).c_str(),
+                    ratio(bench::PairRatios(wall, inPlaceWall)).c_str(), ratio(bench::PairRatios(cpu, inPlaceCpu)).c_str(),
+                    ratio(bench::PairRatios(wall, baseWall)).c_str(), ratio(bench::PairRatios(cpu, baseCpu)).c_str());
     }
     std::printf("idle process: peak %.1f MiB\n", idlePeak);
-    // The goals, against the limit with the safety and against sqlite3.
+    // The goals, against the limit with the safety and against sqlite3; and the limit itself no
+    // slower than the program writing the same bytes, or it is no limit.
+    const auto verdict = [](double v, double goal) { return v <= goal ? "met" : "MISSED"; };
     for (std::size_t m = 0; m < writers.size(); ++m) {
         const std::vector<double> wall = Of(results[m], &Result::seconds);
         const std::vector<double> cpu = Of(results[m], &Result::cpuSeconds);
-        const auto verdict = [](double v, double goal) { return v <= goal ? "met" : "MISSED"; };
         if (writers[m].mode == "split") {
             const double w = Median(bench::PairRatios(wall, limitWall));
             const double c = Median(bench::PairRatios(cpu, limitCpu));
             std::printf("goal, split pages / limit with the safety at most 1.20: wall %.2f %s, processor %.2f %s\n", w,
                         verdict(w, 1.2), c, verdict(c, 1.2));
+            const double lw = Median(bench::PairRatios(limitWall, wall));
+            const double lc = Median(bench::PairRatios(limitCpu, cpu));
+            std::printf("check, limit with the safety / split pages (the same bytes) at most 1.00: wall %.2f %s, "
+                        "processor %.2f %s\n",
+                        lw, verdict(lw, 1.0), lc, verdict(lc, 1.0));
         } else if (writers[m].mode == "single") {
             const double c = Median(bench::PairRatios(cpu, baseCpu));
             std::printf("goal, one page / sqlite3 -html at most 1.00 in processor time: %.2f %s\n", c, verdict(c, 1.0));
@@ -421,7 +444,7 @@ int main(int argc, char** argv)
     std::vector<Writer> writers{{"split", "pages, split by 100"},
                                 {"limit", "limit program, a page set's safety"},
                                 {"sqlite3", "sqlite3 -html"},
-                                {"limit-in-place", "limit program, written in place"},
+                                {"limit-in-place", "limit program, in place"},
                                 {"single", "pages, one single page"},
                                 {"driver", "the ODBC driver alone, reading, no pages"},
                                 {"idle", "idle process"}};
@@ -446,8 +469,10 @@ int main(int argc, char** argv)
         "RAM-backed folder, every process pinned to processors " + std::to_string(pinned.first) + "," + std::to_string(pinned.second);
     RunFolder(pinnedTitle.c_str(), ram, writers, db, python, rows, rounds);
     SetAffinity(unpinned);
-    RunFolder("RAM-backed folder, unpinned", ram, writers, db, python, rows, rounds);
-    RunFolder("Disk folder, unpinned", disk, writers, db, python, rows, rounds);
+    if (argc <= 4 || std::strcmp(argv[4], "pinned") != 0) {
+        RunFolder("RAM-backed folder, unpinned", ram, writers, db, python, rows, rounds);
+        RunFolder("Disk folder, unpinned", disk, writers, db, python, rows, rounds);
+    }
     getloadavg(load, 3);
     std::printf("\nload after: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
     std::printf("wall: from just before the process starts to just after it has exited; processor: its user + system "

@@ -11,18 +11,24 @@
 // synced, the temporaries renamed over their targets and the journal removed. Without it every
 // file is written in place.
 //
-// The values are shown as the design shows the bench's columns: whole numbers with their
-// thousands grouped, the price with two decimals too, texts HTML-escaped, the DATE column as
-// m/d/yyyy, a null as &nbsp;. Prints the number of rows written.
+// It does no more than writing these bytes needs, so that what Gridweaver spends beyond it is
+// its own: the library set up as the program sets it up (multi-thread, no memory statistics),
+// whole numbers written by a loop over their digits with the thousands grouped, the price from
+// its cents as a whole number (exact for the two decimals the bench's prices have), a date
+// yyyy-mm-dd laid out as m/d/yyyy from its characters, texts HTML-escaped through a table of
+// the characters that need it, a null as &nbsp;. No formatting or parsing library is called per
+// value. Prints the number of rows written.
 
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -57,11 +63,6 @@ public:
     }
     void Put(const char* text) { Put(text, std::strlen(text)); }
     void Put(const std::string& text) { Put(text.data(), text.size()); }
-    void Line(const char* text)
-    {
-        Put(text);
-        Put("\r\n", 2);
-    }
     void Close()
     {
         if (fd_ < 0) return;
@@ -139,56 +140,114 @@ private:
     std::vector<std::string> temps_;
 };
 
+// The digits of n >= 0 ending at `end`; returns where they start.
+char* DigitsBefore(char* end, unsigned long long n)
+{
+    do {
+        *--end = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    return end;
+}
+
 std::string PageName(int page)
 {
-    char name[32];
-    std::snprintf(name, sizeof name, page < 10 ? "%s0%d.html" : "%s%d.html", kBase, page);
-    return name;
+    char digits[24];
+    char* const end = digits + sizeof digits;
+    char* first = DigitsBefore(end, static_cast<unsigned long long>(page));
+    if (page < 10) *--first = '0';
+    return std::string(kBase) + std::string(first, end) + ".html";
 }
+
+// The characters a text cannot hold as they are, with what stands for them.
+struct TEntities {
+    std::string_view entity[256] = {};
+    TEntities()
+    {
+        entity[static_cast<unsigned char>('&')] = "&amp;";
+        entity[static_cast<unsigned char>('<')] = "&lt;";
+        entity[static_cast<unsigned char>('>')] = "&gt;";
+        entity[static_cast<unsigned char>('"')] = "&quot;";
+        entity[static_cast<unsigned char>('\'')] = "&#39;";
+    }
+};
+const TEntities kEntities;
 
 void PutEscaped(TOut& out, const char* text, int n)
 {
     const char* run = text;
-    for (const char* p = text; p < text + n; ++p) {
-        const char* entity = nullptr;
-        switch (*p) {
-        case '&': entity = "&amp;"; break;
-        case '<': entity = "&lt;"; break;
-        case '>': entity = "&gt;"; break;
-        case '"': entity = "&quot;"; break;
-        case '\'': entity = "&#39;"; break;
-        default: continue;
-        }
+    const char* const end = text + n;
+    for (const char* p = text; p < end; ++p) {
+        const std::string_view entity = kEntities.entity[static_cast<unsigned char>(*p)];
+        if (entity.empty()) continue;
         out.Put(run, static_cast<std::size_t>(p - run));
-        out.Put(entity);
+        out.Put(entity.data(), entity.size());
         run = p + 1;
     }
-    out.Put(run, static_cast<std::size_t>(text + n - run));
+    out.Put(run, static_cast<std::size_t>(end - run));
 }
 
 void PutInt(TOut& out, long long n)
 {
     char digits[24];
-    out.Put(digits, static_cast<std::size_t>(std::snprintf(digits, sizeof digits, "%lld", n)));
+    char* const end = digits + sizeof digits;
+    const char* first = DigitsBefore(end, static_cast<unsigned long long>(n));
+    out.Put(first, static_cast<std::size_t>(end - first));
 }
 
-// A number as the design shows numbers: thousands grouped with ",", `decimals` after the point.
-void PutNumber(TOut& out, double v, int decimals)
+// A whole number as the design shows numbers: thousands grouped with ",", then `fraction`
+// (the point and the decimals, or nothing).
+void PutGrouped(TOut& out, long long n, const char* fraction, std::size_t fractionBytes)
 {
-    char plain[64];
-    const int n = std::snprintf(plain, sizeof plain, "%.*f", decimals, v);
-    const char* digits = plain + (plain[0] == '-' ? 1 : 0);
-    const char* point = std::strchr(digits, '.');
-    const int whole = static_cast<int>((point != nullptr ? point : plain + n) - digits);
-    char grouped[96];
-    int g = 0;
-    if (digits != plain) grouped[g++] = '-';
-    for (int i = 0; i < whole; ++i) {
-        if (i > 0 && (whole - i) % 3 == 0) grouped[g++] = ',';
-        grouped[g++] = digits[i];
+    char text[48];
+    char* const end = text + sizeof text - 8;
+    char* first = end;
+    unsigned long long u = n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+    int digits = 0;
+    do {
+        if (digits > 0 && digits % 3 == 0) *--first = ',';
+        *--first = static_cast<char>('0' + u % 10);
+        u /= 10;
+        ++digits;
+    } while (u != 0);
+    if (n < 0) *--first = '-';
+    std::memcpy(end, fraction, fractionBytes);
+    out.Put(first, static_cast<std::size_t>(end - first) + fractionBytes);
+}
+
+// The price: two decimals, from its value in cents.
+void PutPrice(TOut& out, sqlite3_stmt* st, int c)
+{
+    const long long cents = sqlite3_column_type(st, c) == SQLITE_INTEGER
+                                ? sqlite3_column_int64(st, c) * 100
+                                : std::llround(sqlite3_column_double(st, c) * 100.0);
+    const unsigned long long u = cents < 0 ? 0ULL - static_cast<unsigned long long>(cents) : static_cast<unsigned long long>(cents);
+    const char fraction[3] = {'.', static_cast<char>('0' + u / 10 % 10), static_cast<char>('0' + u % 10)};
+    if (cents < 0 && u < 100) {  // -0.xx: no whole part to carry the sign
+        out.Put("-", 1);
+        PutGrouped(out, 0, fraction, 3);
+        return;
     }
-    for (const char* p = digits + whole; *p != '\0'; ++p) grouped[g++] = *p;
-    out.Put(grouped, static_cast<std::size_t>(g));
+    PutGrouped(out, cents < 0 ? -static_cast<long long>(u / 100) : static_cast<long long>(u / 100), fraction, 3);
+}
+
+// A date "yyyy-mm-dd" as m/d/yyyy, from its characters; false when the text is not that date.
+bool PutDate(TOut& out, const char* text, int n)
+{
+    if (n != 10 || text[4] != '-' || text[7] != '-') return false;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (text[i] < '0' || text[i] > '9') return false;
+    char date[12];
+    int k = 0;
+    if (text[5] != '0') date[k++] = text[5];
+    date[k++] = text[6];
+    date[k++] = '/';
+    if (text[8] != '0') date[k++] = text[8];
+    date[k++] = text[9];
+    date[k++] = '/';
+    std::memcpy(date + k, text, 4);  // yyyy: the year's four digits as they are
+    out.Put(date, static_cast<std::size_t>(k + 4));
+    return true;
 }
 
 const char* const kHead =
@@ -260,15 +319,16 @@ void PutBottomLinks(TOut& out, int page, int pages)
         PutLink(out, "a href", page - 1, "Previous</a>]&nbsp;");
     }
     const int start = page % 20 == 0 ? page - 19 : page - page % 20 + 1;
-    char number[16];
+    char digits[24];
+    char* const end = digits + sizeof digits;
     for (int q = start; q <= start + 19 && q <= pages; ++q) {
-        std::snprintf(number, sizeof number, "%d", q);
+        const std::string number(DigitsBefore(end, static_cast<unsigned long long>(q)), end);
         if (q == page) {
             out.Put("<b>");
             out.Put(number);
             out.Put("</b>&nbsp;");
         } else {
-            PutLink(out, "a href", q, number);
+            PutLink(out, "a href", q, number.c_str());
             out.Put("</a>&nbsp;");
         }
     }
@@ -323,28 +383,21 @@ std::vector<TKind> KindsOf(sqlite3_stmt* st)
 
 // One cell: numbers right, with two decimals for the price; texts and dates as the design
 // aligns them.
-void PutCell(TOut& out, sqlite3_stmt* st, int c, TKind kind, const char* rowClass)
+void PutCell(TOut& out, sqlite3_stmt* st, int c, TKind kind, const std::string (&opening)[2])
 {
-    out.Put("<td class=\"");
-    out.Put(rowClass);
-    out.Put(kind == TKind::Integer || kind == TKind::Price ? "\" align=Right>" : "\" align=Default>");
+    out.Put(opening[kind == TKind::Integer || kind == TKind::Price ? 1 : 0]);
     if (sqlite3_column_type(st, c) == SQLITE_NULL) {
-        out.Put("&nbsp;");
+        out.Put("&nbsp;", 6);
     } else if (kind == TKind::Integer) {
-        PutNumber(out, static_cast<double>(sqlite3_column_int64(st, c)), 0);
+        PutGrouped(out, sqlite3_column_int64(st, c), "", 0);
     } else if (kind == TKind::Price) {
-        PutNumber(out, sqlite3_column_double(st, c), 2);
+        PutPrice(out, st, c);
     } else {
         const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-        int y = 0, m = 0, d = 0;
-        if (kind == TKind::Date && std::sscanf(text, "%d-%d-%d", &y, &m, &d) == 3) {
-            char date[32];
-            out.Put(date, static_cast<std::size_t>(std::snprintf(date, sizeof date, "%d/%d/%d", m, d, y)));
-        } else {
-            PutEscaped(out, text, sqlite3_column_bytes(st, c));
-        }
+        const int n = sqlite3_column_bytes(st, c);
+        if (kind != TKind::Date || !PutDate(out, text, n)) PutEscaped(out, text, n);
     }
-    out.Put("</td>\r\n");
+    out.Put("</td>\r\n", 7);
 }
 
 long long Count(sqlite3* db, const char* select)
@@ -365,6 +418,9 @@ int main(int argc, char** argv)
     if (argc < 4 || argc > 5 || (argc == 5 && std::strcmp(argv[4], "--safe") != 0))
         Fail("usage: bench_pages_limit <database> <folder> <select> [--safe]");
     const std::string folder = argv[2];
+    // As the program sets the library up before its first connection.
+    if (sqlite3_config(SQLITE_CONFIG_MULTITHREAD) != SQLITE_OK || sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) != SQLITE_OK)
+        Fail("cannot set the library up");
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(argv[1], &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) Fail("cannot open the database");
     const long long rows = Count(db, argv[3]);
@@ -375,6 +431,12 @@ int main(int argc, char** argv)
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, argv[3], -1, &st, nullptr) != SQLITE_OK) Fail(sqlite3_errmsg(db));
     const std::vector<TKind> kinds = KindsOf(st);
+    // A cell's opening in a row of each class, left and right aligned.
+    std::string openings[2][2];
+    for (int parity = 0; parity < 2; ++parity)
+        for (int right = 0; right < 2; ++right)
+            openings[parity][right] = std::string("<td class=\"") + (parity == 0 ? "TrOdd" : "TrRows") +
+                                      (right != 0 ? "\" align=Right>" : "\" align=Default>");
     long long written = 0;
     int page = 0;
     TOut* out = nullptr;
@@ -389,10 +451,10 @@ int main(int argc, char** argv)
             StartPage(*out, page, pages, st);
             row = 0;
         }
-        const char* rowClass = row % 2 == 0 ? "TrOdd" : "TrRows";
-        out->Put("\r\n<tr>\r\n");
-        for (int c = 0; c < static_cast<int>(kinds.size()); ++c) PutCell(*out, st, c, kinds[static_cast<std::size_t>(c)], rowClass);
-        out->Put("</tr>\r\n");
+        const std::string (&opening)[2] = openings[row % 2];
+        out->Put("\r\n<tr>\r\n", 8);
+        for (int c = 0; c < static_cast<int>(kinds.size()); ++c) PutCell(*out, st, c, kinds[static_cast<std::size_t>(c)], opening);
+        out->Put("</tr>\r\n", 7);
         ++row;
         ++written;
     }

@@ -11,7 +11,6 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace designer {
 
@@ -78,9 +77,7 @@ public:
         case Float: number_->AppendFloat(out, v.AsFloat()); return;
         case Exact:
             if (v.Type() == db::TVarType::Integer) {
-                char digits[24];
-                const auto end = std::to_chars(digits, digits + sizeof digits, v.AsInt64()).ptr;
-                number_->AppendDecimal(out, std::string_view(digits, static_cast<std::size_t>(end - digits)));
+                number_->AppendInteger(out, v.AsInt64());
             } else {
                 number_->AppendDecimal(out, v.AsDecimalText());
             }
@@ -407,16 +404,30 @@ void THtmlRowWriter::AppendValue(std::string& out, TColumn& c)
         out += kNbsp;
         return;
     }
-    const std::string* text = c.format->StoredText(*value_);
-    if (text == nullptr) {
-        scratch_.clear();
-        c.format->Append(scratch_, *value_);
-        text = &scratch_;
+    if (const std::string* text = c.format->StoredText(*value_)) {
+        if (text->empty())
+            out += kNbsp;
+        else
+            AppendHtmlEscaped(out, *text);
+        return;
     }
-    if (text->empty())
+    // Written straight into the page: a number or date is digits and separators, escaped only
+    // when the settings or the picture put in a character that needs it.
+    const std::size_t at = out.size();
+    try {
+        c.format->Append(out, *value_);
+    } catch (...) {
+        out.resize(at);
+        throw;
+    }
+    const std::string_view written = std::string_view(out).substr(at);
+    if (written.empty()) {
         out += kNbsp;
-    else
-        AppendHtmlEscaped(out, *text);
+    } else if (rtl::HtmlEscapeMayChange(written)) {
+        scratch_.assign(written);
+        out.resize(at);
+        AppendHtmlEscaped(out, scratch_);
+    }
 }
 
 void THtmlRowWriter::AppendContent(std::string& out, TColumn& c)
@@ -468,8 +479,12 @@ void THtmlRowWriter::AppendCell(std::string& out, int i, int r)
     TColumn& c = Column(i);
     if (c.hidden) return;
     out += c.rowOpening[r % 2 == 0 ? 0 : 1];
-    const std::string_view rowClass = RowClass(r);
-    AppendLinkedContent(out, i, &rowClass);
+    if (c.linkType == 0) {
+        AppendContent(out, c);  // no link to look for
+    } else {
+        const std::string_view rowClass = RowClass(r);
+        AppendLinkedContent(out, i, &rowClass);
+    }
     out += "</td>";
 }
 

@@ -1088,6 +1088,15 @@ std::string_view DriverText(sqlite3_stmt* row, int i, int type, char (&room)[24]
 bool FloatReadsBackExactly(double d)
 {
     if (d == 0 || !std::isfinite(d)) return false;
+    // Most floats stored are short decimals (prices, measures): the double nearest a decimal
+    // of at most 15 digits has that decimal as its shortest text, found here without writing it.
+    static constexpr double kScale[] = {1, 1e1, 1e2, 1e3, 1e4};
+    const double magnitude = std::fabs(d);
+    for (const double scale : kScale) {
+        const double scaled = std::nearbyint(magnitude * scale);
+        if (scaled >= 1e15) break;
+        if (scaled != 0 && scaled / scale == magnitude) return true;
+    }
     char text[32];
     const auto [end, error] = std::to_chars(text, text + sizeof text, d);
     if (error != std::errc()) return false;

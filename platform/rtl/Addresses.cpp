@@ -66,13 +66,18 @@ void AppendReplaced(std::string& out, std::string_view text, const TReplacements
     out.append(text.data() + done, text.size() - done);
 }
 
+constexpr TReplacements kEscapes = MakeReplacements(true);
+
 }  // namespace
 
-void AppendHtmlEscaped(std::string& out, std::string_view text)
+bool HtmlEscapeMayChange(std::string_view text) noexcept
 {
-    static constexpr TReplacements kEscapes = MakeReplacements(true);
-    AppendReplaced(out, text, kEscapes);
+    for (const char c : text)
+        if (kEscapes.special[static_cast<unsigned char>(c)]) return true;
+    return false;
 }
+
+void AppendHtmlEscaped(std::string& out, std::string_view text) { AppendReplaced(out, text, kEscapes); }
 
 std::string HtmlMarkupCleaned(std::string_view markup)
 {

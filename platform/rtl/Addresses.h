@@ -19,6 +19,9 @@ void AppendHtmlEscaped(std::string& out, std::string_view text);
 // HTML forbids in a page written as U+FFFD, as HtmlEscape has them: a header pasted from
 // elsewhere cannot make the page invalid.
 std::string HtmlMarkupCleaned(std::string_view markup);
+// False when HtmlEscape gives `text` as it is (true may still, for a byte that only starts a
+// character it replaces): text known to be plain can go into a page without a copy.
+bool HtmlEscapeMayChange(std::string_view text) noexcept;
 
 // The text of an attribute value as a browser reads it: numeric character references (with
 // or without ";") become their characters, as do the named references that stand for ASCII

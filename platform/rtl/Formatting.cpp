@@ -681,12 +681,118 @@ struct SectionWriter {
 
 }  // namespace
 
+namespace {
+
+// The section FormatNumber writes a value of this sign other than zero with, and whether a
+// minus goes in front; nullptr unless that section is plain.
+const NumberSection* PlainSectionFor(const std::vector<NumberSection>& sections, bool negative, bool& minus)
+{
+    const NumberSection* s = &sections[0];
+    minus = negative && (sections.size() < 2 || sections[1].text.empty());
+    if (negative && !minus) s = &sections[1];
+    // Digits beyond those of a 64-bit integer padded to twenty places take the general way.
+    const bool fits = s->layout.minInt <= 20 && s->layout.minFrac <= 20;
+    return fits && s->plain && !s->text.empty() ? s : nullptr;
+}
+
+// What AppendPlainSection writes for the magnitude whole + fraction / 10^fractionDigits when
+// those are all its digits (nothing is rounded away): the integer digits padded to the
+// section's least, grouped; the fraction without its trailing zeros but to the section's least.
+void AppendPlainDigits(std::string& out, const NumberSection& s, bool minus, std::uint64_t whole,
+                       std::uint64_t fraction, int fractionDigits, const TFormatSettings& settings)
+{
+    char integer[48];
+    char* const end = integer + sizeof integer;
+    char* first = end;
+    for (; whole != 0; whole /= 10)
+        *--first = static_cast<char>('0' + whole % 10);
+    while (end - first < s.layout.minInt && first > integer)
+        *--first = '0';
+    char decimals[24];
+    int count = std::min(fractionDigits, static_cast<int>(sizeof decimals));
+    for (int k = count - 1; k >= 0; --k, fraction /= 10)
+        decimals[k] = static_cast<char>('0' + fraction % 10);
+    while (count > s.layout.minFrac && decimals[count - 1] == '0')
+        --count;
+    for (; count < s.layout.minFrac && count < static_cast<int>(sizeof decimals); ++count)
+        decimals[count] = '0';
+    // Laid out whole before it is added: one append instead of one a character.
+    const std::string& group = settings.ThousandSeparator;
+    const std::string& point = settings.DecimalSeparator;
+    const auto len = static_cast<std::size_t>(end - first);
+    const std::size_t groups = s.layout.grouping && len > 0 ? (len - 1) / 3 : 0;
+    const std::size_t size = (minus ? 1 : 0) + s.prefix.size() + len + groups * group.size() +
+                             (count > 0 ? point.size() + static_cast<std::size_t>(count) : 0) + s.suffix.size();
+    const std::size_t at = out.size();
+    out.resize(at + size);
+    char* p = out.data() + at;
+    if (minus)
+        *p++ = '-';
+    p = std::copy(s.prefix.begin(), s.prefix.end(), p);
+    for (std::size_t k = 0; k < len; ++k) {
+        *p++ = first[k];
+        const std::size_t fromRight = len - 1 - k;
+        if (groups > 0 && fromRight > 0 && fromRight % 3 == 0)
+            p = std::copy(group.begin(), group.end(), p);
+    }
+    if (count > 0) {
+        p = std::copy(point.begin(), point.end(), p);
+        p = std::copy(decimals, decimals + count, p);
+    }
+    std::copy(s.suffix.begin(), s.suffix.end(), p);
+}
+
+// A value other than zero under a plain section with at most six decimals, when it is a decimal
+// of at most 15 digits that has no more decimals than the section writes (a price, a measure, a
+// whole number): the double nearest such a decimal has that decimal as its shortest text, which
+// the general way would read and then keep whole. False for any other value.
+bool AppendShortFloat(std::string& out, const std::vector<NumberSection>& sections, double value,
+                      const TFormatSettings& settings)
+{
+    static constexpr double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    if (value == 0)
+        return false;
+    bool minus = false;
+    const NumberSection* s = PlainSectionFor(sections, value < 0, minus);
+    if (s == nullptr || s->layout.fracPlaces >= static_cast<int>(std::size(kScale)))
+        return false;
+    const double scale = kScale[s->layout.fracPlaces];
+    const double magnitude = std::fabs(value);
+    const double scaled = std::nearbyint(magnitude * scale);
+    // Both exact, their quotient is the double nearest the decimal scaled / scale.
+    if (!(scaled < 1e15) || scaled == 0 || scaled / scale != magnitude)
+        return false;
+    const auto units = static_cast<std::uint64_t>(scaled);
+    const auto per = static_cast<std::uint64_t>(scale);
+    AppendPlainDigits(out, *s, minus, units / per, units % per, s->layout.fracPlaces, settings);
+    return true;
+}
+
+}  // namespace
+
+void TNumberPicture::AppendInteger(std::string& out, std::int64_t value) const
+{
+    bool minus = false;
+    const NumberSection* s = value == 0 ? nullptr : PlainSectionFor(sections_, value < 0, minus);
+    if (s == nullptr) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        AppendDecimal(out, std::string_view(digits, static_cast<std::size_t>(end - digits)));
+        return;
+    }
+    const std::uint64_t magnitude =
+        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    AppendPlainDigits(out, *s, minus, magnitude, 0, 0, settings_);
+}
+
 void TNumberPicture::AppendFloat(std::string& out, double value) const
 {
     if (!std::isfinite(value)) {
         out += NonFiniteText(value);
         return;
     }
+    if (AppendShortFloat(out, sections_, value, settings_))
+        return;
     FormatNumber(out, sections_, value < 0, ToDecimal(value), [&] { return FloatToStr(value, settings_); },
                  SectionWriter{out, settings_}, settings_);
 }
@@ -1007,12 +1113,20 @@ char* PutText(char* p, const std::string& text)
     return p + text.size();
 }
 
-// False when the settings' texts are too long for the buffer (the general path writes them).
-bool DefaultDateTimeText(TDateTime value, const TFormatSettings& s, std::string& out)
+// Whether the default picture's text fits DefaultDateTimeText's buffer with these settings.
+bool DefaultDateTimeFits(const TFormatSettings& s)
+{
+    return 16 + 2 * s.DateSeparator.size() + 2 * s.TimeSeparator.size() +
+               std::max(s.TimeAMString.size(), s.TimePMString.size()) <=
+           128;
+}
+
+// Added to `out`; false when the settings' texts are too long for the buffer (the general
+// path writes them).
+bool DefaultDateTimeText(TDateTime value, const TFormatSettings& s, std::string& out, bool withTime = true)
 {
     char buf[128];
-    if (16 + 2 * s.DateSeparator.size() + 2 * s.TimeSeparator.size() +
-            std::max(s.TimeAMString.size(), s.TimePMString.size()) > sizeof buf)
+    if (!DefaultDateTimeFits(s))
         return false;
     int year, month, day, hour, min, sec, msec;
     DecodeDateTime(value, year, month, day, hour, min, sec, msec);
@@ -1021,7 +1135,7 @@ bool DefaultDateTimeText(TDateTime value, const TFormatSettings& s, std::string&
     p = PutOneOrTwoDigits(p, day);
     p = PutText(p, s.DateSeparator);
     p = PutTwoDigits(PutTwoDigits(p, year / 100), year % 100);  // years are 1 to 9999
-    if (hour != 0 || min != 0 || sec != 0 || msec != 0) {
+    if (withTime && (hour != 0 || min != 0 || sec != 0 || msec != 0)) {
         *p++ = ' ';
         p = PutOneOrTwoDigits(p, hour % 12 == 0 ? 12 : hour % 12);
         p = PutText(p, s.TimeSeparator);
@@ -1031,7 +1145,7 @@ bool DefaultDateTimeText(TDateTime value, const TFormatSettings& s, std::string&
         *p++ = ' ';
         p = PutText(p, hour >= 12 ? s.TimePMString : s.TimeAMString);
     }
-    out.assign(buf, static_cast<std::size_t>(p - buf));
+    out.append(buf, static_cast<std::size_t>(p - buf));
     return true;
 }
 
@@ -1054,6 +1168,12 @@ TDateTimePicture::TDateTimePicture(std::string_view format, const TFormatSetting
     DateFormatReader reader(steps_, settings_);
     reader.Read(format.empty() ? std::string_view("c") : format, 0);
     dayOfWeek_ = reader.NamesDayOfWeek();
+    if (DefaultDateTimeFits(settings_)) {
+        if (IsDefaultDateTimePicture(format, settings_))
+            default_ = DefaultPicture::DateAndTime;
+        else if (format == "ddddd" && IsDefaultDateTimePicture("c", settings_))
+            default_ = DefaultPicture::Date;  // the short date alone
+    }
 }
 
 TDateTimePicture::~TDateTimePicture() = default;
@@ -1062,6 +1182,10 @@ TDateTimePicture& TDateTimePicture::operator=(const TDateTimePicture&) = default
 
 void TDateTimePicture::Append(std::string& out, TDateTime value) const
 {
+    // The default picture as FormatDateTime writes it, without walking the steps.
+    if (default_ != DefaultPicture::None &&
+        DefaultDateTimeText(value, settings_, out, default_ == DefaultPicture::DateAndTime))
+        return;
     DateParts v{};
     DecodeDateTime(value, v.year, v.month, v.day, v.hour, v.min, v.sec, v.msec);
     v.dayOfWeek = dayOfWeek_ ? DayOfWeek(value) : 1;

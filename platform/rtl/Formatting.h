@@ -55,6 +55,8 @@ public:
 
     void AppendFloat(std::string& out, double value) const;
     void AppendDecimal(std::string& out, std::string_view text) const;
+    // The text AppendDecimal gives for the integer's digits.
+    void AppendInteger(std::string& out, std::int64_t value) const;
 
     struct Section;
 
@@ -81,6 +83,9 @@ private:
     std::vector<Step> steps_;
     TFormatSettings settings_;
     bool dayOfWeek_ = false;  // a step names the day of the week
+    // The default settings' short date and long time ("c"), or their short date ("ddddd"):
+    // written without walking the steps.
+    enum class DefaultPicture { None, DateAndTime, Date } default_ = DefaultPicture::None;
 };
 
 // General form with 15 significant digits: fixed notation for values from 0.0001 up to 15 integer

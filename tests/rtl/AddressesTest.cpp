@@ -96,11 +96,18 @@ TEST(Addresses, HtmlEscapeWritesForbiddenControlsAsReplacementCharacters)
         {"c1 \xC2\x80 \xC2\x85 \xC2\x9F", "c1 \uFFFD \uFFFD \uFFFD"},
         {"no-break \xC2\xA0 \xC2\xA9 \xC3\xA9", "no-break \xC2\xA0 \xC2\xA9 \xC3\xA9"},
         {"lone \xC2", "lone \xC2"},
+        {"1,234.50 12/31/2023 -7", "1,234.50 12/31/2023 -7"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(HtmlEscape(c.text), c.escaped);
+        // Text said to need nothing is put into a page unescaped: it must need nothing.
+        if (!HtmlEscapeMayChange(c.text)) {
+            EXPECT_EQ(c.escaped, c.text);
+        }
     }
+    EXPECT_FALSE(HtmlEscapeMayChange("1,234.50 12/31/2023 -7"));
+    EXPECT_TRUE(HtmlEscapeMayChange("<"));
 }
 
 // An author's markup keeps its tags and references; only the forbidden controls go.

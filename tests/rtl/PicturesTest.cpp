@@ -289,6 +289,21 @@ public:
         }
     }
 
+    // Whole numbers: small and large, either sign, zero and the ends of the range.
+    std::int64_t Int64()
+    {
+        switch (Pick(4)) {
+        case 0: return static_cast<std::int64_t>(Sign() * static_cast<double>(Pick(100000)));
+        case 1: return static_cast<std::int64_t>(random_()) >> Pick(63);
+        case 2: {
+            static const std::int64_t kEdges[] = {0, 1, -1, 999, 1000, -1000, std::numeric_limits<std::int64_t>::max(),
+                                                  std::numeric_limits<std::int64_t>::min()};
+            return kEdges[Pick(std::size(kEdges))];
+        }
+        default: return static_cast<std::int64_t>(random_());
+        }
+    }
+
     // Exact decimal texts: optional minus, leading zeros, up to 40 digits, an optional point.
     std::string DecimalText()
     {
@@ -346,7 +361,8 @@ std::vector<std::string> NumberMasks()
     for (const char* mask : {"0.00", "#,##0.00;-#,##0.00;'zero'", "'$'#,##0.00' USD'", "\"<\"0.0\">\"", "#", "0", "",
                              ";;", "0;;", ";(0)", "0;-0;", "00000.0", "#,#", "x#.#x", ",0.0", "0.0,0", "0.00.0",
                              "#.###E+00", "0.0e-0", "0 0", "#.##%", ".00", "abc", "0;'minus'", "0.##;0.##;0.##",
-                             "#,##0.########################", "%0'quoted"})
+                             "#,##0.########################", "%0'quoted", "0000000000000000000000000",
+                             "#,##0.0000000000000000000000"})
         masks.push_back(mask);
     return masks;
 }
@@ -370,6 +386,11 @@ TEST(Pictures, NumbersAsFormatFloatAndFormatDecimalWriteThem)
                 out = "before|";
                 picture.AppendDecimal(out, text);
                 ASSERT_EQ(out, "before|" + FormatDecimal(mask, text, s.settings)) << "text " << text;
+
+                const std::int64_t whole = values.Int64();
+                out = "before|";
+                picture.AppendInteger(out, whole);
+                ASSERT_EQ(out, "before|" + FormatDecimal(mask, std::to_string(whole), s.settings)) << "whole " << whole;
             }
         }
     }
