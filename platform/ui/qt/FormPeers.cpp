@@ -254,6 +254,12 @@ private:
         return Qt::WindowNoState;
     }
 
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (subWindow_ && watched == subWindow_.data()) return ControlKeys(subWindow_, event);
+        return TPeer::eventFilter(watched, event);
+    }
+
     // True when the window was put into the main form's MDI area just now.
     bool AttachToFrame()
     {
@@ -263,6 +269,9 @@ private:
         if (frame == nullptr || frame->MdiArea() == nullptr) return false;
         subWindow_ = frame->MdiArea()->addSubWindow(window_);
         subWindow_->setWindowTitle(Q(form_.Caption()));
+        // The sub-window takes the focus when the control that had it goes (hidden, or its page
+        // of tabs left): its keys are then the form's, so Escape still stops what the form runs.
+        subWindow_->installEventFilter(this);
         // The user's maximise, restore and minimise become the form's state.
         connect(subWindow_, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates, Qt::WindowStates now) {
             if (window_->syncing || syncing_) return;

@@ -282,6 +282,13 @@ bool TPeer::eventFilter(QObject* watched, QEvent* event)
     }
 }
 
+bool TPeer::ControlKeys(QWidget* w, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) return KeyPressed(w, static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::KeyRelease) return KeyReleased(w, static_cast<QKeyEvent*>(event));
+    return false;
+}
+
 bool TPeer::MousePressed(QWidget* w, QMouseEvent* me)
 {
     pressed_ = true;

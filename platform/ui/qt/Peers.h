@@ -74,6 +74,10 @@ protected:
     // The control's client point of a point of `from` (inside the widget's frame; a window
     // whose frame the control draws itself counts from the widget's corner).
     virtual QPoint ToClient(QWidget* from, QPoint p) const;
+    // The keys of a widget that stands for the control without being its own (a frame the
+    // window system puts around it that holds the focus): handled as the control's keys, the
+    // application's key filters first. Any other event is left alone (false).
+    bool ControlKeys(QWidget* w, QEvent* event);
     // Runs `call` as an event handler: an exception goes to the application.
     void Call(const std::function<void()>& call);
     // Runs the control's reaction to the user's input, then shows the state the control
