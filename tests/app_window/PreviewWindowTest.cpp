@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "app/DMain.h"
@@ -118,6 +119,7 @@ protected:
         setenv("GRIDWEAVER_HOME", home_.string().c_str(), 1);
         ui::qt::PrepareWebBrowser();
         ASSERT_TRUE(gwtest::UseXServer());
+        answering_.emplace(answers_);
         manager_ = std::make_unique<gwtest::TWindowManager>();
         if (!manager_->Present()) GW_MISSING(gwtest::kWindowManager, manager_->Why());
         app::CreateProgramWindows();
@@ -189,7 +191,8 @@ protected:
     fs::path home_, temp_;
     std::unique_ptr<gwtest::TWindowManager> manager_;
     ui::TScriptedDialogs answers_;
-    ui::TDialogServiceScope answering_{answers_};
+    // In force from the window system's start on, which puts its own dialogs in place.
+    std::optional<ui::TDialogServiceScope> answering_;
     designer::TFrmDesign* design_ = nullptr;
     ui::TWebBrowser* browser_ = nullptr;
     std::string loaded_;
