@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -29,6 +30,7 @@
 #include "tests/designer/DesignWindowFixture.h"
 #include "tests/support/CuttingProxy.h"
 #include "tests/support/Requires.h"
+#include "tests/support/Waits.h"
 
 using namespace designer;
 namespace fs = std::filesystem;
@@ -146,7 +148,11 @@ TEST_P(DesignWindowAfterACutReading, WritesTheWholeResultOrRefusesAndLeavesTheEa
             w.RefreshPreview();
         else
             w.SaveActionExecute(&w);
-        for (int i = 0; i < 100000 && w.ExportRunning(); ++i) w.ExportTimer()->Timer();
+        // A tick hands the preview's writing thread a part: it is waited for before the next.
+        for (int i = 0; i < 100000 && w.ExportRunning(); ++i) {
+            w.ExportTimer()->Timer();
+            ASSERT_TRUE(w.WaitBehind(std::chrono::milliseconds(gwtest::kHangMs)));
+        }
         ASSERT_FALSE(w.ExportRunning());
     };
     const std::string whole = std::to_string(kRows) + " records are exported!";
