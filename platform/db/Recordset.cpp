@@ -532,6 +532,32 @@ bool GetDateTime(TOdbcStatement& statement, const TRecordsetColumn& c, SQLUSMALL
 
 void AddSqliteDateText(const TRecordsetColumn& c, const std::string& text, TRowStore& rows);
 
+// Adds the date or time of column `col` (1-based) of the current row read with SQLGetData.
+void AddDateTimeWithGetData(TOdbcStatement& statement, const TRecordsetColumn& c, SQLUSMALLINT col, TRowStore& rows,
+                            std::string& text, bool sqliteTexts)
+{
+    if (sqliteTexts) {
+        // The SQLite driver's own conversion reads past the end of some texts (a timestamp
+        // short of its seconds or of its day), gives none for a text it cannot read and some
+        // outside the calendar (12/25 in the year 0): its text is read here instead, as the
+        // direct reading reads it.
+        if (statement.GetText(col, text))
+            AddSqliteDateText(c, text, rows);
+        else
+            rows.AddNull();
+        return;
+    }
+    double v = 0;
+    try {
+        if (GetDateTime(statement, c, col, v))
+            rows.AddFloat(v);
+        else
+            rows.AddNull();
+    } catch (const rtl::EConvertError& e) {
+        OutsideTheCalendar(c, rows, e);
+    }
+}
+
 // Adds one value of the current row read with SQLGetData (column `i`, 0-based). `sqliteTexts`:
 // the driver is the SQLite driver, which holds every value as a text (IsSqliteDriver).
 void AddWithGetData(TOdbcStatement& statement, const TRecordsetColumn& c, std::size_t i, TRowStore& rows,
@@ -582,29 +608,9 @@ void AddWithGetData(TOdbcStatement& statement, const TRecordsetColumn& c, std::s
             rows.AddText(text);  // NaN and the like keep the server's text
         }
         break;
-    case TStorage::DateTime: {
-        if (sqliteTexts) {
-            // The SQLite driver's own conversion reads past the end of some texts (a timestamp
-            // short of its seconds or of its day), gives none for a text it cannot read and
-            // some outside the calendar (12/25 in the year 0): its text is read here instead,
-            // as the direct reading reads it.
-            if (statement.GetText(col, text))
-                AddSqliteDateText(c, text, rows);
-            else
-                rows.AddNull();
-            break;
-        }
-        double v = 0;
-        try {
-            if (GetDateTime(statement, c, col, v))
-                rows.AddFloat(v);
-            else
-                rows.AddNull();
-        } catch (const rtl::EConvertError& e) {
-            OutsideTheCalendar(c, rows, e);
-        }
+    case TStorage::DateTime:
+        AddDateTimeWithGetData(statement, c, col, rows, text, sqliteTexts);
         break;
-    }
     case TStorage::Text:
         if (statement.GetText(col, text))
             rows.AddText(text);
