@@ -127,6 +127,7 @@ public:
         std::size_t size = 8;
         while (size < 2 * ids.size()) size *= 2;
         shift_ = 64 - static_cast<unsigned>(std::countr_zero(size));
+        multiplier_ = Multiplier();
         entries_.assign(size, TEntry{});
         for (const std::uint64_t id : ids) {
             TEntry* e = Slot(id);
@@ -155,12 +156,13 @@ private:
     TEntry* Slot(std::uint64_t id)
     {
         const std::size_t mask = entries_.size() - 1;
-        for (std::size_t i = static_cast<std::size_t>((id * Multiplier()) >> shift_);; i = (i + 1) & mask)
+        for (std::size_t i = static_cast<std::size_t>((id * multiplier_) >> shift_);; i = (i + 1) & mask)
             if (!entries_[i].used || entries_[i].id == id) return &entries_[i];
     }
 
     std::vector<TEntry> entries_;
     unsigned shift_ = 61;
+    std::uint64_t multiplier_ = 1;  // Multiplier(), kept where the look-up has it at hand
 };
 
 // One of the two folders recovery works in (the set's folder and its images), opened once and
@@ -354,25 +356,24 @@ private:
         std::string problem;
         std::size_t refused = 0;
         std::string firstRefused;
-        std::string_view record;
-        TFileRecord r;
-        while (reader.Next(record)) {
+        reader.ForEach([&](std::string_view record) {
+            TFileRecord r;
             if (!ParseFileRecord(record, r)) {
-                if (record == kCommitMark) continue;
+                if (record == kCommitMark) return;
                 if (refused++ == 0) firstRefused = Shown(record);
-                continue;
+                return;
             }
             TRecoveryFolder& folder = folders_[r.inImages ? 1 : 0];
             if (folder.fd < 0) {
                 if (problem.empty()) problem = folder.entered;
-                continue;
+                return;
             }
             TTemporaries::TEntry* temporary = folder.temporaries.Find(r.id);
-            if (temporary == nullptr || temporary->gone) continue;  // moved before the kill
+            if (temporary == nullptr || temporary->gone) return;  // moved before the kill
             named.push_back(temporary);
             // A journal naming one temporary twice is none a set wrote; what could not be moved
             // stays where the journal kept says, so that the next recovery finds the same.
-            if (temporary->stuck) continue;
+            if (temporary->stuck) return;
             if (::renameat(folder.fd, TemporaryName(r.hex).c_str(), folder.fd, std::string(r.name).c_str()) == 0) {
                 temporary->gone = true;
                 folder.moved = true;
@@ -381,7 +382,7 @@ private:
                 if (problem.empty())
                     problem = "cannot move " + shown_ + PathInSet(r.inImages, r.name) + " into place: " + SysErrorMessage(errno);
             }
-        }
+        });
         if (refused > 0)
             LogLine("file set", "the journal " + shown_ + name + " holds " + std::to_string(refused) +
                                     (refused == 1 ? " record" : " records") + " naming no file of " + shown_ +

@@ -60,63 +60,97 @@ namespace detail {
 
 inline constexpr std::string_view kImagesPrefix = "images/";
 
-// Eight lowercase hex digits, the first in the lowest byte of `chars`, into `value`; false when
-// any byte is no such digit. Recovery reads the digits of every record of every journal in a
-// folder: the eight go at once, without a branch or a look-up each.
-[[gnu::always_inline]] inline bool EightDigits(std::uint64_t chars, std::uint64_t& value)
-{
-    constexpr std::uint64_t ones = 0x0101010101010101u;
-    // '0'-'9' are 0x30-0x39 and 'a'-'f' 0x61-0x66: the low four bits, 9 more for a letter (bit 6).
-    const std::uint64_t digits = (chars & (ones * 0x0F)) + ((chars >> 6) & ones) * 9;
-    // A digit is below 16, and written again it gives its byte back; no other byte does.
-    const std::uint64_t letters = ((digits + ones * 6) >> 4) & ones;
-    if (((digits + ones * 0x70) & (ones * 0x80)) != 0 || digits + ones * 0x30 + letters * 0x27 != chars) return false;
-    // The first digit is the most significant: the nibbles packed pairwise.
-    std::uint64_t x = ((digits & 0x000F000F000F000Fu) << 4) | ((digits >> 8) & 0x000F000F000F000Fu);
-    x = ((x & 0x000000FF000000FFu) << 8) | ((x >> 16) & 0x000000FF000000FFu);
-    value = ((x & 0xFFFFu) << 16) | ((x >> 32) & 0xFFFFu);
-    return true;
-}
-
 // The value of kHexDigits lowercase hex digits into `id`; false when `hex` is anything else.
-inline bool HexId(std::string_view hex, std::uint64_t& id)
+// Recovery reads the digits of every record of every journal in a folder: the sixteen bytes
+// are checked and turned into their values side by side, in one vector register where there
+// is one, without a branch or a look-up each.
+[[gnu::always_inline]] inline bool HexId(std::string_view hex, std::uint64_t& id)
 {
     static_assert(kHexDigits == 16);
     if (hex.size() != kHexDigits) return false;
-    std::uint64_t chars[2];
-    std::memcpy(chars, hex.data(), sizeof chars);
-    if constexpr (std::endian::native == std::endian::big) {
-        chars[0] = __builtin_bswap64(chars[0]);
-        chars[1] = __builtin_bswap64(chars[1]);
+    if constexpr (std::endian::native != std::endian::little) {
+        std::uint64_t value = 0;
+        for (const char c : hex) {
+            const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+            if (digit < 0) return false;
+            value = value << 4 | static_cast<std::uint64_t>(digit);
+        }
+        id = value;
+        return true;
+    } else {
+        using TBytes = std::uint8_t __attribute__((vector_size(16)));
+        using TPairs = std::uint16_t __attribute__((vector_size(16)));
+        TBytes chars;
+        std::memcpy(&chars, hex.data(), sizeof chars);
+        const TBytes digits = chars - '0';
+        const TBytes letters = chars - 'a';
+        // All ones where the byte is '0'-'9', and where it is 'a'-'f'.
+        const TBytes isDigit = reinterpret_cast<TBytes>(digits < 10);
+        const TBytes isLetter = reinterpret_cast<TBytes>(letters < 6);
+        const TBytes isHex = isDigit | isLetter;
+        std::uint64_t valid[2];
+        std::memcpy(valid, &isHex, sizeof valid);
+        if ((valid[0] & valid[1]) != ~std::uint64_t{0}) return false;
+        const TBytes nibbles = (digits & isDigit) | ((letters + 10) & ~isDigit);
+        // Each pair of digits into the low byte of its 16 bits, the first as the high nibble.
+        const TPairs pairs = reinterpret_cast<TPairs>(nibbles);
+        const TPairs bytes = ((pairs & 0x0F) << 4) | (pairs >> 8);
+        std::uint64_t words[2];
+        std::memcpy(words, &bytes, sizeof words);
+        // Four such bytes a word, packed; the first digits are the most significant.
+        for (std::uint64_t& w : words) {
+            w = (w | (w >> 8)) & 0x0000FFFF0000FFFFu;
+            w = __builtin_bswap32(static_cast<std::uint32_t>(w | (w >> 16)));
+        }
+        id = (words[0] << 32) | words[1];
+        return true;
     }
-    std::uint64_t high = 0, low = 0;
-    if (!EightDigits(chars[0], high) || !EightDigits(chars[1], low)) return false;
-    id = (high << 32) | low;
-    return true;
 }
 
-inline bool IsPlainName(std::string_view name)
+// A mark in the top bit of each byte of `word` that is 0 or '/', and in no other: no carry
+// runs from one byte into the next.
+[[gnu::always_inline]] inline std::uint64_t NulsAndSlashes(std::uint64_t word)
 {
-    if (name.empty() || name == "." || name == "..") return false;
-    // The usual short name in one pass of its own; a long one through the library's search.
-    if (name.size() > 32) return name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
-    bool other = false;
-    for (const char c : name) other |= (c == '/') | (c == '\0');
-    return !other;
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Fu;
+    const auto zeros = [](std::uint64_t w) { return ~(((w & low7) + low7) | w) & ~low7; };
+    return zeros(word) | zeros(word ^ 0x2F2F2F2F2F2F2F2Fu);
+}
+
+// Whether the name [begin, end) is a plain one: neither "", "." nor "..", no "/" and no NUL in
+// it. The eight bytes before `end` must be readable (the record's digits stand in front of
+// every name): the name goes eight bytes at a time, its last ones within the eight that end it.
+[[gnu::always_inline]] inline bool IsPlainName(const char* begin, const char* end)
+{
+    const std::size_t size = static_cast<std::size_t>(end - begin);
+    if (size == 0 || (begin[0] == '.' && (size == 1 || (size == 2 && begin[1] == '.')))) return false;
+    std::uint64_t found = 0, word = 0;
+    for (; end - begin > 8; begin += 8) {
+        std::memcpy(&word, begin, sizeof word);
+        found |= NulsAndSlashes(word);
+    }
+    // The bytes of the last word that come before `begin` were looked at already, or are none
+    // of the name's.
+    std::memcpy(&word, end - 8, sizeof word);
+    const unsigned before = 8 * static_cast<unsigned>(8 - (end - begin));
+    const std::uint64_t kept = std::endian::native == std::endian::little ? ~std::uint64_t{0} << before : ~std::uint64_t{0} >> before;
+    found |= NulsAndSlashes(word) & kept;
+    return found == 0;
 }
 
 }  // namespace detail
 
 // The same into `r` (what it holds is of no use when false), for a reader of many records.
-inline bool ParseFileRecord(std::string_view record, TFileRecord& r)
+[[gnu::always_inline]] inline bool ParseFileRecord(std::string_view record, TFileRecord& r)
 {
-    if (record.size() < kHexDigits + 2 || record[kHexDigits] != ' ' || !detail::HexId(record.substr(0, kHexDigits), r.id)) return false;
-    r.hex = record.substr(0, kHexDigits);
-    r.name = record.substr(kHexDigits + 1);
+    static_assert(kHexDigits + 1 >= 8, "IsPlainName reads the eight bytes before a name's end");
+    if (record.size() < kHexDigits + 2 || record[kHexDigits] != ' ') return false;
+    r.hex = std::string_view(record.data(), kHexDigits);
+    if (!detail::HexId(r.hex, r.id)) return false;
+    r.name = std::string_view(record.data() + kHexDigits + 1, record.size() - kHexDigits - 1);
     r.inImages = r.name.starts_with(detail::kImagesPrefix);
     if (r.inImages) r.name.remove_prefix(detail::kImagesPrefix.size());
     // Anything else with a "/" leads out of the two folders a set writes into ("/pwn.html" too).
-    return detail::IsPlainName(r.name) && !r.name.starts_with(kPrefix);
+    return detail::IsPlainName(r.name.data(), r.name.data() + r.name.size()) && !r.name.starts_with(kPrefix);
 }
 
 
@@ -144,6 +178,11 @@ public:
     explicit TJournalReader(int fd, std::size_t chunk = 64 * 1024);
     // The next record (valid until the next call); false at the end or on a read error.
     bool Next(std::string_view& record);
+    // Each record left, as Next hands them out, to `f(std::string_view record)` (valid during
+    // the call), up to the end or a read error. The records whole within a chunk, nearly all of
+    // them, go without a call of Next each: recovery reads every record of a folder's journals.
+    template <class F>
+    void ForEach(F&& f);
     bool Failed() const noexcept { return failed_; }
 
 private:
@@ -192,6 +231,30 @@ inline bool TJournalReader::Next(std::string_view& record)
         carry_.clear();
         record = held_;
         return true;
+    }
+}
+
+template <class F>
+void TJournalReader::ForEach(F&& f)
+{
+    std::string_view record;
+    if (!Next(record)) return;
+    // Once Next has handed out a record no record is begun (nothing carried, nothing skipped):
+    // what is left of the chunk starts the next one. Kept in a local, which f cannot touch.
+    std::string_view rest = data_;
+    for (;;) {
+        f(record);
+        const void* nul = rest.empty() ? nullptr : std::memchr(rest.data(), '\0', rest.size());
+        const std::size_t size = nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - rest.data()) : 0;
+        if (nul != nullptr && size <= kMaxRecord) {
+            record = rest.substr(0, size);
+            rest.remove_prefix(size + 1);
+            continue;
+        }
+        // A record that runs on into the next chunk, or one too long: Next knows what to do.
+        data_ = rest;
+        if (!Next(record)) return;
+        rest = data_;
     }
 }
 

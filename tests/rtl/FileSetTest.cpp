@@ -27,8 +27,11 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <vector>
@@ -762,6 +765,103 @@ TEST_F(FileSetTest, TryCommitWaitsForAnotherSaveMovingItsFiles)
     EXPECT_TRUE(set.TryCommit());
     EXPECT_EQ(rtl::ReadFileToString(Path("a.html")), "new a");
     EXPECT_EQ(Listing(), (Names{"a.html", "b.html"}));
+}
+
+
+// What recovery moves is decided record by record: only "<16 lowercase hex digits> [images/]
+// <plain name>" is one. A "/" or NUL anywhere in a name of any length refuses it (the name is
+// looked at in words of eight bytes, its last ones together with the bytes before it).
+TEST(FileSetJournal, ARecordIsReadOnlyWhenASetCouldHaveWrittenIt)
+{
+    const std::string hex = "0123456789abcdef";
+    struct Case {
+        std::string record;
+        bool inImages;
+        std::string name;  // "" when the record is refused
+    };
+    std::vector<Case> cases = {
+        {hex + " a", false, "a"},
+        {hex + " images/p.gif", true, "p.gif"},
+        {hex + " " + std::string(255, 'x'), false, std::string(255, 'x')},
+        {hex + " images/..a", true, "..a"},
+        {hex + " ", false, ""},
+        {hex + " .", false, ""},
+        {hex + " ..", false, ""},
+        {hex + " images/", true, ""},
+        {hex + " images/..", true, ""},
+        {hex + " images//a", true, ""},
+        {hex + " .gw-" + hex + ".tmp", false, ""},
+        {hex + " images/.gw-a", true, ""},
+        {hex + "a", false, ""},
+        {"0123456789abcdeF a", false, ""},
+        {"0123456789abcdeg a", false, ""},
+        {"0123456789abcde a", false, ""},
+        {"/123456789abcdef a", false, ""},
+        {std::string("\0", 1) + hex.substr(1) + " a", false, ""},
+    };
+    for (std::size_t size = 1; size <= 20; ++size) {
+        for (const bool inImages : {false, true}) {
+            const std::string start = hex + (inImages ? " images/" : " ");
+            cases.push_back({start + std::string(size, 'n'), inImages, std::string(size, 'n')});
+            for (std::size_t at = 0; at < size; ++at)
+                for (const char c : {'/', '\0'}) {
+                    std::string name(size, 'n');
+                    name[at] = c;
+                    cases.push_back({start + name, inImages, ""});
+                }
+        }
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.record));
+        const std::optional<rtl::fileset::TFileRecord> r = rtl::fileset::ParseFileRecord(c.record);
+        ASSERT_EQ(r.has_value(), !c.name.empty());
+        if (!r) continue;
+        EXPECT_EQ(r->hex, hex);
+        EXPECT_EQ(r->id, 0x0123456789abcdefu);
+        EXPECT_EQ(r->inImages, c.inImages);
+        EXPECT_EQ(r->name, c.name);
+    }
+    for (const std::string h : {"ffffffffffffffff", "0000000000000000", "a0b1c2d3e4f56789", "9876543210fedcba"}) {
+        const std::optional<rtl::fileset::TFileRecord> r = rtl::fileset::ParseFileRecord(h + " a");
+        ASSERT_TRUE(r) << h;
+        EXPECT_EQ(r->id, std::stoull(h, nullptr, 16)) << h;
+    }
+}
+
+// The records a journal holds, however the chunks it is read in cut them and whether one by one
+// or all at once after the first few: each piece a NUL ends, less those too long to be a record
+// and the last piece that no NUL ends.
+TEST(FileSetJournal, TheReaderHandsOutEachRecordWhereverTheChunksEnd)
+{
+    const std::string tooLong(rtl::fileset::kMaxRecord + 1, 'L');
+    const std::string longest(rtl::fileset::kMaxRecord, 'M');
+    const Names pieces = {"gridweaver file set 1", "", "a", tooLong, "0123456789abcdef b.html", longest, tooLong + tooLong,
+                          "", "COMMIT"};
+    std::string bytes;
+    Names expected;
+    for (const std::string& p : pieces) {
+        bytes += p + '\0';
+        if (p.size() <= rtl::fileset::kMaxRecord) expected.push_back(p);
+    }
+    bytes += "cut";
+    QTemporaryDir tmp;
+    const std::string path = tmp.path().toStdString() + "/journal";
+    rtl::WriteStringToFile(path, bytes);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const rtl::TScopeExit close([fd] { ::close(fd); });
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{24}, std::size_t{512},
+                                    std::size_t{513}, std::size_t{700}, std::size_t{64 * 1024}})
+        for (const std::size_t oneByOne : {std::size_t{0}, std::size_t{1}, std::size_t{3}}) {
+            SCOPED_TRACE("chunks of " + std::to_string(chunk) + ", " + std::to_string(oneByOne) + " one by one");
+            rtl::fileset::TJournalReader reader(fd, chunk);
+            Names read;
+            std::string_view record;
+            while (read.size() < oneByOne && reader.Next(record)) read.emplace_back(record);
+            reader.ForEach([&](std::string_view r) { read.emplace_back(r); });
+            EXPECT_FALSE(reader.Failed());
+            EXPECT_EQ(read, expected);
+        }
 }
 
 }  // namespace
