@@ -198,7 +198,7 @@ private:
     bool failed_ = false;
 };
 
-// Inline: recovery calls it for every record of a folder's journals.
+// Inline: a journal written in a set's own commit is read through it record by record.
 inline bool TJournalReader::Next(std::string_view& record)
 {
     for (;;) {
