@@ -283,10 +283,16 @@ THtmlRowWriter::TColumn& THtmlRowWriter::ReadColumn(int i)
     return *read_[at];
 }
 
-bool THtmlRowWriter::ReadValue(const db::TField& field)
+const db::TVariant* THtmlRowWriter::ReadValue(const db::TField& field)
 {
-    // A data set without a current record leaves the value as it was: it reads as null.
-    return query_.GetFieldData(const_cast<db::TField*>(&field), *value_) && !value_->IsNull();
+    // Where the data set keeps the value, it is read there: no copy of it per cell.
+    const db::TVariant* v = query_.StoredFieldValue(&field);
+    if (v == nullptr) {
+        // A data set without a current record leaves the value as it was: it reads as null.
+        if (!query_.GetFieldData(const_cast<db::TField*>(&field), *value_)) return nullptr;
+        v = value_.get();
+    }
+    return v->IsNull() ? nullptr : v;
 }
 
 void THtmlRowWriter::AppendTagged(std::string& out, const TTagged& text, TUrlPart part)
@@ -299,9 +305,10 @@ void THtmlRowWriter::AppendTagged(std::string& out, const TTagged& text, TUrlPar
             inQuery = inQuery || piece.literalOpensQuery;
             continue;
         }
-        if (piece.field == nullptr || !ReadValue(*piece.field)) continue;
+        const db::TVariant* value = piece.field == nullptr ? nullptr : ReadValue(*piece.field);
+        if (value == nullptr) continue;
         const std::size_t at = out.size();
-        const db::TVariant& v = *value_;
+        const db::TVariant& v = *value;
         const bool stored = v.Type() == db::TVarType::String || v.Type() == db::TVarType::Bytes;
         AppendPercentEncodedAttribute(out, stored ? std::string_view(v.Text()) : std::string_view(v.AsString()),
                                       inQuery ? TUrlPart::Component : part);
@@ -400,11 +407,12 @@ void THtmlRowWriter::AppendValue(std::string& out, TColumn& c)
     }
     // Read at the first value; a malformed entry raises here, and again at the next value.
     if (!c.format) c.format.emplace(c.field->DataType(), PrepareFormat(columns_.FormatList.Strings(c.index)), true);
-    if (!ReadValue(*c.field)) {
+    const db::TVariant* value = ReadValue(*c.field);
+    if (value == nullptr) {
         out += kNbsp;
         return;
     }
-    if (const std::string* text = c.format->StoredText(*value_)) {
+    if (const std::string* text = c.format->StoredText(*value)) {
         if (text->empty())
             out += kNbsp;
         else
@@ -415,7 +423,7 @@ void THtmlRowWriter::AppendValue(std::string& out, TColumn& c)
     // when the settings or the picture put in a character that needs it.
     const std::size_t at = out.size();
     try {
-        c.format->Append(out, *value_);
+        c.format->Append(out, *value);
     } catch (...) {
         out.resize(at);
         throw;

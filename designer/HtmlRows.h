@@ -144,15 +144,16 @@ private:
     // given.
     void AppendLinkedContent(std::string& out, int i, const std::string_view* linkClass);
     void AppendValue(std::string& out, TColumn& c);
-    // The current value of `field`: false for null.
-    bool ReadValue(const db::TField& field);
+    // The current value of `field`, where the data set keeps it or else read into value_;
+    // nullptr for null.
+    const db::TVariant* ReadValue(const db::TField& field);
 
     const TColumnModel& columns_;
     const db::TDataSet& query_;
     const int count_;                             // the columns, counted when made
     std::vector<std::unique_ptr<TColumn>> read_;  // the columns read so far
     std::vector<std::optional<std::string>> headings_;
-    std::unique_ptr<db::TVariant> value_;  // the value being written
+    std::unique_ptr<db::TVariant> value_;  // the value being written, when the data set keeps none
     std::string scratch_;                 // a picture address being checked, a value being formatted
     std::string href_;                    // the link address of the cell being written
 };

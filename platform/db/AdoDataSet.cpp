@@ -639,7 +639,8 @@ bool TCustomADODataSet::GetFieldData(TField* field, TRecordBuffer buffer, TVaria
     const int column = field->FieldNo() - 1;
     if (column < 0 || column >= recordset_->rows->ColumnCount()) return false;
     const auto* offsets = reinterpret_cast<const std::uint32_t*>(buffer + kHeaderSize);
-    value = recordset_->rows->ValueAt(h->row, column, offsets[column]);
+    // Into the room the caller's value has: a reader of every record allocates nothing per text.
+    recordset_->rows->ValueInto(h->row, column, offsets[column], value);
     return !value.IsNull();
 }
 

@@ -525,6 +525,20 @@ bool TDataSet::GetFieldData(TField* field, TVariant& value) const
     return GetFieldData(field, buffer, value);
 }
 
+const TVariant* TDataSet::StoredFieldValue(const TField* field) const
+{
+    TRecordBuffer buffer = GetActiveRecordBuffer();
+    if (buffer == nullptr) return nullptr;
+    if (field->FieldKind() == fkCalculated || field->FieldKind() == fkLookup) {
+        const auto found = calcValues_.find(buffer);
+        if (found == calcValues_.end()) return nullptr;
+        for (const auto& [f, v] : found->second)
+            if (f == field) return &v;
+        return nullptr;
+    }
+    return StoredFieldValue(field, buffer);
+}
+
 // ---- Navigation ----------------------------------------------------------------------------
 
 void TDataSet::First()

@@ -216,6 +216,12 @@ public:
     // Values as the data set holds them in the current record buffer (false: null).
     // Calculated and lookup fields read the value their record was given when it was fetched.
     bool GetFieldData(TField* field, TVariant& value) const;
+    // The same value where the data set keeps it as a value of its own, without copying it:
+    // a reader that only looks at every value of every record (the page writers) spares a
+    // copy of each. nullptr where the descendant keeps none (GetFieldData then reads it) or
+    // there is no record; a null value is a null TVariant. Valid until the data set moves,
+    // changes its record or closes.
+    const TVariant* StoredFieldValue(const TField* field) const;
 
     // Calculated and lookup fields: each record read into a buffer gets its own values, set
     // by CalculateFields (OnCalcFields) with the data set in the dsCalcFields state, where
@@ -256,6 +262,9 @@ protected:
     virtual void SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag flag);
     virtual void InternalGotoBookmark(const TBookmark& bookmark);
     virtual bool GetFieldData(TField* field, TRecordBuffer buffer, TVariant& value) const = 0;
+    // The value of a data field in `buffer` as the descendant holds it, or nullptr when it
+    // holds no TVariant for it (the default).
+    virtual const TVariant* StoredFieldValue(const TField* /*field*/, TRecordBuffer /*buffer*/) const { return nullptr; }
     // Stores the (already checked and converted) value in the active buffer.
     virtual void SetFieldData(TField* field, const TVariant& value);
     virtual TRecordBuffer GetOldValueBuffer() const { return nullptr; }

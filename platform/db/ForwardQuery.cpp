@@ -322,6 +322,14 @@ bool TForwardQuery::GetFieldData(TField* field, TRecordBuffer buffer, TVariant& 
     return !value.IsNull();
 }
 
+const TVariant* TForwardQuery::StoredFieldValue(const TField* field, TRecordBuffer buffer) const
+{
+    const std::vector<TVariant>& values = SlotOf(buffer).values;
+    const int column = field->FieldNo() - 1;
+    if (column < 0 || static_cast<std::size_t>(column) >= values.size()) return nullptr;
+    return &values[static_cast<std::size_t>(column)];
+}
+
 std::size_t TForwardQuery::RowsHeld() const noexcept
 {
     if (!cursor_) return 0;

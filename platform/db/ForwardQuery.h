@@ -62,6 +62,7 @@ public:
     static constexpr std::size_t RowsWhileCounting = 8 * RowsPerRead;
     static constexpr std::size_t BytesWhileCounting = std::size_t{16} << 20;
     std::size_t RowsHeld() const noexcept;
+    using TDataSet::StoredFieldValue;
 
     void Notification(classes::TComponent* component, classes::TOperation operation) override;
 
@@ -78,6 +79,7 @@ protected:
     void InternalGotoBookmark(const TBookmark& bookmark) override;
     using TDataSet::GetFieldData;
     bool GetFieldData(TField* field, TRecordBuffer buffer, TVariant& value) const override;
+    const TVariant* StoredFieldValue(const TField* field, TRecordBuffer buffer) const override;
     bool GetCanModify() const override { return false; }
 
 private:

@@ -5,6 +5,7 @@
 #include <QDateTime>
 
 #include <cmath>
+#include <cstdint>
 
 namespace rtl {
 
@@ -44,25 +45,19 @@ DaySplit SplitValue(TDateTime value)
 
 void DayToDate(long long day, int& year, int& month, int& dayOfMonth)
 {
-    long long n = day - FirstDay;  // days since 1 January 0001, from 0
-    const long long y400 = n / 146097;
-    n %= 146097;
-    long long y100 = n / 36524;
-    if (y100 == 4)
-        y100 = 3;  // the last day of a 400-year cycle
-    n -= y100 * 36524;
-    const long long y4 = n / 1461;
-    n %= 1461;
-    long long y1 = n / 365;
-    if (y1 == 4)
-        y1 = 3;  // the last day of a leap year
-    n -= y1 * 365;
-    year = static_cast<int>(y400 * 400 + y100 * 100 + y4 * 4 + y1 + 1);
-    const int* before = DaysBeforeMonth[IsLeapYear(year) ? 1 : 0];
-    month = 1;
-    while (n >= before[month])
-        ++month;
-    dayOfMonth = static_cast<int>(n - before[month - 1] + 1);
+    // Counted in years that start on 1 March, so that the leap day ends a year and the months
+    // from March on have a fixed pattern (153 days every five months); 32-bit divisions by
+    // constants, as every cell of a date column passes here. The day lies between FirstDay and
+    // LastDay: the count from 1 March of year 0 fits.
+    const auto z = static_cast<std::uint32_t>(day - FirstDay + 306);  // 1 January 0001 is day 306
+    const std::uint32_t era = z / 146097;                                // 400-year cycles
+    const std::uint32_t doe = z - era * 146097;
+    const std::uint32_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::uint32_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);   // from 1 March
+    const std::uint32_t mp = (5 * doy + 2) / 153;                        // 0 for March
+    dayOfMonth = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    year = static_cast<int>(yoe + era * 400) + (month <= 2 ? 1 : 0);
 }
 
 }  // namespace

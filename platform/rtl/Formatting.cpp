@@ -729,11 +729,13 @@ void AppendPlainDigits(std::string& out, const NumberSection& s, bool minus, std
     if (minus)
         *p++ = '-';
     p = std::copy(s.prefix.begin(), s.prefix.end(), p);
-    for (std::size_t k = 0; k < len; ++k) {
-        *p++ = first[k];
-        const std::size_t fromRight = len - 1 - k;
-        if (groups > 0 && fromRight > 0 && fromRight % 3 == 0)
-            p = std::copy(group.begin(), group.end(), p);
+    // The leading one to three digits, then each group of three after its separator: copied a
+    // group at a time rather than asking of every digit whether a separator follows it.
+    const std::size_t lead = len - groups * 3;
+    p = std::copy(first, first + lead, p);
+    for (const char* g = first + lead; g != end; g += 3) {
+        p = std::copy(group.begin(), group.end(), p);
+        p = std::copy(g, g + 3, p);
     }
     if (count > 0) {
         p = std::copy(point.begin(), point.end(), p);

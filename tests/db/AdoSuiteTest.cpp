@@ -1075,7 +1075,9 @@ TYPED_TEST(AdoSuite, NumbersAndDatesReadAsTextMatchTheDriversConversion)
 // ---- Reading forward only ---------------------------------------------------------------------
 
 // The forward reading of a statement shows the fields and values the query shows, every type,
-// null and long value included.
+// null and long value included; the values it keeps, read where they are kept, are the same. The
+// query keeps none, and reads each value into the room of the one read before, whatever kind
+// that was.
 TYPED_TEST(AdoSuite, AForwardReadingShowsWhatTheQueryShows)
 {
     const std::string sql = "SELECT * FROM " + Table() + " ORDER BY id";
@@ -1095,9 +1097,20 @@ TYPED_TEST(AdoSuite, AForwardReadingShowsWhatTheQueryShows)
     int rows = 0;
     for (q->First(), forward.First(); !q->Eof(); q->Next(), forward.Next(), ++rows) {
         ASSERT_FALSE(forward.Eof());
-        for (int i = 0; i < q->FieldCount(); ++i)
-            EXPECT_TRUE(forward.Fields()[i]->Value() == q->Fields()[i]->Value())
+        TVariant reused;
+        for (int i = 0; i < q->FieldCount(); ++i) {
+            const TVariant value = q->Fields()[i]->Value();
+            EXPECT_TRUE(forward.Fields()[i]->Value() == value)
                 << "row " << rows + 1 << " " << q->Fields()[i]->FieldName() << ": " << forward.Fields()[i]->AsString();
+            const TVariant* stored = forward.StoredFieldValue(forward.Fields()[i]);
+            ASSERT_NE(stored, nullptr);
+            EXPECT_TRUE(*stored == value) << "row " << rows + 1 << " " << q->Fields()[i]->FieldName();
+            const TDataSet& browsing = *q;
+            EXPECT_EQ(browsing.StoredFieldValue(q->Fields()[i]), nullptr);
+            EXPECT_EQ(browsing.GetFieldData(q->Fields()[i], reused), !value.IsNull());
+            EXPECT_TRUE(reused == value) << "row " << rows + 1 << " " << q->Fields()[i]->FieldName() << ": "
+                                         << reused.AsString();
+        }
     }
     EXPECT_TRUE(forward.Eof());
     EXPECT_EQ(rows, 3);

@@ -706,7 +706,7 @@ TEST(DataSet, RandomWalksAndEditsKeepTheRecordWindowConsistent)
 }
 
 // A calculated field keeps the value its record was given when read, wherever the record
-// buffers move; it is written while calculating or editing, never in browse mode, and never
+// buffers move (and that value can be read where it is kept); it is written while calculating or editing, never in browse mode, and never
 // marks the record modified.
 TEST(DataSet, CalculatedFieldsHoldTheValueOfTheirRecord)
 {
@@ -729,7 +729,14 @@ TEST(DataSet, CalculatedFieldsHoldTheValueOfTheirRecord)
     link.SetBufferCount(7);  // a window of records that moves as the cursor does
     link.SetDataSource(&source);
     ds->Open();
-    for (ds->First(); !ds->Eof(); ds->Next()) EXPECT_EQ(label->AsString(), "#" + id->AsString());
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        EXPECT_EQ(label->AsString(), "#" + id->AsString());
+        // Kept by the data set itself, read where it is kept; the data field is the descendant's.
+        const TVariant* stored = ds->StoredFieldValue(label);
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(stored->AsString(), "#" + id->AsString());
+        EXPECT_EQ(ds->StoredFieldValue(id), nullptr);
+    }
     for (ds->Last(); !ds->Bof(); ds->MoveBy(-3)) EXPECT_EQ(label->AsString(), "#" + id->AsString());
     ASSERT_FALSE(states.empty());
     EXPECT_TRUE(std::all_of(states.begin(), states.end(), [](TDataSetState s) { return s == dsCalcFields; }));

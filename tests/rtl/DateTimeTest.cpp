@@ -53,7 +53,7 @@ TEST(DateTime, EncodeDecodeAndWeekdayOfKnownDays)
 TEST(DateTime, DecodeAgreesWithTheCalendarOverTheWholeRange)
 {
     const QDate zero(1899, 12, 30);
-    for (long long n = -693593; n <= 2958465; n += 97) {
+    for (long long n = -693593; n <= 2958465; ++n) {  // every day: month and leap-day edges included
         const QDate q = zero.addDays(n);
         int y, m, d;
         DecodeDate(static_cast<double>(n), y, m, d);
