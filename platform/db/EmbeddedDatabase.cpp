@@ -34,7 +34,7 @@ int Authorize(void*, int action, const char*, const char* function, const char*,
 // The automatic extension: runs inside every open of the library, on the opening thread.
 int OnOpen(sqlite3* connection, const char**, const sqlite3_api_routines*)
 {
-    sqlite3_set_authorizer(connection, &Authorize, nullptr);
+    RefuseReachingPastTheDatabase(connection);
     TEmbeddedOpen::Opening(connection);
     return SQLITE_OK;
 }
@@ -48,9 +48,19 @@ void PrepareEmbeddedDatabase() noexcept
     if (sqlite3_config(SQLITE_CONFIG_MULTITHREAD) != SQLITE_OK || sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) != SQLITE_OK)
         rtl::LogLine("The embedded database's library was in use before it could be set up", "it keeps its settings");
     // Registering starts the library, so it comes after the settings.
+    FollowEmbeddedConnections();
+}
+
+void FollowEmbeddedConnections() noexcept
+{
     if (sqlite3_auto_extension(reinterpret_cast<void (*)()>(&OnOpen)) != SQLITE_OK)
         rtl::LogLine("The embedded database's connections cannot be followed",
                      "a slow call is cancelled by its driver, and its driver's SQL may load libraries");
+}
+
+void RefuseReachingPastTheDatabase(void* connection) noexcept
+{
+    sqlite3_set_authorizer(static_cast<sqlite3*>(connection), &Authorize, nullptr);
 }
 
 void TEmbeddedConnection::Interrupt() const noexcept
