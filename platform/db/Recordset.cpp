@@ -10,7 +10,6 @@
 #include <optional>
 #include <stdexcept>
 
-#include <sqlite3.h>
 #include <sys/mman.h>
 
 #include "platform/db/CursorReading.h"
@@ -1085,19 +1084,6 @@ void AddDriverConverted(const TRecordsetColumn& c, const char* text, TRowStore& 
     if (!AddSqliteDateTime(c, text, rows)) rows.AddDateText(text);
 }
 
-// What the driver holds of a value that is no BLOB: an integer as its digits, anything else as
-// SQLite's text of it, as far as its first zero byte. `room` keeps the digits.
-std::string_view DriverText(sqlite3_stmt* row, int i, int type, char (&room)[24])
-{
-    if (type == SQLITE_INTEGER) {
-        const auto [end, error] = std::to_chars(room, room + sizeof room, sqlite3_column_int64(row, i));
-        return std::string_view(room, static_cast<std::size_t>(end - room));
-    }
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(row, i));
-    const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(row, i));
-    return std::string_view(p, p != nullptr ? ::strnlen(p, bytes) : 0);
-}
-
 // Whether the SQLite driver's float for `d` is `d` itself: the driver reads SQLite's text of a
 // float, which has 15 significant digits, so a float that its shortest text writes with 15
 // digits or fewer reads back exactly (any rounding to 15 digits is that text). Others (and
@@ -1131,33 +1117,31 @@ bool FloatReadsBackExactly(double d)
 void AddDirect(TEmbeddedStatement& statement, const TRecordsetColumn& c, int i, TRowStore& rows,
                std::string& text)
 {
-    sqlite3_stmt* const row = statement.Row();
-    const int type = sqlite3_column_type(row, i);
-    if (type == SQLITE_NULL) {
+    using TKind = TEmbeddedStatement::TCellKind;
+    const TKind kind = statement.Kind(i);
+    if (kind == TKind::Null) {
         rows.AddNull();
         return;
     }
-    if (type == SQLITE_BLOB) {
+    if (kind == TKind::Blob) {
         // Bytes as they are; any other column reads the driver's X'...' text.
         if (c.storage == TStorage::Bytes) {
-            rows.AddText(std::string_view(static_cast<const char*>(sqlite3_column_blob(row, i)),
-                                          static_cast<std::size_t>(sqlite3_column_bytes(row, i))));
+            rows.AddText(statement.Blob(i));
             return;
         }
         statement.GetText(static_cast<SQLUSMALLINT>(i + 1), text);
-    } else if (type == SQLITE_INTEGER && c.storage == TStorage::Integer) {
-        rows.AddInteger(sqlite3_column_int64(row, i));
+    } else if (kind == TKind::Integer && c.storage == TStorage::Integer) {
+        rows.AddInteger(statement.Integer(i));
         return;
-    } else if (type == SQLITE_INTEGER && c.storage == TStorage::Float) {
-        rows.AddFloat(static_cast<double>(sqlite3_column_int64(row, i)));
+    } else if (kind == TKind::Integer && c.storage == TStorage::Float) {
+        rows.AddFloat(static_cast<double>(statement.Integer(i)));
         return;
-    } else if (type == SQLITE_FLOAT && c.storage == TStorage::Float &&
-               FloatReadsBackExactly(sqlite3_column_double(row, i))) {
-        rows.AddFloat(sqlite3_column_double(row, i));
+    } else if (kind == TKind::Float && c.storage == TStorage::Float && FloatReadsBackExactly(statement.Float(i))) {
+        rows.AddFloat(statement.Float(i));
         return;
     } else {
         char room[24];
-        const std::string_view held = DriverText(row, i, type, room);
+        const std::string_view held = statement.DriverText(i, room);
         if (c.storage == TStorage::Text || c.storage == TStorage::Bytes) {
             rows.AddText(held);
             return;

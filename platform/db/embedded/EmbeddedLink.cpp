@@ -445,6 +445,39 @@ bool TEmbeddedStatement::Text(int column, std::string& text) const
     }
 }
 
+TEmbeddedStatement::TCellKind TEmbeddedStatement::Kind(int column) const noexcept
+{
+    switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_NULL: return TCellKind::Null;
+    case SQLITE_INTEGER: return TCellKind::Integer;
+    case SQLITE_FLOAT: return TCellKind::Float;
+    case SQLITE_BLOB: return TCellKind::Blob;
+    default: return TCellKind::Text;
+    }
+}
+
+std::int64_t TEmbeddedStatement::Integer(int column) const noexcept { return sqlite3_column_int64(stmt_, column); }
+
+double TEmbeddedStatement::Float(int column) const noexcept { return sqlite3_column_double(stmt_, column); }
+
+std::string_view TEmbeddedStatement::Blob(int column) const noexcept
+{
+    // The pointer first: the library sizes the value it converted.
+    const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt_, column));
+    return std::string_view(p, p != nullptr ? static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)) : 0);
+}
+
+std::string_view TEmbeddedStatement::DriverText(int column, char (&room)[24]) const noexcept
+{
+    if (sqlite3_column_type(stmt_, column) == SQLITE_INTEGER) {
+        const auto [end, error] = std::to_chars(room, room + sizeof room, sqlite3_column_int64(stmt_, column));
+        return std::string_view(room, static_cast<std::size_t>(end - room));
+    }
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column));
+    return std::string_view(p, p != nullptr ? ::strnlen(p, bytes) : 0);
+}
+
 bool TEmbeddedStatement::Bytes(int column, std::string& bytes) const
 {
     if (!catalogue_ && sqlite3_column_type(stmt_, column - 1) == SQLITE_BLOB) {

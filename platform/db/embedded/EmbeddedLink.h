@@ -31,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/db/Link.h"
@@ -110,8 +111,17 @@ public:
     // with its text (a BLOB as X'HEX') or its bytes.
     bool GetText(SQLUSMALLINT column, std::string& value) override { return Text(column, value); }
     bool GetBytes(SQLUSMALLINT column, std::string& value) override { return Bytes(column, value); }
-    // The query whose current row a reader takes its values from (Recordset.cpp).
-    sqlite3_stmt* Row() const noexcept { return stmt_; }
+
+    // The current row of a query as the library holds it, for a reader that stores the values
+    // itself (Recordset.cpp): `column` is 0-based, and the views hold until the next Fetch.
+    enum class TCellKind { Null, Integer, Float, Text, Blob };
+    TCellKind Kind(int column) const noexcept;
+    std::int64_t Integer(int column) const noexcept;
+    double Float(int column) const noexcept;
+    std::string_view Blob(int column) const noexcept;
+    // What the driver holds of a value that is no BLOB: an integer as its digits (written into
+    // `room`), anything else as the library's text of it, as far as its first zero byte.
+    std::string_view DriverText(int column, char (&room)[24]) const noexcept;
 
     // Typed reads as the driver converts (false: NULL).
     bool GetInt64(SQLUSMALLINT column, std::int64_t& value) override;
