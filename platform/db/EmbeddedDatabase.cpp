@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 #include <strings.h>
 
+#include <mutex>
+
 #include "platform/rtl/Log.h"
 
 namespace db {
@@ -43,12 +45,17 @@ int OnOpen(sqlite3* connection, const char**, const sqlite3_api_routines*)
 
 void PrepareEmbeddedDatabase() noexcept
 {
-    // Both are refused (SQLITE_MISUSE) once the library is in use: it then keeps its lock per
-    // connection and its statistics, and is only slower.
-    if (sqlite3_config(SQLITE_CONFIG_MULTITHREAD) != SQLITE_OK || sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) != SQLITE_OK)
-        rtl::LogLine("The embedded database's library was in use before it could be set up", "it keeps its settings");
-    // Registering starts the library, so it comes after the settings.
-    FollowEmbeddedConnections();
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Both are refused (SQLITE_MISUSE) once the library is in use: it then keeps its lock
+        // per connection and its statistics, and is only slower.
+        if (sqlite3_config(SQLITE_CONFIG_MULTITHREAD) != SQLITE_OK ||
+            sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) != SQLITE_OK)
+            rtl::LogLine("The embedded database's library was in use before it could be set up",
+                         "it keeps its settings");
+        // Registering starts the library, so it comes after the settings.
+        FollowEmbeddedConnections();
+    });
 }
 
 void FollowEmbeddedConnections() noexcept

@@ -28,9 +28,10 @@
 
 namespace db {
 
-// Sets the library up and registers the extension; once per process, before the first
-// connection (OdbcEnvironment calls it). A library already in use keeps its settings (it
-// refuses them then) and still has its connections handed over.
+// Sets the library up and registers the extension, on the first call in the process; later
+// calls do nothing. Called before the first connection: by OdbcEnvironment, and by the
+// embedded link, which may open the library before any driver is looked up. A library already
+// in use keeps its settings (it refuses them then) and still has its connections handed over.
 void PrepareEmbeddedDatabase() noexcept;
 // Registers the extension (PrepareEmbeddedDatabase does); again after the library's list of
 // them was emptied (sqlite3_reset_auto_extension). Registering it twice keeps one.

@@ -19,6 +19,7 @@
 #include "platform/db/DbErrors.h"
 #include "platform/db/EmbeddedDatabase.h"
 #include "platform/db/OdbcConnection.h"
+#include "platform/db/Recordset.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Scope.h"
 #include "tests/db/SqlitePaths.h"
@@ -66,6 +67,30 @@ namespace {
 
 // Long enough that a connection given up here can only mean the cancel did not end the call.
 constexpr std::chrono::minutes kHangBound{2};
+
+// The library's own reading of a link that names the driver by its library file, which needs
+// no look-up in the driver manager, still finds the library set up first.
+TEST(EmbeddedDirectLink, ReadsWithoutMemoryStatisticsWhenTheDriverIsNamedByItsLibrary)
+{
+    ASSERT_EQ(sqlite3_memory_used(), 0) << "SQLite was used before the test began";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string file = dir.path().toStdString() + "/embedded.db";
+    rtl::WriteStringToFile(file, "");
+    TADOConnection conn(nullptr);
+    conn.SetLoginPrompt(false);
+    conn.SetConnectionString(MakeOdbcInitString("DRIVER=libsqlite3odbc.so;Database=" + file));
+    conn.Open();
+    conn.Execute("CREATE TABLE t (id INTEGER)");
+    conn.Execute("INSERT INTO t VALUES (1)");
+    TADOQuery query(nullptr);
+    query.SetConnection(&conn);
+    query.SQL()->SetText("SELECT id FROM t");
+    query.Open();
+    EXPECT_EQ(query.FieldByName("id")->AsInteger(), 1);
+    EXPECT_EQ(LastFetchPath(), TFetchPath::Direct);
+    EXPECT_EQ(sqlite3_memory_used(), 0);
+}
 
 // A query slower than its timeout (1 s) on `conn` is interrupted a second past it: it ends
 // with the library's own error, not given up (the grace after the cancel is set long, so a busy

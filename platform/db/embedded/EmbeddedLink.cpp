@@ -179,6 +179,9 @@ void Setting(sqlite3* db, const std::string& sql)
 TEmbeddedLink::TEmbeddedLink(const TEmbeddedTarget& target, const TOdbcTimeouts& timeouts)
     : TLink(timeouts), target_(target)
 {
+    // A string naming the driver by its library reaches here without the driver manager, so
+    // the library may not be set up yet.
+    PrepareEmbeddedDatabase();
 }
 
 void TEmbeddedLink::Connect(const std::string&)
