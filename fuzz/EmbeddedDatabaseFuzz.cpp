@@ -1,4 +1,4 @@
-// Fuzz target of the embedded database read directly (EmbeddedDirect.h): the bytes are an
+// Fuzz target of the embedded database read directly (embedded/EmbeddedLink.h): the bytes are an
 // SQLite file, written where a link names it and opened through the link as a project opens
 // it. Every schema list is read (tables, views, columns, indexes, types), and every
 // table's rows with every field's value and display text, as the pages take them. A hostile

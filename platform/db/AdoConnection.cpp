@@ -163,7 +163,7 @@ bool IsDateTimeType(int sqlType)
 }
 
 // The driver's text for a column, or nullopt for NULL.
-std::optional<std::string> TextCol(TOdbcStatement& st, SQLUSMALLINT col)
+std::optional<std::string> TextCol(TStatement& st, SQLUSMALLINT col)
 {
     std::string s;
     if (!st.GetText(col, s)) return std::nullopt;
@@ -362,12 +362,12 @@ namespace {
 // when it is found lost. A link of the embedded database read directly has no server to lose.
 // A driver that refuses the statement leaves the question open: the answer is then true, and
 // logged.
-bool LinkAnswers(TOdbcLink& link, std::exception_ptr& lost)
+bool LinkAnswers(TLink& link, std::exception_ptr& lost)
 {
-    if (link.Direct() != nullptr) return true;
+    if (!link.HasServer()) return true;
     try {
-        TOdbcStatement probe(link);
-        ExecWhole(probe, "SELECT 1");
+        const std::unique_ptr<TStatement> probe = link.OpenStatement();
+        ExecWhole(*probe, "SELECT 1");
         return true;
     } catch (const EADOError& e) {
         // A server that does not answer in time is not asked again.
@@ -383,7 +383,7 @@ bool LinkAnswers(TOdbcLink& link, std::exception_ptr& lost)
 
 }  // namespace
 
-void TADOConnection::RunStatement(const std::function<void(TOdbcLink&)>& work)
+void TADOConnection::RunStatement(const std::function<void(TLink&)>& work)
 {
     const bool wasOpen = Connected();
     Open();
@@ -394,7 +394,7 @@ void TADOConnection::RunStatement(const std::function<void(TOdbcLink&)>& work)
     // when it fails with the link lost it is not run again, and its message is raised.
     const bool tryFirst = wasOpen && reopenOnUse_;
     const auto foundLost = std::make_shared<std::exception_ptr>();
-    odbc_->Run([work, tryFirst, foundLost](TOdbcLink& link) {
+    odbc_->Run([work, tryFirst, foundLost](TLink& link) {
         if (tryFirst && !LinkAnswers(link, *foundLost)) return;
         work(link);
     });
@@ -413,8 +413,9 @@ long long TADOConnection::Execute(const std::string& sql)
 {
     Open();
     const bool deferred = StepsStatements(odbcString_) && LeadsWithWith(sql);
-    return odbc_->Run([sql, deferred](TOdbcLink& link) {
-        TOdbcStatement st(link);
+    return odbc_->Run([sql, deferred](TLink& link) {
+        const std::unique_ptr<TStatement> statement = link.OpenStatement();
+        TStatement& st = *statement;
         ExecWhole(st, sql);
         if (deferred && st.ColumnCount() == 0) throw EDatabaseError(kNotRunInStepMode);
         return static_cast<long long>(st.RowCount());
@@ -466,7 +467,7 @@ void TADOConnection::OpenSchema(TSchemaInfo schema, const std::vector<TVariant>&
     // A connection closed by its user stays closed; one whose link was lost opens again.
     if (!Connected() && !reopenOnUse_) throw EDatabaseError("Operation is not allowed when the connection is closed.");
     std::unique_ptr<TRecordset> rs;
-    std::unique_ptr<TRecordset> (*read)(TOdbcLink&, const std::vector<TVariant>&) = nullptr;
+    std::unique_ptr<TRecordset> (*read)(TLink&, const std::vector<TVariant>&) = nullptr;
     switch (schema) {
     case siTables: read = SchemaTables; break;
     case siColumns: read = SchemaColumns; break;
@@ -479,14 +480,14 @@ void TADOConnection::OpenSchema(TSchemaInfo schema, const std::vector<TVariant>&
     }
     if (read != nullptr) {
         auto result = std::make_shared<std::unique_ptr<TRecordset>>();
-        RunStatement([result, read, restrictions](TOdbcLink& link) { *result = read(link, restrictions); });
+        RunStatement([result, read, restrictions](TLink& link) { *result = read(link, restrictions); });
         rs = std::move(*result);
     }
     if (!rs) throw EDatabaseError("Schema rowset not supported");
     dataSet->OpenRecordset(std::move(rs));
 }
 
-std::unique_ptr<TRecordset> TADOConnection::SchemaTables(TOdbcLink& link, const std::vector<TVariant>& r)
+std::unique_ptr<TRecordset> TADOConnection::SchemaTables(TLink& link, const std::vector<TVariant>& r)
 {
     auto rs = MakeRowset({Col("TABLE_CATALOG", ftWideString), Col("TABLE_SCHEMA", ftWideString),
                           Col("TABLE_NAME", ftWideString), Col("TABLE_TYPE", ftWideString), Col("TABLE_GUID", ftGuid),
@@ -496,7 +497,8 @@ std::unique_ptr<TRecordset> TADOConnection::SchemaTables(TOdbcLink& link, const 
     const auto schema = Restriction(r, 1);
     const auto table = Restriction(r, 2);
     const auto type = Restriction(r, 3);
-    TOdbcStatement st(link);
+    const std::unique_ptr<TStatement> statement = link.OpenStatement();
+    TStatement& st = *statement;
     st.Tables(catalog, schema, table, type ? std::optional<std::string>("'" + *type + "'") : std::nullopt);
     while (st.Fetch()) {
         const auto cat = TextCol(st, 1);
@@ -514,7 +516,7 @@ std::unique_ptr<TRecordset> TADOConnection::SchemaTables(TOdbcLink& link, const 
     return rs;
 }
 
-std::unique_ptr<TRecordset> TADOConnection::SchemaColumns(TOdbcLink& link, const std::vector<TVariant>& r)
+std::unique_ptr<TRecordset> TADOConnection::SchemaColumns(TLink& link, const std::vector<TVariant>& r)
 {
     auto rs = MakeRowset(
         {Col("TABLE_CATALOG", ftWideString), Col("TABLE_SCHEMA", ftWideString), Col("TABLE_NAME", ftWideString),
@@ -528,7 +530,8 @@ std::unique_ptr<TRecordset> TADOConnection::SchemaColumns(TOdbcLink& link, const
     const auto schema = Restriction(r, 1);
     const auto table = Restriction(r, 2);
     const auto column = Restriction(r, 3);
-    TOdbcStatement st(link);
+    const std::unique_ptr<TStatement> statement = link.OpenStatement();
+    TStatement& st = *statement;
     st.Columns(catalog, schema, table, column);
     int ordinal = 0;
     std::string lastTable;
@@ -571,7 +574,7 @@ std::unique_ptr<TRecordset> TADOConnection::SchemaColumns(TOdbcLink& link, const
     return rs;
 }
 
-std::unique_ptr<TRecordset> TADOConnection::SchemaIndexes(TOdbcLink& link, const std::vector<TVariant>& r)
+std::unique_ptr<TRecordset> TADOConnection::SchemaIndexes(TLink& link, const std::vector<TVariant>& r)
 {
     auto rs = MakeRowset({Col("TABLE_CATALOG", ftWideString), Col("TABLE_SCHEMA", ftWideString),
                           Col("TABLE_NAME", ftWideString), Col("INDEX_NAME", ftWideString), Col("PRIMARY_KEY", ftBoolean),
@@ -585,7 +588,8 @@ std::unique_ptr<TRecordset> TADOConnection::SchemaIndexes(TOdbcLink& link, const
 
     std::vector<std::pair<std::int64_t, std::string>> keyColumns;
     {
-        TOdbcStatement st(link);
+        const std::unique_ptr<TStatement> statement = link.OpenStatement();
+        TStatement& st = *statement;
         st.PrimaryKeys(catalog, schema, *table);
         while (st.Fetch()) keyColumns.emplace_back(st.IntOf(5).value_or(0), st.TextOf(4));
     }
@@ -598,7 +602,8 @@ std::unique_ptr<TRecordset> TADOConnection::SchemaIndexes(TOdbcLink& link, const
         TVariant collation;
     };
     std::vector<Row> rows;
-    TOdbcStatement st(link);
+    const std::unique_ptr<TStatement> statement = link.OpenStatement();
+    TStatement& st = *statement;
     st.Statistics(catalog, schema, *table);
     while (st.Fetch()) {
         Row row;
@@ -640,7 +645,7 @@ std::unique_ptr<TRecordset> TADOConnection::SchemaIndexes(TOdbcLink& link, const
     return rs;
 }
 
-std::unique_ptr<TRecordset> TADOConnection::SchemaProviderTypes(TOdbcLink& link, const std::vector<TVariant>& r)
+std::unique_ptr<TRecordset> TADOConnection::SchemaProviderTypes(TLink& link, const std::vector<TVariant>& r)
 {
     auto rs = MakeRowset(
         {Col("TYPE_NAME", ftWideString), Col("DATA_TYPE", ftWord), Col("COLUMN_SIZE", ftInteger),
@@ -654,7 +659,8 @@ std::unique_ptr<TRecordset> TADOConnection::SchemaProviderTypes(TOdbcLink& link,
     const std::int64_t wantType = byType ? r[0].AsInt64() : 0;
     const bool byBest = r.size() > 1 && !r[1].IsNull();
     const bool wantBest = byBest && r[1].AsBoolean();
-    TOdbcStatement st(link);
+    const std::unique_ptr<TStatement> statement = link.OpenStatement();
+    TStatement& st = *statement;
     st.TypeInfo();
     std::vector<int> seen;
     while (st.Fetch()) {

@@ -61,7 +61,7 @@ namespace db {
 class TADOConnection;
 class TCustomADODataSet;
 class TOdbcConnection;
-class TOdbcLink;
+class TLink;
 class TADODataSet;
 
 enum TConnectOption { coConnectUnspecified, coAsyncConnect };
@@ -125,7 +125,7 @@ public:
     // the user none the wiser: the work had not started. Work that started is never run
     // again: its statement may have run on the server, so a link lost under it (or a
     // statement that did not answer in time) raises the error.
-    void RunStatement(const std::function<void(TOdbcLink&)>& work);
+    void RunStatement(const std::function<void(TLink&)>& work);
 
     // Fills `dataSet` (closed first) with a schema rowset and opens it.
     void OpenSchema(TSchemaInfo schema, const std::vector<TVariant>& restrictions, TADODataSet* dataSet);
@@ -161,10 +161,10 @@ private:
     void UnregisterDataSet(TCustomADODataSet* dataSet);
     void DoConnect(std::string userId, std::string password, bool credentialsGiven);
     // Read on the connection's worker (TOdbcConnection::Run): they touch nothing of the object.
-    static std::unique_ptr<TRecordset> SchemaTables(TOdbcLink& link, const std::vector<TVariant>& r);
-    static std::unique_ptr<TRecordset> SchemaColumns(TOdbcLink& link, const std::vector<TVariant>& r);
-    static std::unique_ptr<TRecordset> SchemaIndexes(TOdbcLink& link, const std::vector<TVariant>& r);
-    static std::unique_ptr<TRecordset> SchemaProviderTypes(TOdbcLink& link, const std::vector<TVariant>& r);
+    static std::unique_ptr<TRecordset> SchemaTables(TLink& link, const std::vector<TVariant>& r);
+    static std::unique_ptr<TRecordset> SchemaColumns(TLink& link, const std::vector<TVariant>& r);
+    static std::unique_ptr<TRecordset> SchemaIndexes(TLink& link, const std::vector<TVariant>& r);
+    static std::unique_ptr<TRecordset> SchemaProviderTypes(TLink& link, const std::vector<TVariant>& r);
     std::unique_ptr<TRecordset> SchemaLiterals();
 
     std::string connectionString_;

@@ -131,8 +131,8 @@ std::unique_ptr<TRecordset> TCustomADODataSet::Execute()
     const std::string sql = CommandText();
     if (rtl::Trim(sql).empty()) DatabaseError("CommandText does not return a result set", this);
     auto result = std::make_shared<std::unique_ptr<TRecordset>>();
-    connection_->RunStatement([result, sql, inputs = CommandInputs(), enableBCD = enableBCD_](TOdbcLink& link) {
-        auto statement = std::make_unique<TOdbcStatement>(link);
+    connection_->RunStatement([result, sql, inputs = CommandInputs(), enableBCD = enableBCD_](TLink& link) {
+        auto statement = link.OpenStatement();
         statement->BindInputs(inputs);
         ExecForRows(*statement, sql);
         *result = OpenRecordset(std::move(statement), enableBCD, kRowsPerRead);
@@ -163,7 +163,7 @@ struct TCustomADODataSet::TReadAhead {
 namespace {
 
 // Reads the result's rows up to `until` into `more`; false when the result has ended.
-bool ReadOnLink(TOdbcLink& link, TRowReader& reader, TRowStore& more, std::size_t until)
+bool ReadOnLink(TLink& link, TRowReader& reader, TRowStore& more, std::size_t until)
 {
     // A connection opened again since the statement ran has no cursor of it.
     if (&link != &ReaderLink(reader))
@@ -190,7 +190,7 @@ void TCustomADODataSet::ReadRows(std::size_t until) const
             if (connection_ == nullptr || !connection_->Connected())
                 DatabaseError("The connection is closed: the rest of the rows cannot be read", this);
             left = connection_->OdbcConnection().Run(
-                [reader, more, until](TOdbcLink& link) { return ReadOnLink(link, *reader, *more, until); });
+                [reader, more, until](TLink& link) { return ReadOnLink(link, *reader, *more, until); });
         } catch (...) {
             rs.reader.reset();
             cut_ = std::current_exception();
@@ -219,7 +219,7 @@ void TCustomADODataSet::StartReadAhead() const
     ahead->until = until;
     ahead->spareLeft = ahead->more->SpareBytes() > partBytes ? ahead->more->SpareBytes() - partBytes : 0;
     std::shared_ptr<TRowReader> reader = rs.reader;
-    const bool started = connection_->OdbcConnection().Start([ahead, reader, until](TOdbcLink& link) {
+    const bool started = connection_->OdbcConnection().Start([ahead, reader, until](TLink& link) {
         try {
             ahead->left = ReadOnLink(link, *reader, *ahead->more, until);
         } catch (...) {
@@ -273,7 +273,7 @@ void TCustomADODataSet::StopReading() noexcept
     if (connection_ == nullptr || !connection_->Connected()) return;
     try {
         // Freeing the statement may wait on the server: the worker frees it, watched.
-        connection_->OdbcConnection().Run([reader = std::move(reader)](TOdbcLink&) mutable { reader.reset(); });
+        connection_->OdbcConnection().Run([reader = std::move(reader)](TLink&) mutable { reader.reset(); });
     } catch (...) {
         rtl::LogCurrentException("TCustomADODataSet: freeing the statement of the rows left unread");
     }
@@ -313,8 +313,9 @@ void TCustomADODataSet::InternalInitFieldDefs()
         const std::string sql = DescribeText();
         if (rtl::Trim(sql).empty()) DatabaseError("CommandText does not return a result set", this);
         connection_->Open();
-        columns = connection_->OdbcConnection().Run([sql, inputs = CommandInputs(), enableBCD = enableBCD_](TOdbcLink& link) {
-            TOdbcStatement statement(link);
+        columns = connection_->OdbcConnection().Run([sql, inputs = CommandInputs(), enableBCD = enableBCD_](TLink& link) {
+            const std::unique_ptr<TStatement> owned = link.OpenStatement();
+            TStatement& statement = *owned;
             statement.BindInputs(inputs);
             statement.Prepare(sql);
             return DescribeColumns(statement, enableBCD);

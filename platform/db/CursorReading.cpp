@@ -13,36 +13,40 @@ namespace {
 // while connected, it holds for the statements run after it.
 constexpr SQLINTEGER kDeclareFetchAttribute = 65539;
 
-void SetDeclareFetch(TOdbcLink& link, bool on) noexcept
+// Only a driver's link has the attribute (ReadsThroughCursor asks first).
+void SetDeclareFetch(TLink& link, bool on) noexcept
 {
-    SQLSetConnectAttr(link.Handle(), kDeclareFetchAttribute, reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(on ? 1 : 0)),
+    auto* driver = dynamic_cast<TOdbcLink*>(&link);
+    if (driver == nullptr) return;
+    SQLSetConnectAttr(driver->Handle(), kDeclareFetchAttribute, reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(on ? 1 : 0)),
                       SQL_IS_INTEGER);
 }
 
 }  // namespace
 
-bool IsPostgresDriver(TOdbcLink& link)
+bool IsPostgresDriver(TLink& link)
 {
     return rtl::Pos("PSQLODBC", rtl::UpperCase(link.InfoText(SQL_DRIVER_NAME))) == 1;
 }
 
-bool IsSqliteDriver(const TOdbcLink& link)
+bool IsSqliteDriver(const TLink& link)
 {
     return rtl::Pos("SQLITE3ODBC", rtl::UpperCase(link.InfoText(SQL_DRIVER_NAME))) == 1;
 }
 
-bool ReadsThroughCursor(TOdbcLink& link)
+bool ReadsThroughCursor(TLink& link)
 {
     // Attributes past 65535 belong to each driver: only this driver's own are asked.
-    if (!IsPostgresDriver(link)) return false;
+    auto* driver = dynamic_cast<TOdbcLink*>(&link);
+    if (driver == nullptr || !IsPostgresDriver(link)) return false;
     SQLINTEGER value = 0;
-    return SQL_SUCCEEDED(SQLGetConnectAttr(link.Handle(), kDeclareFetchAttribute, &value, SQL_IS_INTEGER, nullptr)) &&
+    return SQL_SUCCEEDED(SQLGetConnectAttr(driver->Handle(), kDeclareFetchAttribute, &value, SQL_IS_INTEGER, nullptr)) &&
            value != 0;
 }
 
-void ExecWhole(TOdbcStatement& statement, const std::string& sql)
+void ExecWhole(TStatement& statement, const std::string& sql)
 {
-    TOdbcLink& link = statement.Connection();
+    TLink& link = statement.Connection();
     if (!ReadsThroughCursor(link)) {
         statement.ExecDirect(sql);
         return;
@@ -52,7 +56,7 @@ void ExecWhole(TOdbcStatement& statement, const std::string& sql)
     statement.ExecDirect(sql);
 }
 
-void ExecForRows(TOdbcStatement& statement, const std::string& sql)
+void ExecForRows(TStatement& statement, const std::string& sql)
 {
     try {
         statement.ExecDirect(sql);

@@ -17,22 +17,22 @@
 
 namespace db {
 
-class TOdbcLink;
-class TOdbcStatement;
+class TLink;
+class TStatement;
 
 // Whether `link` speaks through the PostgreSQL driver (by the name the driver gives itself).
-bool IsPostgresDriver(TOdbcLink& link);
+bool IsPostgresDriver(TLink& link);
 // Whether `link` speaks through the SQLite3 ODBC driver (by the name the driver gives itself),
 // which holds every value as a text and converts it when asked for another type.
-bool IsSqliteDriver(const TOdbcLink& link);
+bool IsSqliteDriver(const TLink& link);
 
 // Whether statements on `link` are read through the PostgreSQL driver's cursor.
-bool ReadsThroughCursor(TOdbcLink& link);
+bool ReadsThroughCursor(TLink& link);
 
 // Runs a statement whose rows are read as they are wanted.
-void ExecForRows(TOdbcStatement& statement, const std::string& sql);
+void ExecForRows(TStatement& statement, const std::string& sql);
 
 // Runs a statement with its whole result read at once (a statement run for its effect).
-void ExecWhole(TOdbcStatement& statement, const std::string& sql);
+void ExecWhole(TStatement& statement, const std::string& sql);
 
 }  // namespace db

@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 #include <strings.h>
 
+#include <mutex>
+
 #include "platform/rtl/Log.h"
 
 namespace db {
@@ -34,7 +36,7 @@ int Authorize(void*, int action, const char*, const char* function, const char*,
 // The automatic extension: runs inside every open of the library, on the opening thread.
 int OnOpen(sqlite3* connection, const char**, const sqlite3_api_routines*)
 {
-    sqlite3_set_authorizer(connection, &Authorize, nullptr);
+    RefuseReachingPastTheDatabase(connection);
     TEmbeddedOpen::Opening(connection);
     return SQLITE_OK;
 }
@@ -43,14 +45,29 @@ int OnOpen(sqlite3* connection, const char**, const sqlite3_api_routines*)
 
 void PrepareEmbeddedDatabase() noexcept
 {
-    // Both are refused (SQLITE_MISUSE) once the library is in use: it then keeps its lock per
-    // connection and its statistics, and is only slower.
-    if (sqlite3_config(SQLITE_CONFIG_MULTITHREAD) != SQLITE_OK || sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) != SQLITE_OK)
-        rtl::LogLine("The embedded database's library was in use before it could be set up", "it keeps its settings");
-    // Registering starts the library, so it comes after the settings.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Both are refused (SQLITE_MISUSE) once the library is in use: it then keeps its lock
+        // per connection and its statistics, and is only slower.
+        if (sqlite3_config(SQLITE_CONFIG_MULTITHREAD) != SQLITE_OK ||
+            sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) != SQLITE_OK)
+            rtl::LogLine("The embedded database's library was in use before it could be set up",
+                         "it keeps its settings");
+        // Registering starts the library, so it comes after the settings.
+        FollowEmbeddedConnections();
+    });
+}
+
+void FollowEmbeddedConnections() noexcept
+{
     if (sqlite3_auto_extension(reinterpret_cast<void (*)()>(&OnOpen)) != SQLITE_OK)
         rtl::LogLine("The embedded database's connections cannot be followed",
                      "a slow call is cancelled by its driver, and its driver's SQL may load libraries");
+}
+
+void RefuseReachingPastTheDatabase(void* connection) noexcept
+{
+    sqlite3_set_authorizer(static_cast<sqlite3*>(connection), &Authorize, nullptr);
 }
 
 void TEmbeddedConnection::Interrupt() const noexcept

@@ -2,6 +2,10 @@
 // The embedded database's library (SQLite), which its ODBC driver loads into this process, set
 // up for the way this layer calls drivers.
 //
+// The embedded database's own backend (embedded/EmbeddedLink.h) opens its connections through
+// the same library and depends on no registration here: it interrupts the connection it opened
+// itself, and puts the refusal below on it itself (RefuseReachingPastTheDatabase).
+//
 // Every call into a driver runs on a worker thread, one call at a time per connection
 // (TOdbcConnection), so the library's own lock around every call on a connection only costs:
 // two atomic operations per value read, more than a quarter of a read's time once the process
@@ -24,10 +28,19 @@
 
 namespace db {
 
-// Sets the library up and registers the extension; once per process, before the first
-// connection (OdbcEnvironment calls it). A library already in use keeps its settings (it
-// refuses them then) and still has its connections handed over.
+// Sets the library up and registers the extension, on the first call in the process; later
+// calls do nothing. Called before the first connection: by OdbcEnvironment, and by the
+// embedded link, which may open the library before any driver is looked up. A library already
+// in use keeps its settings (it refuses them then) and still has its connections handed over.
 void PrepareEmbeddedDatabase() noexcept;
+// Registers the extension (PrepareEmbeddedDatabase does); again after the library's list of
+// them was emptied (sqlite3_reset_auto_extension). Registering it twice keeps one.
+void FollowEmbeddedConnections() noexcept;
+
+// Refuses on `connection` (a sqlite3*) the statements that call a function reaching past the
+// database ("not authorized" when they are compiled); the extension does it on every
+// connection the library opens.
+void RefuseReachingPastTheDatabase(void* connection) noexcept;
 
 // A connection of the embedded database, as the library knows it; empty for any other.
 class TEmbeddedConnection {

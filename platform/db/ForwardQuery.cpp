@@ -17,7 +17,7 @@ namespace db {
 // the query when a call into the driver is given up). The link is kept so that the statement's
 // connection handle stays while the statement does.
 struct TForwardQuery::TCursor {
-    std::shared_ptr<TOdbcLink> link;
+    std::shared_ptr<TLink> link;
     // Its columns, the rows of the step gone through, and while rows are left the reader
     // holding the statement.
     std::unique_ptr<TRecordset> result;
@@ -58,8 +58,9 @@ std::string CountStatement(const std::string& sql)
 long long CountOn(TADOConnection& connection, const std::string& sql)
 {
     auto n = std::make_shared<std::int64_t>(0);
-    connection.RunStatement([n, count = CountStatement(sql)](TOdbcLink& link) {
-        TOdbcStatement statement(link);
+    connection.RunStatement([n, count = CountStatement(sql)](TLink& link) {
+        const std::unique_ptr<TStatement> owned = link.OpenStatement();
+        TStatement& statement = *owned;
         ExecWhole(statement, count);
         if (!statement.Fetch() || !statement.GetInt64(1, *n)) throw EDatabaseError("The rows could not be counted");
     });
@@ -132,9 +133,9 @@ std::shared_ptr<TForwardQuery::TCursor> TForwardQuery::Execute() const
     const std::string sql = CommandText();
     if (rtl::Trim(sql).empty()) DatabaseError("CommandText does not return a result set", this);
     auto cursor = std::make_shared<TCursor>();
-    connection_->RunStatement([cursor, sql, enableBCD = enableBCD_](TOdbcLink& link) {
+    connection_->RunStatement([cursor, sql, enableBCD = enableBCD_](TLink& link) {
         cursor->link = link.shared_from_this();
-        auto statement = std::make_unique<TOdbcStatement>(link);
+        auto statement = link.OpenStatement();
         ExecForRows(*statement, sql);
         cursor->result = OpenRecordset(std::move(statement), enableBCD, 0);
         cursor->atEnd = cursor->result->reader == nullptr;
@@ -148,7 +149,7 @@ std::shared_ptr<TForwardQuery::TCursor> TForwardQuery::Execute() const
 // Whole fetches only, and no more than `limit` rows. A step of a few fetches: one row per
 // fetch on the SQLGetData path would otherwise cost a call through the connection's thread per
 // row.
-void TForwardQuery::ReadStepRows(TOdbcLink& link, TCursor& cursor, TRowStore& rows, std::size_t limit)
+void TForwardQuery::ReadStepRows(TLink& link, TCursor& cursor, TRowStore& rows, std::size_t limit)
 {
     // The statement lives on the connection it was run on.
     if (&link != cursor.link.get()) throw EDatabaseError("The connection was opened again while the rows were read");
@@ -173,7 +174,7 @@ bool TForwardQuery::ReadStep()
         const std::size_t limit = c.result->rows->RowCount() == 0 && storeFromStart_ ? RowsPerRead / 8 : RowsPerRead;
         c.ahead->Clear();
         connection_->OdbcConnection().Run(
-            [cursor = cursor_, limit](TOdbcLink& link) { ReadStepRows(link, *cursor, *cursor->ahead, limit); });
+            [cursor = cursor_, limit](TLink& link) { ReadStepRows(link, *cursor, *cursor->ahead, limit); });
     }
     if (c.ahead->RowCount() == 0) return false;
     std::swap(c.result->rows, c.ahead);
@@ -190,7 +191,7 @@ void TForwardQuery::StartAhead()
     c.ahead->Clear();
     c.error = nullptr;
     c.aheadMost = RowsPerRead;
-    c.reading = connection_->OdbcConnection().Start([cursor = cursor_](TOdbcLink& link) {
+    c.reading = connection_->OdbcConnection().Start([cursor = cursor_](TLink& link) {
         try {
             // A step at a time, so that it stops soon after the count is in.
             do {
@@ -225,7 +226,7 @@ void TForwardQuery::Release() noexcept
     if (!cursor || connection_ == nullptr || !connection_->Connected()) return;
     try {
         // Closing the cursor may wait on the server: on the connection's thread, watched.
-        connection_->OdbcConnection().Run([cursor = std::move(cursor)](TOdbcLink&) mutable { cursor.reset(); });
+        connection_->OdbcConnection().Run([cursor = std::move(cursor)](TLink&) mutable { cursor.reset(); });
     } catch (const std::exception& e) {
         rtl::LogLine("TForwardQuery: the statement could not be closed", e.what());
     }
@@ -369,7 +370,7 @@ long long TForwardQuery::CountRecords()
 long long TForwardQuery::CountHere()
 {
     std::shared_ptr<TCursor> cursor = Execute();
-    return connection_->OdbcConnection().Run([cursor](TOdbcLink&) {
+    return connection_->OdbcConnection().Run([cursor](TLink&) {
         TRecordset& result = *cursor->result;
         long long n = 0;
         while (result.reader != nullptr) {

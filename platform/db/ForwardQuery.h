@@ -27,7 +27,7 @@
 
 namespace db {
 
-class TOdbcLink;
+class TLink;
 class TRowStore;
 
 class TForwardQuery : public TDataSet {
@@ -99,7 +99,7 @@ private:
     // Counts the rows of a second run of the statement, read and dropped a step at a time.
     long long CountHere();
     // Reads a step's rows into `rows` on the connection's worker.
-    static void ReadStepRows(TOdbcLink& link, TCursor& cursor, TRowStore& rows, std::size_t limit);
+    static void ReadStepRows(TLink& link, TCursor& cursor, TRowStore& rows, std::size_t limit);
     void Release() noexcept;
 
     TADOConnection* connection_ = nullptr;

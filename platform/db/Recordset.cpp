@@ -10,13 +10,12 @@
 #include <optional>
 #include <stdexcept>
 
-#include <sqlite3.h>
 #include <sys/mman.h>
 
 #include "platform/db/CursorReading.h"
 #include "platform/db/DbErrors.h"
-#include "platform/db/EmbeddedDirect.h"
 #include "platform/db/OdbcConnection.h"
+#include "platform/db/embedded/EmbeddedLink.h"
 #include "platform/rtl/Memory.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/SysUtils.h"
@@ -451,7 +450,7 @@ void TRecordset::CreateRows()
 
 // ---- Reading a result ----------------------------------------------------------------------
 
-std::vector<TRecordsetColumn> DescribeColumns(TOdbcStatement& statement, bool enableBCD)
+std::vector<TRecordsetColumn> DescribeColumns(TStatement& statement, bool enableBCD)
 {
     const SQLSMALLINT count = statement.ColumnCount();
     if (count <= 0) throw EDatabaseError("CommandText does not return a result set");
@@ -512,7 +511,7 @@ bool AddSqliteDateTime(const TRecordsetColumn& c, const char* text, TRowStore& r
 
 // A date or time column's value read in its C type into `value`; false: NULL. EConvertError
 // when it lies outside the calendar.
-bool GetDateTime(TOdbcStatement& statement, const TRecordsetColumn& c, SQLUSMALLINT col, double& value)
+bool GetDateTime(TStatement& statement, const TRecordsetColumn& c, SQLUSMALLINT col, double& value)
 {
     if (c.fieldType == ftDate) {
         SQL_DATE_STRUCT d{};
@@ -533,7 +532,7 @@ bool GetDateTime(TOdbcStatement& statement, const TRecordsetColumn& c, SQLUSMALL
 void AddSqliteDateText(const TRecordsetColumn& c, const std::string& text, TRowStore& rows);
 
 // Adds the date or time of column `col` (1-based) of the current row read with SQLGetData.
-void AddDateTimeWithGetData(TOdbcStatement& statement, const TRecordsetColumn& c, SQLUSMALLINT col, TRowStore& rows,
+void AddDateTimeWithGetData(TStatement& statement, const TRecordsetColumn& c, SQLUSMALLINT col, TRowStore& rows,
                             std::string& text, bool sqliteTexts)
 {
     if (sqliteTexts) {
@@ -560,7 +559,7 @@ void AddDateTimeWithGetData(TOdbcStatement& statement, const TRecordsetColumn& c
 
 // Adds one value of the current row read with SQLGetData (column `i`, 0-based). `sqliteTexts`:
 // the driver is the SQLite driver, which holds every value as a text (IsSqliteDriver).
-void AddWithGetData(TOdbcStatement& statement, const TRecordsetColumn& c, std::size_t i, TRowStore& rows,
+void AddWithGetData(TStatement& statement, const TRecordsetColumn& c, std::size_t i, TRowStore& rows,
                     std::string& text, bool sqliteTexts)
 {
     const auto col = static_cast<SQLUSMALLINT>(i + 1);
@@ -664,18 +663,28 @@ struct TBinding {
 // addresses, so the reader stays where it was made.
 class TRowReader {
 public:
-    explicit TRowReader(std::unique_ptr<TOdbcStatement> own) : owned(std::move(own)), statement(*owned) {}
+    // The backend is known once, here: a driver's statement can bind columns, the embedded
+    // database's hands its rows over as the library holds them.
+    explicit TRowReader(std::unique_ptr<TStatement> own)
+        : owned(std::move(own)),
+          statement(*owned),
+          driver(dynamic_cast<TOdbcStatement*>(owned.get())),
+          embedded(dynamic_cast<TEmbeddedStatement*>(owned.get()))
+    {
+    }
     ~TRowReader()
     {
-        if (fetchPath == TFetchPath::Block || fetchPath == TFetchPath::BoundRows) statement.Unbind();
+        if (fetchPath == TFetchPath::Block || fetchPath == TFetchPath::BoundRows) driver->Unbind();
     }
     TRowReader(const TRowReader&) = delete;
     TRowReader& operator=(const TRowReader&) = delete;
 
     // The statement goes before its link does.
-    std::shared_ptr<TOdbcLink> link;
-    std::unique_ptr<TOdbcStatement> owned;
-    TOdbcStatement& statement;
+    std::shared_ptr<TLink> link;
+    std::unique_ptr<TStatement> owned;
+    TStatement& statement;
+    TOdbcStatement* const driver;        // null on the embedded link
+    TEmbeddedStatement* const embedded;  // null on a driver's link
     std::vector<TRecordsetColumn> columns;
     TFetchPath fetchPath = TFetchPath::PerValue;
     std::vector<TBinding> bindings;
@@ -691,7 +700,7 @@ namespace {
 
 bool ReadPerValue(TRowReader& rs, TRowStore& rows, std::size_t until)
 {
-    TOdbcStatement& statement = rs.statement;
+    TStatement& statement = rs.statement;
     std::string& text = rs.text;
     while (rows.RowCount() < until) {
         if (!statement.Fetch()) return false;
@@ -944,7 +953,8 @@ bool BindPlainValuesAsText(TRowReader& rs)
 // bound) when the driver refuses what that needs.
 bool BindColumns(TRowReader& rs)
 {
-    TOdbcStatement& statement = rs.statement;
+    if (rs.driver == nullptr) return false;
+    TOdbcStatement& statement = *rs.driver;
     const std::uint32_t extensions = statement.Connection().InfoUInt32(SQL_GETDATA_EXTENSIONS);
     const bool anyColumn = (extensions & SQL_GD_ANY_COLUMN) != 0;
     std::vector<TBinding>& bindings = rs.bindings;
@@ -1003,7 +1013,7 @@ bool BindColumns(TRowReader& rs)
 
 bool ReadBound(TRowReader& rs, TRowStore& rows, std::size_t until)
 {
-    TOdbcStatement& statement = rs.statement;
+    TOdbcStatement& statement = *rs.driver;
     const std::vector<TBinding>& bindings = rs.bindings;
     const std::vector<int>& bindingOf = rs.bindingOf;
     const std::size_t block = rs.block;
@@ -1074,19 +1084,6 @@ void AddDriverConverted(const TRecordsetColumn& c, const char* text, TRowStore& 
     if (!AddSqliteDateTime(c, text, rows)) rows.AddDateText(text);
 }
 
-// What the driver holds of a value that is no BLOB: an integer as its digits, anything else as
-// SQLite's text of it, as far as its first zero byte. `room` keeps the digits.
-std::string_view DriverText(sqlite3_stmt* row, int i, int type, char (&room)[24])
-{
-    if (type == SQLITE_INTEGER) {
-        const auto [end, error] = std::to_chars(room, room + sizeof room, sqlite3_column_int64(row, i));
-        return std::string_view(room, static_cast<std::size_t>(end - room));
-    }
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(row, i));
-    const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(row, i));
-    return std::string_view(p, p != nullptr ? ::strnlen(p, bytes) : 0);
-}
-
 // Whether the SQLite driver's float for `d` is `d` itself: the driver reads SQLite's text of a
 // float, which has 15 significant digits, so a float that its shortest text writes with 15
 // digits or fewer reads back exactly (any rounding to 15 digits is that text). Others (and
@@ -1117,36 +1114,34 @@ bool FloatReadsBackExactly(double d)
 }
 
 // Adds the value of column `i` (0-based) of the statement's current row.
-void AddDirect(const TEmbeddedStatement& statement, const TRecordsetColumn& c, int i, TRowStore& rows,
+void AddDirect(TEmbeddedStatement& statement, const TRecordsetColumn& c, int i, TRowStore& rows,
                std::string& text)
 {
-    sqlite3_stmt* const row = statement.Row();
-    const int type = sqlite3_column_type(row, i);
-    if (type == SQLITE_NULL) {
+    using TKind = TEmbeddedStatement::TCellKind;
+    const TKind kind = statement.Kind(i);
+    if (kind == TKind::Null) {
         rows.AddNull();
         return;
     }
-    if (type == SQLITE_BLOB) {
+    if (kind == TKind::Blob) {
         // Bytes as they are; any other column reads the driver's X'...' text.
         if (c.storage == TStorage::Bytes) {
-            rows.AddText(std::string_view(static_cast<const char*>(sqlite3_column_blob(row, i)),
-                                          static_cast<std::size_t>(sqlite3_column_bytes(row, i))));
+            rows.AddText(statement.Blob(i));
             return;
         }
-        statement.Text(i + 1, text);
-    } else if (type == SQLITE_INTEGER && c.storage == TStorage::Integer) {
-        rows.AddInteger(sqlite3_column_int64(row, i));
+        statement.GetText(static_cast<SQLUSMALLINT>(i + 1), text);
+    } else if (kind == TKind::Integer && c.storage == TStorage::Integer) {
+        rows.AddInteger(statement.Integer(i));
         return;
-    } else if (type == SQLITE_INTEGER && c.storage == TStorage::Float) {
-        rows.AddFloat(static_cast<double>(sqlite3_column_int64(row, i)));
+    } else if (kind == TKind::Integer && c.storage == TStorage::Float) {
+        rows.AddFloat(static_cast<double>(statement.Integer(i)));
         return;
-    } else if (type == SQLITE_FLOAT && c.storage == TStorage::Float &&
-               FloatReadsBackExactly(sqlite3_column_double(row, i))) {
-        rows.AddFloat(sqlite3_column_double(row, i));
+    } else if (kind == TKind::Float && c.storage == TStorage::Float && FloatReadsBackExactly(statement.Float(i))) {
+        rows.AddFloat(statement.Float(i));
         return;
     } else {
         char room[24];
-        const std::string_view held = DriverText(row, i, type, room);
+        const std::string_view held = statement.DriverText(i, room);
         if (c.storage == TStorage::Text || c.storage == TStorage::Bytes) {
             rows.AddText(held);
             return;
@@ -1174,7 +1169,7 @@ void AddDirect(const TEmbeddedStatement& statement, const TRecordsetColumn& c, i
 
 bool ReadDirect(TRowReader& rs, TRowStore& rows, std::size_t until)
 {
-    TEmbeddedStatement& statement = *rs.statement.Embedded();
+    TEmbeddedStatement& statement = *rs.embedded;
     const int columns = static_cast<int>(rs.columns.size());
     while (rows.RowCount() < until) {
         if (!statement.Fetch()) return false;
@@ -1199,7 +1194,7 @@ std::unique_ptr<TRecordset> StartReading(std::shared_ptr<TRowReader> reader, boo
     rs->columns = DescribeColumns(reader->statement, enableBCD);
     rs->CreateRows();
     reader->columns = rs->columns;
-    if (reader->statement.Embedded() != nullptr) {
+    if (reader->embedded != nullptr) {
         reader->fetchPath = TFetchPath::Direct;
     } else if (reader->sqliteTexts = IsSqliteDriver(reader->statement.Connection());
                !gBoundFetchAllowed || !BindColumns(*reader)) {
@@ -1223,11 +1218,11 @@ bool ReadRows(TRowReader& reader, TRowStore& rows, std::size_t until)
     }
 }
 
-const TOdbcLink& ReaderLink(const TRowReader& reader) noexcept { return reader.statement.Connection(); }
+const TLink& ReaderLink(const TRowReader& reader) noexcept { return reader.statement.Connection(); }
 
 std::size_t ReaderRowsPerFetch(const TRowReader& reader) noexcept { return reader.block; }
 
-std::unique_ptr<TRecordset> OpenRecordset(std::unique_ptr<TOdbcStatement> statement, bool enableBCD,
+std::unique_ptr<TRecordset> OpenRecordset(std::unique_ptr<TStatement> statement, bool enableBCD,
                                           std::size_t firstRows)
 {
     auto reader = std::make_shared<TRowReader>(std::move(statement));

@@ -31,7 +31,7 @@
 // path is chosen once per statement, before the first fetch, from the described columns alone
 // (nothing before the first fetch grows with the row count).
 //
-// A result of the embedded database read directly (EmbeddedDirect.h) takes none of these paths:
+// A result of the embedded database read directly (embedded/EmbeddedLink.h) takes none of these paths:
 // its rows come a step at a time from SQLite's library, and each value is what the SQLite
 // driver's path above gives: integers, floats and texts as the library holds them, and any
 // other value from the text the driver would hold, converted as above (its plain forms here,
@@ -51,8 +51,8 @@
 
 namespace db {
 
-class TOdbcStatement;
-class TOdbcLink;
+class TStatement;
+class TLink;
 struct TOdbcColumn;
 
 // How a column's values are stored.
@@ -78,7 +78,7 @@ enum class TFetchPath : std::uint8_t {
     Block,      // bound columns, many rows per fetch
     BoundRows,  // bound columns, one row per fetch (SQLGetData cannot reach rows of a block)
     PerValue,   // SQLGetData for every value
-    Direct,     // the embedded database's library, a row per step (EmbeddedDirect.h)
+    Direct,     // the embedded database's library, a row per step (embedded/EmbeddedLink.h)
 };
 
 // Lets results be read through bound columns (the default) or forces every statement onto
@@ -190,7 +190,7 @@ struct TRecordset {
 // column is "COLUMN") and reads its first rows: whole fetches until `firstRows` rows are
 // read or the result ends; while rows are left, the result's reader holds the statement. A
 // result without columns raises EDatabaseError "CommandText does not return a result set".
-std::unique_ptr<TRecordset> OpenRecordset(std::unique_ptr<TOdbcStatement> statement, bool enableBCD,
+std::unique_ptr<TRecordset> OpenRecordset(std::unique_ptr<TStatement> statement, bool enableBCD,
                                           std::size_t firstRows);
 // Reads whole fetches into `rows` until it counts `until` rows or the result ends; true while
 // rows are left. Runs on the statement's connection (TOdbcConnection::Run) with `rows` a
@@ -198,8 +198,8 @@ std::unique_ptr<TRecordset> OpenRecordset(std::unique_ptr<TOdbcStatement> statem
 bool ReadRows(TRowReader& reader, TRowStore& rows, std::size_t until);
 // The most rows one fetch of the reader adds.
 std::size_t ReaderRowsPerFetch(const TRowReader& reader) noexcept;
-const TOdbcLink& ReaderLink(const TRowReader& reader) noexcept;
+const TLink& ReaderLink(const TRowReader& reader) noexcept;
 // Only the described columns (no rows read).
-std::vector<TRecordsetColumn> DescribeColumns(TOdbcStatement& statement, bool enableBCD);
+std::vector<TRecordsetColumn> DescribeColumns(TStatement& statement, bool enableBCD);
 
 }  // namespace db

@@ -1,6 +1,6 @@
 #pragma once
 // What the SQLite3 ODBC driver makes of SQLite's statements and results, for the embedded
-// database read through SQLite's own library (EmbeddedDirect.h): both paths give the same
+// database read through SQLite's own library (embedded/EmbeddedLink.h): both paths give the same
 // fields, values, texts and errors. Found by testing the installed driver, and held to it by
 // tests that read the same rows through both (tests/db/EmbeddedDirectTest.cpp).
 //

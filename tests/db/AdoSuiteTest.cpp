@@ -50,7 +50,7 @@ std::string BigTable() { return "gwdb_many_" + std::to_string(getpid()); }
 
 const std::string kTwentyChars = "ЖЖЖЖЖЖЖЖЖЖ😀😀😀😀😀😀😀😀😀😀";
 
-// SQLite read through its own library (EmbeddedDirect.h).
+// SQLite read through its own library (embedded/EmbeddedLink.h).
 struct SQLite {
     static constexpr const char* kName = "SQLite";
     // The link's ODBC string ends so (the driver's own reading: ";DirectRead=0").

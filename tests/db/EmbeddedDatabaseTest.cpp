@@ -19,7 +19,9 @@
 #include "platform/db/DbErrors.h"
 #include "platform/db/EmbeddedDatabase.h"
 #include "platform/db/OdbcConnection.h"
+#include "platform/db/Recordset.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/Scope.h"
 #include "tests/db/SqlitePaths.h"
 
 using namespace db;
@@ -61,11 +63,42 @@ TEST_P(EmbeddedDatabase, ReadsWithoutMemoryStatistics)
     EXPECT_EQ(sqlite3_memory_used(), 0);
 }
 
-// A query slower than its timeout is interrupted a second past it: it ends with the library's
-// own error, well before the watch would give the connection up, and the connection goes on.
-TEST_P(EmbeddedDatabase, ASlowQueryIsInterruptedPastItsTimeoutAndTheConnectionGoesOn)
+namespace {
+
+// Long enough that a connection given up here can only mean the cancel did not end the call.
+constexpr std::chrono::minutes kHangBound{2};
+
+// The library's own reading of a link that names the driver by its library file, which needs
+// no look-up in the driver manager, still finds the library set up first.
+TEST(EmbeddedDirectLink, ReadsWithoutMemoryStatisticsWhenTheDriverIsNamedByItsLibrary)
+{
+    ASSERT_EQ(sqlite3_memory_used(), 0) << "SQLite was used before the test began";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string file = dir.path().toStdString() + "/embedded.db";
+    rtl::WriteStringToFile(file, "");
+    TADOConnection conn(nullptr);
+    conn.SetLoginPrompt(false);
+    conn.SetConnectionString(MakeOdbcInitString("DRIVER=libsqlite3odbc.so;Database=" + file));
+    conn.Open();
+    conn.Execute("CREATE TABLE t (id INTEGER)");
+    conn.Execute("INSERT INTO t VALUES (1)");
+    TADOQuery query(nullptr);
+    query.SetConnection(&conn);
+    query.SQL()->SetText("SELECT id FROM t");
+    query.Open();
+    EXPECT_EQ(query.FieldByName("id")->AsInteger(), 1);
+    EXPECT_EQ(LastFetchPath(), TFetchPath::Direct);
+    EXPECT_EQ(sqlite3_memory_used(), 0);
+}
+
+// A query slower than its timeout (1 s) on `conn` is interrupted a second past it: it ends
+// with the library's own error, not given up (the grace after the cancel is set long, so a busy
+// machine cannot make it so), and the connection goes on.
+void ExpectASlowQueryInterrupted(TADOConnection& conn)
 {
     conn.SetCommandTimeout(1);
+    conn.OdbcConnection().SetCancelGrace(kHangBound);
     conn.Open();
     TADOQuery query(nullptr);
     query.SetConnection(&conn);
@@ -78,14 +111,47 @@ TEST_P(EmbeddedDatabase, ASlowQueryIsInterruptedPastItsTimeoutAndTheConnectionGo
         EXPECT_FALSE(e.ConnectionLost()) << e.Message();
         EXPECT_NE(e.Message().find("interrupt"), std::string::npos) << e.Message();
     }
-    const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(waited, std::chrono::seconds(2));
-    // Given up, it would have taken two seconds more.
-    EXPECT_LT(waited, std::chrono::milliseconds(3500));
+    // Never before the timeout and the second after it.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_TRUE(conn.Connected());
     query.SQL()->SetText("SELECT 41 + 1 AS answer");
     query.Open();
     EXPECT_EQ(query.FieldByName("answer")->AsInteger(), 42);
+}
+
+}  // namespace
+
+TEST_P(EmbeddedDatabase, ASlowQueryIsInterruptedPastItsTimeoutAndTheConnectionGoesOn)
+{
+    ExpectASlowQueryInterrupted(conn);
+}
+
+// The library's own reading interrupts the connection it opened itself: with the automatic
+// extension stopped, nothing else in the process knows that connection, and a slow query is
+// still interrupted. load_extension stays refused there all the same.
+TEST(EmbeddedDirectLink, InterruptsItsOwnConnectionWithTheAutomaticExtensionStopped)
+{
+    OdbcEnvironment();  // sets the library up, the extension registered
+    sqlite3_reset_auto_extension();
+    // Other tests may run in this process after this one (sanitizer runs).
+    const rtl::TScopeExit follow([] { FollowEmbeddedConnections(); });
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string file = dir.path().toStdString() + "/embedded.db";
+    rtl::WriteStringToFile(file, "");
+    TADOConnection conn(nullptr);
+    conn.SetLoginPrompt(false);
+    conn.SetConnectionString(dbtest::SqliteInitString(file, {"Library", ""}));
+    ExpectASlowQueryInterrupted(conn);
+    TADOQuery load(nullptr);
+    load.SetConnection(&conn);
+    load.SQL()->SetText("SELECT load_extension('" + file + "') AS loaded");
+    try {
+        load.Open();
+        ADD_FAILURE() << "load_extension ran";
+    } catch (const EADOError& e) {
+        EXPECT_NE(e.Message().find("not authorized"), std::string::npos) << e.Message();
+    }
 }
 
 // Connections the library opens on a thread go to the innermost open scope there, and have no

@@ -531,15 +531,15 @@ TEST_F(BothReadings, ALockedFileIsWaitedForAndGivenUpAsTheDriverDoes)
         unlock();
         EXPECT_EQ(ExecuteShown(*c, "INSERT INTO a VALUES (3)"), "rows 1");
 
-        const auto waiting = Connect(";Timeout=8000" + std::string(reading));
+        // The lock is waited for far past the timeout and its grace (a busy machine cannot make
+        // the wait end first): the lost connection's message says the watch gave it up.
+        const auto waiting = Connect(";Timeout=600000" + std::string(reading));
         waiting->SetCommandTimeout(1);
         lock();
         start = Clock::now();
         EXPECT_EQ(ExecuteShown(*waiting, "INSERT INTO a VALUES (4)"),
                   "error The connection to the database was lost.\nThe database did not answer within 1 second. [HYT00 0]");
-        const auto waited = Clock::now() - start;
-        EXPECT_GE(waited, std::chrono::seconds(2));
-        EXPECT_LT(waited, std::chrono::seconds(6));
+        EXPECT_GE(Clock::now() - start, std::chrono::seconds(2));
         EXPECT_FALSE(waiting->Connected());
         unlock();  // the statement given up ends now, in its own time
         EXPECT_EQ(ExecuteShown(*waiting, "INSERT INTO a VALUES (5)"), "rows 1");

@@ -1,4 +1,4 @@
-#include "platform/db/EmbeddedDirect.h"
+#include "platform/db/embedded/EmbeddedLink.h"
 
 #include <sqlite3.h>
 
@@ -12,6 +12,7 @@
 
 #include "platform/db/ConnectionString.h"
 #include "platform/db/DbErrors.h"
+#include "platform/db/EmbeddedDatabase.h"
 #include "platform/db/OdbcDiagnostics.h"
 #include "platform/db/OdbcConnection.h"
 #include "platform/rtl/Log.h"
@@ -175,8 +176,18 @@ void Setting(sqlite3* db, const std::string& sql)
 
 }  // namespace
 
-TEmbeddedDirect::TEmbeddedDirect(const TEmbeddedTarget& target) : target_(target)
+TEmbeddedLink::TEmbeddedLink(const TEmbeddedTarget& target, const TOdbcTimeouts& timeouts)
+    : TLink(timeouts), target_(target)
 {
+    // A string naming the driver by its library reaches here without the driver manager, so
+    // the library may not be set up yet.
+    PrepareEmbeddedDatabase();
+}
+
+void TEmbeddedLink::Connect(const std::string&)
+{
+    const TEmbeddedTarget& target = target_;
+    TCall watch(*this, nullptr, LoginTimeout());
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | (target.create ? SQLITE_OPEN_CREATE : 0);
     const int rc = sqlite3_open_v2(target.database.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -184,23 +195,25 @@ TEmbeddedDirect::TEmbeddedDirect(const TEmbeddedTarget& target) : target_(target
         db_ = nullptr;
         RaiseDriverError("connect failed", rc);
     }
+    // Whether or not the library's automatic extension did it already.
+    RefuseReachingPastTheDatabase(db_);
     Setting(db_, "PRAGMA empty_result_callbacks = on;");
     Setting(db_, target.foreignKeys ? "PRAGMA foreign_keys = on;" : "PRAGMA foreign_keys = off;");
-    sqlite3_busy_handler(db_, &TEmbeddedDirect::Busy, this);
+    sqlite3_busy_handler(db_, &TEmbeddedLink::Busy, this);
     Setting(db_, "PRAGMA synchronous = " + target.synchronous + ";");
     if (!target.journalMode.empty()) Setting(db_, "PRAGMA journal_mode = " + target.journalMode + ";");
 }
 
-TEmbeddedDirect::~TEmbeddedDirect()
+TEmbeddedLink::~TEmbeddedLink()
 {
     // Statements still open (a reader given up) keep the connection until they go.
     if (db_ != nullptr) sqlite3_close_v2(db_);
 }
 
-int TEmbeddedDirect::Busy(void* self, int count)
+int TEmbeddedLink::Busy(void* self, int count)
 {
     // Waits for a lock as the driver does, up to its timeout, however the wait is cancelled.
-    auto* d = static_cast<TEmbeddedDirect*>(self);
+    auto* d = static_cast<TEmbeddedLink*>(self);
     const std::int64_t now = NowMicroseconds();
     if (count == 0) d->busySince_ = now;
     const std::int64_t left = std::int64_t{d->target_.busyMilliseconds} * 1000 - (now - d->busySince_);
@@ -209,14 +222,32 @@ int TEmbeddedDirect::Busy(void* self, int count)
     return 1;
 }
 
-std::string TEmbeddedDirect::InfoText(unsigned short infoType) const
+const std::string& TEmbeddedLink::CompletedString() const noexcept
+{
+    static const std::string none;  // no driver completed the string
+    return none;
+}
+
+std::string TEmbeddedLink::InfoText(SQLUSMALLINT infoType) const
 {
     return DriverInfoText(infoType, target_.database).value_or("");
 }
 
-std::uint32_t TEmbeddedDirect::InfoNumber(unsigned short infoType) const
+std::uint32_t TEmbeddedLink::InfoUInt32(SQLUSMALLINT infoType) const { return DriverInfoNumber(infoType).value_or(0); }
+
+std::uint16_t TEmbeddedLink::InfoUInt16(SQLUSMALLINT infoType) const
 {
-    return DriverInfoNumber(infoType).value_or(0);
+    return static_cast<std::uint16_t>(DriverInfoNumber(infoType).value_or(0));
+}
+
+std::unique_ptr<TStatement> TEmbeddedLink::OpenStatement() { return std::make_unique<TEmbeddedStatement>(*this); }
+
+void TEmbeddedLink::Interrupt(void* cancelTarget) noexcept
+{
+    // The target is this link's own connection, as its statements' calls name it. The library's
+    // interrupt is safe from any thread while the connection is open (the link outlives every
+    // call on it), and leaves the statement to the thread that runs it.
+    sqlite3_interrupt(static_cast<sqlite3*>(cancelTarget));
 }
 
 // ---- Statements ------------------------------------------------------------------------------
@@ -235,18 +266,20 @@ struct TEmbeddedStatement::TCatalogue {
     }
 };
 
-TEmbeddedStatement::TEmbeddedStatement(TOdbcLink& link, TEmbeddedDirect& database) : link_(link), database_(database)
-{
-}
+TEmbeddedStatement::TEmbeddedStatement(TEmbeddedLink& link) : link_(link) {}
 
-TEmbeddedStatement::~TEmbeddedStatement() { Reset(); }
+TEmbeddedStatement::~TEmbeddedStatement()
+{
+    TLink::TCall watch(link_, nullptr, link_.QueryTimeout());
+    Reset();
+}
 
 template <class Call>
 auto TEmbeddedStatement::Watched(Call call)
 {
-    if (link_.Abandoned()) TOdbcLink::RaiseNoAnswer(link_.QueryTimeout());
-    // Any token that is no null handle lets the watch cancel the call (through the library).
-    TOdbcLink::TCall watch(link_, reinterpret_cast<SQLHSTMT>(this), link_.QueryTimeout());
+    if (link_.Abandoned()) TLink::RaiseNoAnswer(link_.QueryTimeout());
+    // Cancelled through the link's own connection (TEmbeddedLink::Interrupt).
+    TLink::TCall watch(link_, link_.Handle(), link_.QueryTimeout());
     return call();
 }
 
@@ -262,7 +295,7 @@ void TEmbeddedStatement::Reset() noexcept
 
 void TEmbeddedStatement::RaiseLibraryError(int rc) const
 {
-    sqlite3* db = database_.Handle();
+    sqlite3* db = link_.Handle();
     const int code = sqlite3_errcode(db);
     RaiseDriverError(std::string(sqlite3_errmsg(db)) + " (" + std::to_string(code != SQLITE_OK ? code : rc) + ")",
                      code != SQLITE_OK ? code : rc);
@@ -288,9 +321,9 @@ void TEmbeddedStatement::Compile(const std::string& sql, bool executing)
 void TEmbeddedStatement::PrepareLibrary(const std::string& sql, bool running)
 {
     const char* tail = nullptr;
-    const int rc = Watched([&] { return sqlite3_prepare_v2(database_.Handle(), sql.c_str(), -1, &stmt_, &tail); });
+    const int rc = Watched([&] { return sqlite3_prepare_v2(link_.Handle(), sql.c_str(), -1, &stmt_, &tail); });
     if (rc != SQLITE_OK) {
-        const std::string message = sqlite3_errmsg(database_.Handle());
+        const std::string message = sqlite3_errmsg(link_.Handle());
         Reset();
         RaiseDriverError(message + " (" + std::to_string(rc) + ")", rc);
     }
@@ -335,27 +368,27 @@ void TEmbeddedStatement::ExecDirect(const std::string& sql)
     // Any other statement runs now; the rows of one that answers some are not kept.
     const int rc = Watched([&] { return sqlite3_step(stmt_); });
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-        const std::string message = sqlite3_errmsg(database_.Handle());
-        const int code = sqlite3_errcode(database_.Handle());
+        const std::string message = sqlite3_errmsg(link_.Handle());
+        const int code = sqlite3_errcode(link_.Handle());
         sqlite3_reset(stmt_);
         RaiseDriverError(message + " (" + std::to_string(code) + ")", code);
     }
     sqlite3_reset(stmt_);
-    rowCount_ = DriverCountsNoRows(sql) ? 0 : sqlite3_changes(database_.Handle());
+    rowCount_ = DriverCountsNoRows(sql) ? 0 : sqlite3_changes(link_.Handle());
     done_ = true;
 }
 
 void TEmbeddedStatement::Prepare(const std::string& sql) { Compile(sql, false); }
 
-int TEmbeddedStatement::ColumnCount() const noexcept
+int TEmbeddedStatement::ResultColumns() const noexcept
 {
     if (catalogue_) return catalogue_->columns;
     return stmt_ != nullptr && deferred_ ? sqlite3_column_count(stmt_) : 0;
 }
 
-TOdbcColumn TEmbeddedStatement::Describe(int column) const
+TOdbcColumn TEmbeddedStatement::Describe(SQLUSMALLINT column)
 {
-    if (column < 1 || column > ColumnCount() || catalogue_) RaiseDriverError("invalid column", -1);
+    if (column < 1 || column > ResultColumns() || catalogue_) RaiseDriverError("invalid column", -1);
     const char* declared = sqlite3_column_decltype(stmt_, column - 1);
     const TDriverType type = DriverTypeOf(declared);
     TOdbcColumn c;
@@ -415,6 +448,39 @@ bool TEmbeddedStatement::Text(int column, std::string& text) const
     }
 }
 
+TEmbeddedStatement::TCellKind TEmbeddedStatement::Kind(int column) const noexcept
+{
+    switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_NULL: return TCellKind::Null;
+    case SQLITE_INTEGER: return TCellKind::Integer;
+    case SQLITE_FLOAT: return TCellKind::Float;
+    case SQLITE_BLOB: return TCellKind::Blob;
+    default: return TCellKind::Text;
+    }
+}
+
+std::int64_t TEmbeddedStatement::Integer(int column) const noexcept { return sqlite3_column_int64(stmt_, column); }
+
+double TEmbeddedStatement::Float(int column) const noexcept { return sqlite3_column_double(stmt_, column); }
+
+std::string_view TEmbeddedStatement::Blob(int column) const noexcept
+{
+    // The pointer first: the library sizes the value it converted.
+    const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt_, column));
+    return std::string_view(p, p != nullptr ? static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)) : 0);
+}
+
+std::string_view TEmbeddedStatement::DriverText(int column, char (&room)[24]) const noexcept
+{
+    if (sqlite3_column_type(stmt_, column) == SQLITE_INTEGER) {
+        const auto [end, error] = std::to_chars(room, room + sizeof room, sqlite3_column_int64(stmt_, column));
+        return std::string_view(room, static_cast<std::size_t>(end - room));
+    }
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column));
+    return std::string_view(p, p != nullptr ? ::strnlen(p, bytes) : 0);
+}
+
 bool TEmbeddedStatement::Bytes(int column, std::string& bytes) const
 {
     if (!catalogue_ && sqlite3_column_type(stmt_, column - 1) == SQLITE_BLOB) {
@@ -425,7 +491,7 @@ bool TEmbeddedStatement::Bytes(int column, std::string& bytes) const
     return Text(column, bytes);
 }
 
-bool TEmbeddedStatement::GetInt64(int column, std::int64_t& value) const
+bool TEmbeddedStatement::GetInt64(SQLUSMALLINT column, std::int64_t& value)
 {
     if (!catalogue_ && sqlite3_column_type(stmt_, column - 1) == SQLITE_INTEGER) {
         value = sqlite3_column_int64(stmt_, column - 1);
@@ -438,7 +504,7 @@ bool TEmbeddedStatement::GetInt64(int column, std::int64_t& value) const
     return n.has_value();
 }
 
-bool TEmbeddedStatement::GetDouble(int column, double& value) const
+bool TEmbeddedStatement::GetDouble(SQLUSMALLINT column, double& value)
 {
     std::string text;
     if (!Text(column, text)) return false;
@@ -447,7 +513,7 @@ bool TEmbeddedStatement::GetDouble(int column, double& value) const
     return d.has_value();
 }
 
-bool TEmbeddedStatement::GetBit(int column, bool& value) const
+bool TEmbeddedStatement::GetBit(SQLUSMALLINT column, bool& value)
 {
     std::string text;
     if (!Text(column, text)) return false;
@@ -455,19 +521,19 @@ bool TEmbeddedStatement::GetBit(int column, bool& value) const
     return true;
 }
 
-bool TEmbeddedStatement::GetDate(int column, SQL_DATE_STRUCT& value) const
+bool TEmbeddedStatement::GetDate(SQLUSMALLINT column, SQL_DATE_STRUCT& value)
 {
     std::string text;
     return Text(column, text) && DriverDate(text.c_str(), value);
 }
 
-bool TEmbeddedStatement::GetTime(int column, SQL_TIME_STRUCT& value) const
+bool TEmbeddedStatement::GetTime(SQLUSMALLINT column, SQL_TIME_STRUCT& value)
 {
     std::string text;
     return Text(column, text) && DriverTime(text.c_str(), value);
 }
 
-bool TEmbeddedStatement::GetTimestamp(int column, SQL_TIMESTAMP_STRUCT& value) const
+bool TEmbeddedStatement::GetTimestamp(SQLUSMALLINT column, SQL_TIMESTAMP_STRUCT& value)
 {
     std::string text;
     return Text(column, text) && DriverTimestamp(text.c_str(), EmbeddedToday(), value);
@@ -484,7 +550,7 @@ void TEmbeddedStatement::SetCatalogue(std::unique_ptr<TCatalogue> catalogue)
 std::vector<TDriverRow> TEmbeddedStatement::QueryRows(const char* sql, const std::vector<std::string>& arguments)
 {
     return Watched([&] {
-        sqlite3* db = database_.Handle();
+        sqlite3* db = link_.Handle();
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) RaiseLibraryError(SQLITE_ERROR);
         for (std::size_t i = 0; i < arguments.size(); ++i)
@@ -516,7 +582,13 @@ std::vector<std::string> TEmbeddedStatement::TablesLike(const std::optional<std:
     return names;
 }
 
-void TEmbeddedStatement::Tables(const std::optional<std::string>& table, const std::optional<std::string>& tableTypes)
+void TEmbeddedStatement::Tables(const std::optional<std::string>&, const std::optional<std::string>&,
+                                const std::optional<std::string>& table, const std::optional<std::string>& tableTypes)
+{
+    ListTables(Pattern(link_, table), tableTypes);
+}
+
+void TEmbeddedStatement::ListTables(const std::optional<std::string>& table, const std::optional<std::string>& tableTypes)
 {
     auto result = std::make_unique<TCatalogue>();
     result->columns = 5;
@@ -542,7 +614,13 @@ std::string OrEmpty(const std::optional<std::string>& v) { return v.value_or("")
 
 }  // namespace
 
-void TEmbeddedStatement::Columns(const std::optional<std::string>& table, const std::optional<std::string>& column)
+void TEmbeddedStatement::Columns(const std::optional<std::string>&, const std::optional<std::string>&,
+                                 const std::optional<std::string>& table, const std::optional<std::string>& column)
+{
+    ListColumns(Pattern(link_, table), Pattern(link_, column));
+}
+
+void TEmbeddedStatement::ListColumns(const std::optional<std::string>& table, const std::optional<std::string>& column)
 {
     auto result = std::make_unique<TCatalogue>();
     result->columns = 18;
@@ -564,7 +642,8 @@ void TEmbeddedStatement::Columns(const std::optional<std::string>& table, const 
     SetCatalogue(std::move(result));
 }
 
-void TEmbeddedStatement::Statistics(const std::string& table)
+void TEmbeddedStatement::Statistics(const std::optional<std::string>&, const std::optional<std::string>&,
+                                    const std::string& table)
 {
     auto result = std::make_unique<TCatalogue>();
     result->columns = 13;
@@ -587,7 +666,8 @@ void TEmbeddedStatement::Statistics(const std::string& table)
     SetCatalogue(std::move(result));
 }
 
-void TEmbeddedStatement::PrimaryKeys(const std::string& table)
+void TEmbeddedStatement::PrimaryKeys(const std::optional<std::string>&, const std::optional<std::string>&,
+                                     const std::string& table)
 {
     auto result = std::make_unique<TCatalogue>();
     result->columns = 6;
