@@ -1,19 +1,27 @@
 // The design window's preview as the user sees it: from the click that asks for it to the
-// first data page on the screen, the orders table split 20 records per page with frames, as a
-// new design has it (1,000,000 rows: an index of 50,000 pages). Three kinds of round, each in a
+// page asked for on the screen, the orders table split 20 records per page with frames, as a
+// new design has it (1,000,000 rows: an index of 50,000 pages). Five kinds of round, each in a
 // fresh process on the X server (DISPLAY), alternated:
 //   - fresh: the program's first preview, the Preview tab clicked with the mouse: the web engine
 //     starts with it (its libraries, its profile, its processes), as a user meets it;
 //   - warm: the Refresh button clicked, the browser showing a page already;
-//   - warm over its first 2,000 rows (100 pages): the engine's own floor for the same window.
+//   - warm over its first 2,000 rows (100 pages): the engine's own floor for the same window;
+//   - a page link followed while the rest is written: once Refresh has shown the first page and
+//     the index of every page has loaded (laid out: its links can be clicked), the link to page
+//     30 in the index clicked with the mouse, to that page painted in the data frame; with it,
+//     how long the index of every page took to load, from the Refresh;
+//   - Escape during a Refresh, then Refresh: once Refresh has shown the first page, Escape typed
+//     (the preview cancelled), then Refresh clicked, to the new first page painted.
 // Each is measured twice: the web engine's own first contentful paint of the data frame
-// ("mainFrame"), read in the frame by a script the benchmark gives the browser's page, and the
-// first grab of the screen (every 25 ms from the click, the data frame's part of the window)
-// that shows the page's text; the frameset reported loaded goes with them. Printed: medians,
-// spread and the worst round; the goal (the first data page within 1 s on two quiet processors,
-// 2 s with the machine busy) is judged by the worst round of the later of the two. Run it
-// pinned to two processors (taskset -c 0,1: the engine's processes inherit it) and read the
-// load average it prints.
+// ("mainFrame") showing the page waited for, read in the frame by a script the benchmark gives
+// the browser's page, and the first grab of the screen (every 25 ms from the click, the data
+// frame's part of the window) that shows it; the frameset reported loaded goes with them.
+// Printed: medians, spread and the worst round; each goal (the first data page within 1 s on
+// two quiet processors, 2 s with the machine busy; a page link, and the first page after
+// Escape then Refresh, within 1 s) is judged by the worst round of the later of the two. The
+// window's event loop runs as the program runs it (QTest's waits sleep between its passes,
+// which holds the engine up). Run it pinned to two processors (taskset -c 2,3: the engine's
+// processes inherit it) and read the load average it prints.
 //
 //   bench_preview_paint [rows=1000000] [rounds=5]
 
@@ -28,6 +36,7 @@
 #include <QTimer>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTest>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -73,14 +82,29 @@ namespace {
 const char* const kPaintProbe = R"(
 if (window.top === window) {
   window.addEventListener('message', function (e) {
-    if (typeof e.data === 'string' && e.data.indexOf('gw-painted:') === 0) document.title = e.data;
+    if (typeof e.data !== 'string') return;
+    if (e.data.indexOf('gw-painted:') === 0) document.title = e.data;
+    if (e.data.indexOf('gw-link:') === 0) {
+      var at = e.data.substring(8).split(',');
+      var frame = document.querySelector('frame[name=leftFrame]').getBoundingClientRect();
+      document.title = 'gw-link:' + (frame.left + Number(at[0])).toFixed(0) + ',' + (frame.top + Number(at[1])).toFixed(0);
+    }
   });
 } else if (window.name === 'mainFrame') {
+  var page = location.pathname.split('/').pop();
   new PerformanceObserver(function (list) {
     for (const entry of list.getEntries())
       if (entry.name === 'first-contentful-paint')
-        window.top.postMessage('gw-painted:' + (performance.timeOrigin + entry.startTime).toFixed(1), '*');
+        window.top.postMessage('gw-painted:' + (performance.timeOrigin + entry.startTime).toFixed(1) + ':' + page, '*');
   }).observe({type: 'paint', buffered: true});
+} else if (window.name === 'leftFrame') {
+  window.addEventListener('load', function () {
+    var link = document.querySelector('a[href$="Temp30.html"]');
+    if (!link) return;
+    var r = link.getBoundingClientRect();
+    if (r.bottom > window.innerHeight) return;
+    window.top.postMessage('gw-link:' + (r.left + Math.min(r.width / 2, 20)) + ',' + (r.top + r.height / 2), '*');
+  });
 }
 )";
 
@@ -116,10 +140,34 @@ void Click(QWidget* widget, QPoint at)
     QTest::mouseClick(widget, Qt::LeftButton, {}, at);
 }
 
-// One preview in this process: prints milliseconds from the click to the data frame painted
-// by the engine, to the screen showing it, and to the frameset loaded.
-int RunPreview(const std::string& select, const std::string& db, const std::string& home, bool fresh)
+// Runs the window's event loop as the program does until `done` holds, or Fail()s after two
+// minutes (a hang). QTest's waits sleep between passes of the loop, which would hold up the
+// engine's work on this thread.
+template <typename Done>
+void RunUntil(Done done, const char* what)
 {
+    QElapsedTimer since;
+    since.start();
+    QEventLoop loop;
+    QTimer look;
+    look.setInterval(5);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (done() || since.elapsed() > 120000) loop.quit();
+    });
+    look.start();
+    if (!done()) loop.exec();
+    if (!done()) Fail(std::string(what) + " within 120 s");
+}
+
+enum class Mode { Fresh, Warm, Link, EscapeRefresh };
+
+// One preview in this process: prints milliseconds from the click to the data frame painted
+// by the engine with the page waited for, to the screen showing it, and to the frameset loaded
+// (for a page link, which loads no frameset: from the Refresh before to the index of every
+// page loaded); then 1 when the rest was still being written as the page painted, else 0.
+int RunPreview(const std::string& select, const std::string& db, const std::string& home, Mode mode)
+{
+    const bool fresh = mode == Mode::Fresh;
     setenv("GRIDWEAVER_HOME", home.c_str(), 1);
     ui::qt::PrepareWebBrowser();
     ui::qt::Install();
@@ -159,7 +207,12 @@ int RunPreview(const std::string& select, const std::string& db, const std::stri
         loaded = url;
         if (windowsHandler) windowsHandler(sender, url);
     };
+    // The page waited for, and the engine's time of its first paint, from the probe.
+    std::string awaited = "Temp01.html";
     double paintedAt = 0;
+    double paintedFrom = 0;  // paints before this time are of an earlier page
+    QPoint link;             // the index's link to page 30, in the view, once it has loaded
+    double indexMs = -1;     // from the Refresh to the index of every page loaded
     QWebEngineView* probed = nullptr;
     // The probe goes into the view's page before its first document is made: the load is sent
     // by the click, and the page's document comes later, from the engine's processes.
@@ -175,11 +228,20 @@ int RunPreview(const std::string& select, const std::string& db, const std::stri
         script.setSourceCode(QString::fromUtf8(kPaintProbe));
         view->page()->scripts().insert(script);
         QObject::connect(view, &QWebEngineView::titleChanged, [&](const QString& title) {
-            if (title.startsWith("gw-painted:")) paintedAt = title.mid(11).toDouble();
+            if (title.startsWith("gw-link:")) {
+                const QStringList at = title.mid(8).split(',');
+                if (at.size() == 2) link = QPoint(at[0].toInt(), at[1].toInt());
+            }
+            if (!title.startsWith("gw-painted:")) return;
+            const QStringList parts = title.mid(11).split(':');
+            const double at = parts.value(0).toDouble();
+            if (parts.value(1).toStdString() == awaited && at >= paintedFrom && paintedAt == 0) paintedAt = at;
         });
     };
     QWidget* click = nullptr;
     QPoint at;
+    QWidget* refresh = ui::qt::WidgetOf(*w->C<ui::TButton>("bt_refresh"));
+    const auto clickRefresh = [&] { Click(refresh, refresh->rect().center()); };
     if (fresh) {
         QWidget* tabsWidget = ui::qt::WidgetOf(*previewTabs);
         auto* tabs = tabsWidget->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly);
@@ -189,12 +251,34 @@ int RunPreview(const std::string& select, const std::string& db, const std::stri
     } else {
         // The browser shows a page first, as it does once the Preview tab has shown.
         w->ShowRefreshNotice();
-        if (!QTest::qWaitFor([&] { return !loaded.empty(); }, 60000)) Fail("the browser shows no page");
+        RunUntil([&] { return !loaded.empty(); }, "the browser shows no page");
         probe();
         if (probed == nullptr) Fail("no web engine view");
         QTest::qWait(200);
-        click = ui::qt::WidgetOf(*w->C<ui::TButton>("bt_refresh"));
-        at = click->rect().center();
+        click = refresh;
+        at = refresh->rect().center();
+    }
+    if (mode == Mode::Link || mode == Mode::EscapeRefresh) {
+        // The preview shown, its index of every page loaded: the rest is being written.
+        QElapsedTimer sinceRefresh;
+        sinceRefresh.start();
+        clickRefresh();
+        if (mode == Mode::Link) {
+            RunUntil([&] { return paintedAt != 0 && !link.isNull(); }, "the preview's index did not load");
+            indexMs = static_cast<double>(sinceRefresh.elapsed());
+        } else {
+            // Escape as soon as the first page shows: the rest is being written.
+            RunUntil([&] { return paintedAt != 0; }, "the preview's first page did not show");
+        }
+        if (mode == Mode::Link) {
+            awaited = "Temp30.html";
+            click = probed->focusProxy() != nullptr ? probed->focusProxy() : probed;
+            at = click->mapFrom(probed, link);
+        } else {
+            QTest::keyClick(ui::qt::WidgetOf(*w), Qt::Key_Escape);
+            RunUntil([&] { return !w->ExportRunning(); }, "Escape did not stop the writing");
+        }
+        paintedAt = 0;
     }
     // The data frame's part of the window: right of the index frame, its first rows.
     QWidget* shown = ui::qt::WidgetOf(*browser);
@@ -203,17 +287,28 @@ int RunPreview(const std::string& select, const std::string& db, const std::stri
     QScreen* screen = QGuiApplication::primaryScreen();
     const QImage before = screen->grabWindow(0, region.x(), region.y(), region.width(), region.height()).toImage();
     double onScreenAt = 0;
+    // After Escape the new first page looks as the one shown before: it is on the screen once
+    // the screen has gone blank and shows rows again, or, never blank, once the engine has
+    // painted it.
+    bool blankSeen = false;
     QTimer grabs;
     grabs.setInterval(25);
     QObject::connect(&grabs, &QTimer::timeout, [&] {
         if (onScreenAt != 0) return;
         const QImage now = screen->grabWindow(0, region.x(), region.y(), region.width(), region.height()).toImage();
         const double at = NowEpochMs();
-        if (DarkPixels(now) >= 200 && Differing(now, before) >= 200) onScreenAt = at;
+        const bool rows = DarkPixels(now) >= 200;
+        if (mode == Mode::EscapeRefresh) {
+            blankSeen = blankSeen || !rows;
+            if (rows && (blankSeen || (paintedAt != 0 && at >= paintedAt))) onScreenAt = at;
+            return;
+        }
+        if (rows && Differing(now, before) >= 200) onScreenAt = at;
     });
 
     loaded.clear();
     const double asked = NowEpochMs();
+    paintedFrom = asked;
     QElapsedTimer sinceAsked;
     sinceAsked.start();
     grabs.start();
@@ -221,15 +316,19 @@ int RunPreview(const std::string& select, const std::string& db, const std::stri
     probe();
     if (probed == nullptr) Fail("no web engine view after the click");
     double loadedMs = -1;
+    bool writing = false;
+    const bool framesetLoads = mode != Mode::Link;
     // The window's own event loop runs meanwhile: the rest of the pages are written behind.
-    while (sinceAsked.elapsed() < 120000 && (paintedAt == 0 || onScreenAt == 0 || loadedMs < 0)) {
-        QTest::qWait(5);
-        if (loadedMs < 0 && loaded.find("/Temp/Temp.html") != std::string::npos)
-            loadedMs = static_cast<double>(sinceAsked.elapsed());
-    }
-    if (paintedAt == 0) Fail("the data frame was not painted within 120 s");
-    if (onScreenAt == 0) Fail("the screen did not show the data frame within 120 s");
-    std::printf("%.1f %.1f %.1f\n", paintedAt - asked, onScreenAt - asked, loadedMs);
+    RunUntil(
+        [&] {
+            if (loadedMs < 0 && loaded.find("/Temp/Temp.html") != std::string::npos)
+                loadedMs = static_cast<double>(sinceAsked.elapsed());
+            if (paintedAt != 0 && onScreenAt == 0) writing = w->ExportRunning();
+            return paintedAt != 0 && onScreenAt != 0 && (loadedMs >= 0 || !framesetLoads);
+        },
+        "the data frame was not painted, or the screen did not show it,");
+    std::printf("%.1f %.1f %.1f %d\n", paintedAt - asked, onScreenAt - asked, mode == Mode::Link ? indexMs : loadedMs,
+                writing ? 1 : 0);
     std::fflush(stdout);
     std::_Exit(0);  // the rest of the pages are not waited for
 }
@@ -238,6 +337,7 @@ struct Result {
     double painted = 0;
     double onScreen = 0;
     double loaded = 0;
+    int writing = 0;
 };
 
 void Print(const char* name, const std::vector<double>& v)
@@ -250,8 +350,14 @@ void Print(const char* name, const std::vector<double>& v)
 
 int main(int argc, char** argv)
 {
-    if (argc == 6 && std::strcmp(argv[1], "--child") == 0)
-        return RunPreview(argv[2], argv[3], argv[4], std::strcmp(argv[5], "fresh") == 0);
+    if (argc == 6 && std::strcmp(argv[1], "--child") == 0) {
+        const std::string mode = argv[5];
+        return RunPreview(argv[2], argv[3], argv[4],
+                          mode == "fresh"    ? Mode::Fresh
+                          : mode == "link"   ? Mode::Link
+                          : mode == "escape" ? Mode::EscapeRefresh
+                                             : Mode::Warm);
+    }
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') Fail("needs an X server (DISPLAY)");
     const long long rows = argc > 1 ? std::atoll(argv[1]) : 1000000;
@@ -263,20 +369,25 @@ int main(int argc, char** argv)
     const int pinned = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : -1;
     const double loadBefore = bench::LoadAverage();
     std::printf("processors: %ld, this process may run on %d; load before: %.2f; 20 records per page, frames; one "
-                "warm-up round, then %d rounds, the three kinds alternated, each in a fresh process\n",
+                "warm-up round, then %d rounds, the five kinds alternated, each in a fresh process\n",
                 sysconf(_SC_NPROCESSORS_ONLN), pinned, loadBefore, rounds);
     struct Kind {
         const char* name;
         std::string select;
         const char* mode;
+        double goal;  // ms from the click, quiet and busy alike (0: the engine's floor, no goal)
+        bool busyDoubles;
     };
     const Kind kinds[] = {
-        {"fresh instance, Preview tab, whole table", bench::kOrdersSelect, "fresh"},
-        {"warm, Refresh, whole table", bench::kOrdersSelect, "warm"},
-        {"warm, Refresh, first 2,000 rows", std::string(bench::kOrdersSelect) + " LIMIT 2000", "warm"},
+        {"fresh instance, Preview tab, whole table", bench::kOrdersSelect, "fresh", 1000, true},
+        {"warm, Refresh, whole table", bench::kOrdersSelect, "warm", 1000, true},
+        {"warm, Refresh, first 2,000 rows", std::string(bench::kOrdersSelect) + " LIMIT 2000", "warm", 0, false},
+        {"page link in the index, while writing", bench::kOrdersSelect, "link", 1000, false},
+        {"Escape during a Refresh, then Refresh", bench::kOrdersSelect, "escape", 1000, false},
     };
+    constexpr std::size_t kKinds = std::size(kinds);
     int runs = 0;
-    const auto results = bench::AlternateRounds<Result>(rounds, 3, [&](std::size_t m) {
+    const auto results = bench::AlternateRounds<Result>(rounds, kKinds, [&](std::size_t m) {
         const fs::path home = folder / ("run-" + std::to_string(++runs));
         fs::create_directories(home);
         for (const char* sub : {"ColorSchemes", "LayoutStyles"})
@@ -287,10 +398,10 @@ int main(int argc, char** argv)
             bench::RunChild({"/proc/self/exe", "--child", kinds[m].select, db, home.string(), kinds[m].mode}, {}, true);
         if (!run.Succeeded()) Fail("a preview failed: " + run.output);
         Result r;
-        if (std::sscanf(run.output.c_str(), "%lf %lf %lf", &r.painted, &r.onScreen, &r.loaded) != 3)
+        if (std::sscanf(run.output.c_str(), "%lf %lf %lf %d", &r.painted, &r.onScreen, &r.loaded, &r.writing) != 4)
             Fail("no figures: " + run.output);
-        std::printf("  round: %-40s painted %6.0f  on screen %6.0f  frameset %6.0f ms\n", kinds[m].name, r.painted,
-                    r.onScreen, r.loaded);
+        std::printf("  round: %-40s painted %6.0f  on screen %6.0f  frameset %6.0f ms%s\n", kinds[m].name, r.painted,
+                    r.onScreen, r.loaded, r.writing != 0 ? ", the rest being written" : "");
         std::fflush(stdout);
         fs::remove_all(home);
         return r;
@@ -298,10 +409,11 @@ int main(int argc, char** argv)
     const double loadAfter = bench::LoadAverage();
     // Busy: the load average at least twice the processors the preview may run on.
     const bool busy = std::max(loadBefore, loadAfter) >= 2.0 * pinned;
-    const double goal = busy ? 2000 : 1000;
-    for (std::size_t m = 0; m < 3; ++m) {
+    for (std::size_t m = 0; m < kKinds; ++m) {
         std::vector<double> painted, onScreen, loaded, later;
+        int writing = 0;
         for (const Result& r : results[m]) {
+            writing += r.writing;
             painted.push_back(r.painted);
             onScreen.push_back(r.onScreen);
             loaded.push_back(r.loaded);
@@ -310,11 +422,13 @@ int main(int argc, char** argv)
         std::printf("\n%s: from the click, ms   median  (lowest - highest)\n", kinds[m].name);
         Print("first data page painted by the engine", painted);
         Print("first data page on the screen (grab)", onScreen);
-        Print("frameset reported loaded", loaded);
-        if (m < 2)
-            std::printf("  goal (%s machine): first data page within %.0f ms: median %s, worst round %s\n",
-                        busy ? "busy" : "quiet", goal, bench::Median(later) <= goal ? "met" : "MISSED",
-                        bench::Highest(later) <= goal ? "met" : "MISSED");
+        Print(std::string(kinds[m].mode) == "link" ? "index of every page loaded, from the Refresh" : "frameset reported loaded",
+              loaded);
+        std::printf("  the rest still being written as the page painted: %d of %zu rounds\n", writing, results[m].size());
+        const double goal = kinds[m].goal * (busy && kinds[m].busyDoubles ? 2 : 1);
+        if (goal > 0)
+            std::printf("  goal (%s machine): the page within %.0f ms: median %s, worst round %s\n", busy ? "busy" : "quiet",
+                        goal, bench::Median(later) <= goal ? "met" : "MISSED", bench::Highest(later) <= goal ? "met" : "MISSED");
     }
     std::printf("load after: %.2f\n", loadAfter);
     fs::remove_all(folder);

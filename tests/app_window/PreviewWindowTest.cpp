@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <chrono>
@@ -54,6 +56,29 @@ using Clock = std::chrono::steady_clock;
 
 // A bound that only catches a hang: the busy machine's web engine takes seconds.
 constexpr int kHang = 180000;
+
+// Runs the event loop as the program runs it, until `done` holds (looked at every `every` ms)
+// or `bound` passes. QTest's waits sleep 10 ms between passes of the loop, and the web engine
+// does a page load on this thread in many small steps, each of which then waits for the sleep:
+// a load driven that way took 3-6 s at load 12 where the program's own loop takes 0.1-0.3 s.
+template <typename Done>
+bool RunUntil(Done done, int bound = kHang, int every = 5)
+{
+    if (done()) return true;
+    QEventLoop loop;
+    QTimer look;
+    look.setInterval(every);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (done()) loop.quit();
+    });
+    QTimer hang;
+    hang.setSingleShot(true);
+    QObject::connect(&hang, &QTimer::timeout, &loop, &QEventLoop::quit);
+    look.start();
+    hang.start(bound);
+    loop.exec();
+    return done();
+}
 
 void SaveShot(ui::TControl& control, const std::string& name)
 {
@@ -102,7 +127,7 @@ std::size_t PagesWritten(const fs::path& temp)
 // through its properties (the engine is a module the program loads).
 bool TitleShows(QWidget* view, const std::string& text)
 {
-    return QTest::qWaitFor([&] { return view->property("title").toString().toStdString().find(text) != std::string::npos; },
+    return RunUntil([&] { return view->property("title").toString().toStdString().find(text) != std::string::npos; },
                            kHang);
 }
 
@@ -166,12 +191,13 @@ protected:
     // Waits for the browser to have loaded a page whose address ends in `name`.
     bool Loaded(const std::string& name)
     {
-        return QTest::qWaitFor([&] { return loaded_.ends_with(name); }, kHang);
+        return RunUntil([&] { return loaded_.ends_with(name); }, kHang);
     }
     // The program's loop runs until `pages` data pages are written, or the writing ends.
     bool WrittenAtLeast(std::size_t pages)
     {
-        return QTest::qWaitFor([&] { return PagesWritten(temp_) >= pages || !design_->ExportRunning(); }, kHang);
+        // The folder is read whole each time: looked at less often, it costs the window little.
+        return RunUntil([&] { return PagesWritten(temp_) >= pages || !design_->ExportRunning(); }, kHang, 100);
     }
     QWidget* View()
     {
@@ -239,9 +265,9 @@ TEST_F(PreviewWindow, AMillionRowPreviewBrowsedCancelledAndRefreshed)
     ASSERT_TRUE(gwtest::FocusArrives(focus));
     design_->ExportTimer()->SetEnabled(true);
     ASSERT_TRUE(gwtest::KeyClick(focus, Qt::Key_Escape));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !design_->ExportRunning(); }, kHang));
+    ASSERT_TRUE(RunUntil([&] { return !design_->ExportRunning(); }, kHang));
     EXPECT_EQ(status->Text(), designer::kPreviewCancelled);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rtl::FileExists(Page(50000)); }, kHang)) << "the last page named";
+    ASSERT_TRUE(RunUntil([&] { return rtl::FileExists(Page(50000)); }, kHang, 100)) << "the last page named";
     const std::size_t written = PagesWritten(temp_);
     ASSERT_GE(written, 300u);
     ASSERT_LT(written, 50000u);
@@ -263,7 +289,7 @@ TEST_F(PreviewWindow, AMillionRowPreviewBrowsedCancelledAndRefreshed)
     // The last page written is the page it was.
     browser_->Navigate(Page(static_cast<int>(written)));
     ASSERT_TRUE(Loaded(fs::path(Page(static_cast<int>(written))).filename().string())) << loaded_;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->property("title").toString().startsWith("Preview cancelled"); }, kHang));
+    EXPECT_TRUE(RunUntil([&] { return !view->property("title").toString().startsWith("Preview cancelled"); }, kHang));
     EXPECT_NE(rtl::ReadFileToString(Page(static_cast<int>(written))).find("Customer " + std::to_string(written * 20)),
               std::string::npos);
 
@@ -271,7 +297,7 @@ TEST_F(PreviewWindow, AMillionRowPreviewBrowsedCancelledAndRefreshed)
     QTest::mouseClick(refresh, Qt::LeftButton, {}, refresh->rect().center());
     ASSERT_TRUE(design_->ExportRunning());
     ASSERT_TRUE(gwtest::KeyClick(ui::qt::WidgetOf(*app::FrmMain)->focusWidget(), Qt::Key_Escape));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !design_->ExportRunning(); }, kHang));
+    ASSERT_TRUE(RunUntil([&] { return !design_->ExportRunning(); }, kHang));
     loaded_.clear();
     clicked = Clock::now();
     QTest::mouseClick(refresh, Qt::LeftButton, {}, refresh->rect().center());
