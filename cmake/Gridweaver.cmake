@@ -94,6 +94,33 @@ function(gw_add_library target)
   gw_library_deps(${target} DEPS ${GW_DEPS} PRIVATE_DEPS ${GW_PRIVATE_DEPS})
 endfunction()
 
+# The headers nearly every test source starts with: GoogleTest and the standard library, and for
+# the programs on Qt's test library its widgets and test helpers. Under clang (the instrumented
+# build) reading them is most of a test source's compile time, so each test program reads them
+# once, into a precompiled header of its own (one per program: the programs differ in
+# definitions and Qt modules, which a shared one would have to match); its sources then
+# compile in a third to half the time. gcc's precompiled headers are no gain here: with
+# line tables they are 100-200 MB, and loading (and ccache hashing) one per source costs what
+# it saves. The sources still include what they use.
+set(GW_TEST_PCH_HEADERS <gtest/gtest.h> <algorithm> <filesystem> <functional> <map> <memory>
+    <optional> <string> <vector>)
+set(GW_TEST_QT_PCH_HEADERS <QApplication> <QTemporaryDir> <QTest> <QWidget>)
+
+# gw_test_precompiled_headers(<target> <libs it links...>)
+function(gw_test_precompiled_headers target)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    return()
+  endif()
+  set(headers ${GW_TEST_PCH_HEADERS})
+  if("Qt6::Test" IN_LIST ARGN)
+    list(APPEND headers ${GW_TEST_QT_PCH_HEADERS})
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
+  # clang stamps a precompiled header with its build time, which would make every source that
+  # reads it miss ccache on the next build.
+  target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+endfunction()
+
 # gw_add_test(<target> DIR <folder under tests/> DEPS <libs...>)
 # One GoogleTest executable per tests/ folder; every test is registered with CTest.
 function(gw_add_test target)
@@ -107,6 +134,7 @@ function(gw_add_test target)
   target_compile_definitions(${target} PRIVATE
     GW_SOURCE_DIR="${PROJECT_SOURCE_DIR}" GW_BINARY_DIR="${PROJECT_BINARY_DIR}")
   target_link_libraries(${target} PRIVATE ${GW_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gw_test_precompiled_headers(${target} ${GW_DEPS})
   # Window tests (targets named *_window) share the one X server: they run one at a time, so
   # no window lies over another's screenshot.
   set(lock)

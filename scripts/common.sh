@@ -25,9 +25,15 @@ gw_missing() {
 }
 
 # The CMake arguments that put every compile of a build through ccache, when it is installed.
+# The test programs compile from precompiled headers, which ccache caches only when told that
+# the sources do not depend on the time macros or on definitions the header could change, and
+# not to refuse headers written seconds before (a fresh build writes its precompiled headers
+# just before the sources that read them). The setting goes with the launcher, so a build
+# started by hand hits the cache as the scripts' builds do.
 gw_launcher_args() {
   if command -v ccache >/dev/null 2>&1; then
-    echo "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache"
+    local launcher="env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;ccache"
+    echo "-DCMAKE_CXX_COMPILER_LAUNCHER=$launcher -DCMAKE_C_COMPILER_LAUNCHER=$launcher"
   fi
 }
 
