@@ -15,8 +15,8 @@
 set(gw_main_build_tests
   "^AppWindow[A-Za-z]*\\.(ALargeSavePages|APreview)"
   "^PreviewWindow\\."
-  "^DesignWindow\\.ALargeExportRunsOnInParts"
-  "^DesignWindow\\.APreviewShowsItsFirstPage"
+  "^DesignWindowLargeExport\\."
+  "^DesignWindowPreviewBehind\\."
   "OutputIdentity\\.AMillionAndOneRows"
   "StreamingExport\\.AMillionRowsArePagedAlike"
 )

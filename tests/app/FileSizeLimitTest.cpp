@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -14,6 +15,8 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -50,10 +53,10 @@ TEST(FileSizeLimitTest, AWritePastTheLimitIsAnErrorNotTheEndOfTheProgram)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    const int status = RunFirstStartUnderLimit(home.path().toStdString(), 4096, 60);
+    const int status = RunFirstStartUnderLimit(home.path().toStdString(), 4096, gwtest::kHangMs / 1000);
     ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 127) << "the program could not be started";
     EXPECT_FALSE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "ended by SIGXFSZ";
-    EXPECT_FALSE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "did not end within a minute";
+    EXPECT_FALSE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "did not end within the hang bound";
 }
 
 }  // namespace

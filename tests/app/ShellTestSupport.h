@@ -18,6 +18,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/testing/TestDialogs.h"
+#include "tests/support/Waits.h"
 
 namespace apptest {
 
@@ -69,8 +70,10 @@ protected:
     {
         setenv("PATH", (Path("bin") + (keepSystem ? ":" + oldPath_ : std::string())).c_str(), 1);
     }
-    // What the fake program was called with ("" when it was not called within the time).
-    std::string Called(const std::string& name, int waitMs = 20000) const
+    // What the fake program was called with ("" when it was not called within the time: by
+    // default a hang's; a test that shows it is NOT called gives a short time, which a busy
+    // machine only makes easier to pass).
+    std::string Called(const std::string& name, int waitMs = gwtest::kHangMs) const
     {
         const std::string mark = Path(name + ".called");
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);

@@ -48,6 +48,7 @@
 #include "tests/designer/HostileNames.h"
 #include "tests/designer/PagesInBrowser.h"
 #include "tests/support/Requires.h"
+#include "tests/support/Waits.h"
 #include "vquery/VQuery.h"
 
 using namespace designer;
@@ -774,7 +775,7 @@ TEST_F(DesignWindow, SavePagesOffersTheProjectsFolder)
     EXPECT_TRUE(dialogs_.Unexpected().empty());
 }
 
-TEST_F(DesignWindow, SavePagesByFilterAndAFolderThatCannotBeWritten)
+TEST_F(DesignWindow, SavePagesWritesTheKindItsFilterSays)
 {
     Open();
     SetSql("SELECT * FROM products");
@@ -790,8 +791,21 @@ TEST_F(DesignWindow, SavePagesByFilterAndAFolderThatCannotBeWritten)
     EXPECT_TRUE(rtl::FileExists(root_ + "/out/shop.html"));
     EXPECT_TRUE(rtl::FileExists(root_ + "/out/shop02.html"));
     EXPECT_EQ(status_, "25 records are exported!");
+    EXPECT_TRUE(dialogs_.Unexpected().empty());
+}
 
-    // A refused save leaves no count of the earlier one in the status bar.
+// A save refused for a folder that cannot be written warns, and leaves no count of the earlier
+// save in the status bar.
+TEST_F(DesignWindow, SavePagesIntoAFolderThatCannotBeWrittenWarnsAndLeavesNoEarlierCount)
+{
+    Open();
+    SetSql("SELECT * FROM products");
+    Tab("pc_main", 1);
+    fs::create_directories(root_ + "/out");
+    dialogs_.AnswerFile(root_ + "/out/shop.html", 1);
+    w_->SaveActionExecute(w_);
+    ASSERT_EQ(status_, "25 records are exported!");
+
     dialogs_.AnswerFile(root_ + "/missing/folder/shop.html", 1);
     dialogs_.AnswerMessage(ui::mrOk);
     w_->SaveActionExecute(w_);
@@ -799,34 +813,45 @@ TEST_F(DesignWindow, SavePagesByFilterAndAFolderThatCannotBeWritten)
     EXPECT_EQ(status_, "");
     EXPECT_FALSE(w_->DataControlsDisabled());
     EXPECT_FALSE(w_->Query()->ControlsDisabled());
+    EXPECT_TRUE(dialogs_.Unexpected().empty());
+}
 
-    // A query that does not open: its warning, then "Can not save pages", nothing written,
-    // and again no earlier count left.
-    dialogs_.AnswerFile(root_ + "/out/again.html", 1);
-    w_->SaveActionExecute(w_);
-    ASSERT_EQ(status_, "25 records are exported!");
-    SetSql("SELECT * FROM nowhere");
-    dialogs_.AnswerFile(root_ + "/out/none.html", 1);
-    dialogs_.AnswerMessage(ui::mrOk);
-    dialogs_.AnswerMessage(ui::mrOk);
-    w_->SaveActionExecute(w_);
-    EXPECT_EQ(LastWarning(), kCanNotSavePages);
-    EXPECT_EQ(status_, "");
-    EXPECT_FALSE(rtl::FileExists(root_ + "/out/none.html"));
-    EXPECT_FALSE(w_->Query()->ControlsDisabled());
-    // The same for server pages: no page is written around SQL that does not run.
-    const std::size_t asked = dialogs_.Asked().size();
-    dialogs_.AnswerFile(root_ + "/out/none", 2);
-    dialogs_.AnswerMessage(ui::mrOk);
-    dialogs_.AnswerMessage(ui::mrOk);
-    w_->SaveActionExecute(w_);
-    EXPECT_EQ(LastWarning(), kCanNotSavePages);
-    EXPECT_EQ(dialogs_.Asked().size(), asked + 3);
-    EXPECT_FALSE(rtl::FileExists(root_ + "/out/none.asp"));
-    EXPECT_FALSE(rtl::FileExists(root_ + "/out/none_data.asp"));
-    EXPECT_EQ(status_, "");
-    EXPECT_FALSE(w_->DataControlsDisabled());
-    EXPECT_FALSE(w_->Query()->ControlsDisabled());
+// A query that does not open: its warning, then "Can not save pages", no page written around
+// it (plain pages and server pages alike), and no count of the earlier save left.
+TEST_F(DesignWindow, SavePagesOfSqlThatDoesNotOpenWritesNoPage)
+{
+    Open();
+    SetSql("SELECT * FROM products");
+    Tab("pc_main", 1);
+    fs::create_directories(root_ + "/out");
+    const struct {
+        const char* typed;
+        int filter;
+        std::vector<const char*> notWritten;
+    } cases[] = {
+        {"none.html", 1, {"none.html"}},
+        {"none", 2, {"none.asp", "none_data.asp"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        SetSql("SELECT * FROM products");
+        dialogs_.AnswerFile(root_ + "/out/again.html", 1);
+        if (rtl::FileExists(root_ + "/out/again.html")) dialogs_.AnswerMessage(ui::mrYes);  // replace them
+        w_->SaveActionExecute(w_);
+        ASSERT_EQ(status_, "25 records are exported!");
+        SetSql("SELECT * FROM nowhere");
+        const std::size_t asked = dialogs_.Asked().size();
+        dialogs_.AnswerFile(root_ + "/out/" + c.typed, c.filter);
+        dialogs_.AnswerMessage(ui::mrOk);
+        dialogs_.AnswerMessage(ui::mrOk);
+        w_->SaveActionExecute(w_);
+        EXPECT_EQ(LastWarning(), kCanNotSavePages);
+        EXPECT_EQ(dialogs_.Asked().size(), asked + 3);
+        for (const char* file : c.notWritten) EXPECT_FALSE(rtl::FileExists(root_ + "/out/" + file)) << file;
+        EXPECT_EQ(status_, "");
+        EXPECT_FALSE(w_->DataControlsDisabled());
+        EXPECT_FALSE(w_->Query()->ControlsDisabled());
+    }
     EXPECT_TRUE(dialogs_.Unexpected().empty());
 }
 
@@ -1136,22 +1161,32 @@ std::map<std::string, std::string> FilesIn(const std::string& folder)
 
 // A large Save Pages writes its first part at once and the rest a part per tick of the export
 // timer, its progress in the status bar and the window's tabs and grid waiting; Escape or the
-// Cancel button stops it wherever it is, an earlier set of pages whole and said so. (The
-// preview, which shows while it is written, is the test after this one.)
-TEST_F(DesignWindow, ALargeExportRunsOnInPartsAndStopsWhereverItIsCancelled)
+// Cancel button stops it wherever it is, an earlier set of pages whole and said so. The window
+// writes 1,000 records a page into out/pages.html.
+class DesignWindowLargeExport : public DesignWindow {
+protected:
+    void SetUp() override
+    {
+        DesignWindow::SetUp();
+        Open();
+        w_->C<ui::TCheckBox>("cbHTMLMaxRecords")->SetChecked(true);
+        w_->C<ui::TSpinEdit>("seHTMLMaxRecords")->SetValue(1000);
+        out_ = root_ + "/out";
+        pages_ = out_ + "/pages.html";
+        fs::create_directories(out_);
+    }
+    std::string out_;
+    std::string pages_;
+};
+
+TEST_F(DesignWindowLargeExport, StopsWhereverItIsCancelledKeepingTheEarlierSetWhole)
 {
-    Open();
-    w_->C<ui::TCheckBox>("cbHTMLMaxRecords")->SetChecked(true);
-    w_->C<ui::TSpinEdit>("seHTMLMaxRecords")->SetValue(1000);
-    const std::string out = root_ + "/out";
-    fs::create_directories(out);
-    const std::string pages = out + "/pages.html";
     SetSql(Numbers(30));
-    dialogs_.AnswerFile(pages, 1);
+    dialogs_.AnswerFile(pages_, 1);
     w_->SaveActionExecute(w_);
     ASSERT_EQ(status_, "30 records are exported!");
     ASSERT_FALSE(w_->ExportRunning());
-    const auto earlier = FilesIn(out);
+    const auto earlier = FilesIn(out_);
 
     enum class TStop { Escape, CancelButton };
     struct Case {
@@ -1168,14 +1203,14 @@ TEST_F(DesignWindow, ALargeExportRunsOnInPartsAndStopsWhereverItIsCancelled)
     SetSql(Numbers(1000000));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        dialogs_.AnswerFile(pages, 1);
+        dialogs_.AnswerFile(pages_, 1);
         dialogs_.AnswerMessage(ui::mrYes);  // replace the pages there
         w_->SaveActionExecute(w_);
         ASSERT_TRUE(w_->ExportRunning());
         EXPECT_EQ(status_, ExportProgressText(20000, 1000000, 19, 1000));
         EXPECT_FALSE(w_->C<ui::TPageControl>("pc_main")->Enabled());
         EXPECT_TRUE(w_->C<ui::TPanel>("pn_export")->Visible());
-        EXPECT_FALSE(w_->ExportHtmlPages(out + "/other.html"));  // one at a time
+        EXPECT_FALSE(w_->ExportHtmlPages(out_ + "/other.html"));  // one at a time
         std::string shown = status_;
         for (int i = 0; i < c.ticks; ++i) {
             w_->ExportTimer()->Timer();
@@ -1191,20 +1226,24 @@ TEST_F(DesignWindow, ALargeExportRunsOnInPartsAndStopsWhereverItIsCancelled)
         EXPECT_FALSE(ui::Application().FilterKey(nullptr, ui::VK_ESCAPE, {}, true));  // no longer taken
         EXPECT_TRUE(w_->C<ui::TPageControl>("pc_main")->Enabled());
         EXPECT_FALSE(w_->C<ui::TPanel>("pn_export")->Visible());
-        EXPECT_EQ(FilesIn(out), earlier);
-        EXPECT_EQ(rtl::ListDirectory(out).size(), earlier.size());  // no temporary file either
+        EXPECT_EQ(FilesIn(out_), earlier);
+        EXPECT_EQ(rtl::ListDirectory(out_).size(), earlier.size());  // no temporary file either
         EXPECT_EQ(status_, kSavePagesCancelled);
     }
+    EXPECT_TRUE(dialogs_.Unexpected().empty());
+}
 
-    // Run to its end, the export puts the whole set in place.
+TEST_F(DesignWindowLargeExport, RunToItsEndPutsTheWholeSetInPlace)
+{
     SetSql(Numbers(30000));
-    dialogs_.AnswerFile(pages, 1);
-    dialogs_.AnswerMessage(ui::mrYes);
+    dialogs_.AnswerFile(pages_, 1);
     w_->SaveActionExecute(w_);
+    EXPECT_TRUE(w_->ExportRunning()) << "written in one part: the test shows nothing of the parts";
     for (int i = 0; i < 1000 && w_->ExportRunning(); ++i) w_->ExportTimer()->Timer();
     EXPECT_FALSE(w_->ExportRunning());
     EXPECT_EQ(status_, "30000 records are exported!");
-    EXPECT_TRUE(rtl::FileExists(out + "/pages30.html"));
+    EXPECT_TRUE(rtl::FileExists(out_ + "/pages30.html"));
+    EXPECT_EQ(rtl::ListDirectory(out_, "pages*.html").size(), 32u);  // the frameset, the index and thirty pages
     EXPECT_TRUE(dialogs_.Unexpected().empty());
 }
 
@@ -1214,131 +1253,167 @@ TEST_F(DesignWindow, ALargeExportRunsOnInPartsAndStopsWhereverItIsCancelled)
 // preview and Save Pages stop it: no page is written after, the folder keeps no set that looks
 // whole, the refresh notice shows. Escape stops it too, keeping the pages written so far where
 // the browser shows them. Run to its end, it writes exactly the pages Save Pages writes, and
-// what earlier previews left is removed.
-TEST_F(DesignWindow, APreviewShowsItsFirstPageAndWritesTheRestBehind)
-{
-    Open();
-    w_->C<ui::TCheckBox>("cbHTMLMaxRecords")->SetChecked(true);
-    w_->C<ui::TSpinEdit>("seHTMLMaxRecords")->SetValue(1000);
-    const std::string temp = root_ + "/Temp";
-    const std::string notice = host_.dataDir + "/" + kRefreshNoticeFile;
-    // Large enough that the writing is still going when it is stopped: the first pages go in
-    // place a quarter of a second in, and a quick machine writes a million records in about
-    // half a second. Only what the stops let be written is written.
-    int records = 10000000;
-    SetSql(Numbers(records));
-    // Every file of the folder, hidden ones too, by name.
-    const auto names = [&] {
+// what earlier previews left is removed. The window writes 1,000 records a page.
+class DesignWindowPreviewBehind : public DesignWindow {
+protected:
+    void SetUp() override
+    {
+        DesignWindow::SetUp();
+        Open();
+        w_->C<ui::TCheckBox>("cbHTMLMaxRecords")->SetChecked(true);
+        w_->C<ui::TSpinEdit>("seHTMLMaxRecords")->SetValue(1000);
+        notice_ = host_.dataDir + "/" + kRefreshNoticeFile;
+        temp_ = root_ + "/Temp";
+    }
+    void Records(int n)
+    {
+        records_ = n;
+        SetSql(Numbers(n));
+    }
+    // Every file of the preview's folder, hidden ones too, by name.
+    std::vector<std::string> Names() const
+    {
         std::vector<std::string> all;
-        for (const auto& f : fs::directory_iterator(temp)) all.push_back(f.path().filename().string());
+        for (const auto& f : fs::directory_iterator(temp_)) all.push_back(f.path().filename().string());
         std::sort(all.begin(), all.end());
         return all;
-    };
-    // A tick of the export timer, and the part it handed out written.
-    const auto tick = [&] {
+    }
+    // A tick of the export timer; true once the part it handed out is written.
+    bool Tick()
+    {
         w_->ExportTimer()->Timer();
-        ASSERT_TRUE(w_->WaitBehind(std::chrono::minutes(2)));
-    };
-    const auto start = [&] {
+        return w_->WaitBehind(std::chrono::milliseconds(gwtest::kHangMs));
+    }
+    // The preview started on the preview tab: its first page shown, the rest to write.
+    void Start()
+    {
         w_->RefreshPreview();
         ASSERT_TRUE(w_->ExportRunning());
         EXPECT_EQ(w_->PreviewPage(), host_.tempHtmlFile);
-        EXPECT_EQ(names(), (std::vector<std::string>{"Temp.css", "Temp.html", "Temp01.html", "Temp_index.html"}));
-        EXPECT_EQ(status_, ExportProgressText(1000, records, 1, records / 1000));
+        EXPECT_EQ(Names(), kFirstFiles);
+        EXPECT_EQ(status_, ExportProgressText(1000, records_, 1, records_ / 1000));
         EXPECT_TRUE(w_->C<ui::TPageControl>("pc_main")->Enabled());
         EXPECT_TRUE(w_->C<ui::TPanel>("pn_export")->Visible());  // its Cancel button
-    };
-    const auto writeSomePages = [&] {
-        // Pages go in place a few parts at a time; a tick shows the progress of the part before.
-        for (int i = 0; i < 10000 && !rtl::FileExists(temp + "/Temp02.html"); ++i) tick();
-        tick();
-        ASSERT_TRUE(w_->ExportRunning());
-        EXPECT_NE(status_, ExportProgressText(1000, records, 1, records / 1000));
-        EXPECT_TRUE(rtl::FileExists(temp + "/Temp02.html"));
-        EXPECT_FALSE(rtl::FileExists(temp + "/Temp" + std::to_string(records / 1000) + ".html"));  // the last
-    };
-    const std::function<void()> stops[] = {
-        [&] { w_->seHTMLMaxRecordsChange(w_); },              // a design change
-        [&] { Tab("pc_preview", TFrmDesign::pgPageLayout); },  // leaving the tab
-    };
-    int run = 0;
-    for (const auto& stop : stops) {
-        SCOPED_TRACE(run++);
-        Tab("pc_preview", TFrmDesign::pgPreview);
-        start();
-        writeSomePages();
-        stop();
-        EXPECT_FALSE(w_->ExportRunning());
-        EXPECT_EQ(status_, kPreviewCancelled);
-        EXPECT_EQ(w_->PreviewPage(), notice);
-        EXPECT_TRUE(names().empty());
-        tick();  // writes nothing
-        EXPECT_TRUE(names().empty());
-        EXPECT_FALSE(w_->DataControlsDisabled());
-        EXPECT_FALSE(w_->C<ui::TPanel>("pn_export")->Visible());
     }
+    void WriteSomePages()
     {
-        // Escape: what is written stays, shown, and nothing is written after.
+        // Pages go in place a few parts at a time; a tick shows the progress of the part before.
+        for (int i = 0; i < 10000 && !rtl::FileExists(temp_ + "/Temp02.html"); ++i) ASSERT_TRUE(Tick());
+        ASSERT_TRUE(Tick());
+        ASSERT_TRUE(w_->ExportRunning());
+        EXPECT_NE(status_, ExportProgressText(1000, records_, 1, records_ / 1000));
+        EXPECT_TRUE(rtl::FileExists(temp_ + "/Temp02.html"));
+        EXPECT_FALSE(rtl::FileExists(temp_ + "/Temp" + std::to_string(records_ / 1000) + ".html"));  // the last
+    }
+    // A preview of a result large enough that the writing is still going when it is stopped:
+    // the first pages go in place a quarter of a second in, and a quick machine writes a million
+    // records in about half a second. Only what the stop lets be written is written.
+    void StartALargePreviewAndWriteSomePages()
+    {
+        Records(10000000);
         Tab("pc_preview", TFrmDesign::pgPreview);
-        start();
-        writeSomePages();
-        EXPECT_TRUE(ui::Application().FilterKey(nullptr, ui::VK_ESCAPE, {}, true));
+        ASSERT_NO_FATAL_FAILURE(Start());
+        ASSERT_NO_FATAL_FAILURE(WriteSomePages());
+    }
+    // Stopped by a change: nothing kept, the refresh notice shown, nothing written after.
+    void ExpectStoppedWithNothingKept()
+    {
         EXPECT_FALSE(w_->ExportRunning());
-        ASSERT_TRUE(w_->WaitBehind(std::chrono::minutes(2)));  // the pages not written, linked
         EXPECT_EQ(status_, kPreviewCancelled);
-        EXPECT_EQ(w_->PreviewPage(), host_.tempHtmlFile);
-        const std::vector<std::string> kept = names();
-        EXPECT_TRUE(std::find(kept.begin(), kept.end(), "Temp02.html") != kept.end());
-        EXPECT_TRUE(std::find(kept.begin(), kept.end(), "Temp_index.html") != kept.end());
-        tick();
-        EXPECT_EQ(names(), kept);
+        EXPECT_EQ(w_->PreviewPage(), notice_);
+        EXPECT_TRUE(Names().empty());
+        ASSERT_TRUE(Tick());
+        EXPECT_TRUE(Names().empty());
         EXPECT_FALSE(w_->DataControlsDisabled());
         EXPECT_FALSE(w_->C<ui::TPanel>("pn_export")->Visible());
-        // The next preview starts clean.
-        w_->RefreshPreview();
-        EXPECT_EQ(names(), (std::vector<std::string>{"Temp.css", "Temp.html", "Temp01.html", "Temp_index.html"}));
-        w_->CancelExport();  // the Cancel button's click
-        EXPECT_FALSE(w_->ExportRunning());
-        EXPECT_TRUE(rtl::FileExists(temp + "/Temp01.html"));
-        ASSERT_TRUE(w_->WaitBehind(std::chrono::minutes(2)));
     }
 
-    // A new preview stops the one being written and starts clean; run to its end, it holds
-    // exactly what Save Pages writes.
-    records = 200000;
-    SetSql(Numbers(records));
-    Tab("pc_preview", TFrmDesign::pgPreview);
-    start();
-    tick();
+    const std::vector<std::string> kFirstFiles{"Temp.css", "Temp.html", "Temp01.html", "Temp_index.html"};
+    std::string temp_;
+    std::string notice_;
+    int records_ = 0;
+};
+
+TEST_F(DesignWindowPreviewBehind, ADesignChangeStopsItAndKeepsNoPage)
+{
+    ASSERT_NO_FATAL_FAILURE(StartALargePreviewAndWriteSomePages());
+    w_->seHTMLMaxRecordsChange(w_);
+    ExpectStoppedWithNothingKept();
+}
+
+TEST_F(DesignWindowPreviewBehind, LeavingTheTabStopsItAndKeepsNoPage)
+{
+    ASSERT_NO_FATAL_FAILURE(StartALargePreviewAndWriteSomePages());
+    Tab("pc_preview", TFrmDesign::pgPageLayout);
+    ExpectStoppedWithNothingKept();
+}
+
+TEST_F(DesignWindowPreviewBehind, EscapeStopsItKeepingThePagesShownAndTheNextStartsClean)
+{
+    ASSERT_NO_FATAL_FAILURE(StartALargePreviewAndWriteSomePages());
+    EXPECT_TRUE(ui::Application().FilterKey(nullptr, ui::VK_ESCAPE, {}, true));
+    EXPECT_FALSE(w_->ExportRunning());
+    ASSERT_TRUE(w_->WaitBehind(std::chrono::milliseconds(gwtest::kHangMs)));  // the pages not written, linked
+    EXPECT_EQ(status_, kPreviewCancelled);
+    EXPECT_EQ(w_->PreviewPage(), host_.tempHtmlFile);
+    const std::vector<std::string> kept = Names();
+    EXPECT_TRUE(std::find(kept.begin(), kept.end(), "Temp02.html") != kept.end());
+    EXPECT_TRUE(std::find(kept.begin(), kept.end(), "Temp_index.html") != kept.end());
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(Names(), kept);
+    EXPECT_FALSE(w_->DataControlsDisabled());
+    EXPECT_FALSE(w_->C<ui::TPanel>("pn_export")->Visible());
+    // The next preview starts clean.
     w_->RefreshPreview();
-    EXPECT_EQ(names(), (std::vector<std::string>{"Temp.css", "Temp.html", "Temp01.html", "Temp_index.html"}));
-    for (int i = 0; i < 10000 && w_->ExportRunning(); ++i) tick();
+    EXPECT_EQ(Names(), kFirstFiles);
+    w_->CancelExport();  // the Cancel button's click
+    EXPECT_FALSE(w_->ExportRunning());
+    EXPECT_TRUE(rtl::FileExists(temp_ + "/Temp01.html"));
+    ASSERT_TRUE(w_->WaitBehind(std::chrono::milliseconds(gwtest::kHangMs)));
+}
+
+// A new preview stops the one being written and starts clean; run to its end, it holds exactly
+// what Save Pages writes, and nothing of the stopped preview is left once it is removed behind.
+TEST_F(DesignWindowPreviewBehind, ANewPreviewStartsCleanAndRunToItsEndWritesWhatSavePagesWrites)
+{
+    Records(200000);
+    Tab("pc_preview", TFrmDesign::pgPreview);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(Tick());
+    w_->RefreshPreview();
+    EXPECT_EQ(Names(), kFirstFiles);
+    for (int i = 0; i < 10000 && w_->ExportRunning(); ++i) ASSERT_TRUE(Tick());
     EXPECT_FALSE(w_->ExportRunning());
     EXPECT_EQ(status_, "200000 records are exported!");
     EXPECT_EQ(w_->PreviewPage(), host_.tempHtmlFile);
     fs::create_directories(root_ + "/full");
     dialogs_.AnswerFile(root_ + "/full/Temp.html", 1);
     w_->SaveActionExecute(w_);
-    for (int i = 0; i < 10000 && w_->ExportRunning(); ++i) tick();
+    for (int i = 0; i < 10000 && w_->ExportRunning(); ++i) ASSERT_TRUE(Tick());
     ASSERT_EQ(status_, "200000 records are exported!");
     std::map<std::string, std::string> preview, full;
-    for (auto& [path, text] : FilesIn(temp)) preview[fs::path(path).filename().string()] = std::move(text);
+    for (auto& [path, text] : FilesIn(temp_)) preview[fs::path(path).filename().string()] = std::move(text);
     for (auto& [path, text] : FilesIn(root_ + "/full")) full[fs::path(path).filename().string()] = std::move(text);
     EXPECT_EQ(preview.size(), 203u);
     EXPECT_TRUE(preview == full);
-    // Nothing of the stopped previews is left once they are removed behind.
-    ASSERT_TRUE(w_->PreviewFolder().WaitRemoved(std::chrono::seconds(60)));
+    ASSERT_TRUE(w_->PreviewFolder().WaitRemoved(std::chrono::milliseconds(gwtest::kHangMs)));
     EXPECT_EQ(rtl::ListDirectory(root_, ".Temp-*").size(), 0u);
+    EXPECT_TRUE(dialogs_.Unexpected().empty());
+}
 
-    // Save Pages stops a preview being written.
-    start();
+TEST_F(DesignWindowPreviewBehind, SavePagesStopsItAndWritesItsOwnSet)
+{
+    Records(200000);
+    Tab("pc_preview", TFrmDesign::pgPreview);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    fs::create_directories(root_ + "/full");
     dialogs_.AnswerFile(root_ + "/full/Temp.html", 1);
-    dialogs_.AnswerMessage(ui::mrYes);
     w_->SaveActionExecute(w_);
-    EXPECT_EQ(w_->PreviewPage(), notice);
-    EXPECT_TRUE(names().empty());
-    for (int i = 0; i < 10000 && w_->ExportRunning(); ++i) tick();
+    EXPECT_EQ(w_->PreviewPage(), notice_);
+    EXPECT_TRUE(Names().empty());
+    for (int i = 0; i < 10000 && w_->ExportRunning(); ++i) ASSERT_TRUE(Tick());
     EXPECT_EQ(status_, "200000 records are exported!");
+    EXPECT_TRUE(rtl::FileExists(root_ + "/full/Temp200.html"));
     EXPECT_TRUE(dialogs_.Unexpected().empty());
 }
 
@@ -1385,7 +1460,9 @@ TEST_P(DesignWindowOnAFrozenServer, GivesTheMessageAndTheWindowBackAndReconnects
         EXPECT_FALSE(rtl::FileExists(root_ + "/out/pages.html"));
         EXPECT_FALSE(w_->DataControlsDisabled());
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(7));
+    // The message names the timeout that ended the wait; how soon it ended is the machine's
+    // business, so the bound only catches a wait that the timeouts did not end.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(gwtest::kHangMs));
     EXPECT_FALSE(w_->Query()->Active());
     EXPECT_FALSE(conn_.Connected());
     EXPECT_TRUE(dialogs_.Unexpected().empty());

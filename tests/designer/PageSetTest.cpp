@@ -31,6 +31,7 @@
 #include "tests/db/MemDataSet.h"
 #include "tests/rtl/FailingSaves.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/Waits.h"
 
 using namespace designer;
 namespace fs = std::filesystem;
@@ -338,24 +339,30 @@ TEST_F(PageSet, AnExportKilledWhileWritingLeavesTheEarlierSet)
 
     settings.title = "Later";
     Rows(400);
+    // Halfway through the set the export says so and waits there for the kill: the files
+    // before it written, the one it is in begun.
+    const fs::path halfway = root / "halfway";
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         try {
-            // Each record takes a while, so the kill comes in the middle of the set.
-            Export([] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            int records = 0;
+            Export([&] {
+                if (++records == 200) {
+                    rtl::WriteStringToFile(halfway.string(), "200\n");
+                    for (;;) ::pause();
+                }
                 return std::string("<b>record</b>");
             });
         } catch (...) {
         }
         ::_exit(0);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (rtl::ListDirectory(out.string()) == earlierNames && std::chrono::steady_clock::now() < deadline)
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::milliseconds(gwtest::kHangMs);
+    while (!rtl::FileExists(halfway.string()) && std::chrono::steady_clock::now() < bound)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    // A few more records' worth, so that the first files are well begun.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(rtl::FileExists(halfway.string())) << "the export did not reach its middle";
+    EXPECT_NE(rtl::ListDirectory(out.string()), earlierNames) << "nothing begun beside the earlier set";
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);

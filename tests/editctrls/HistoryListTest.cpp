@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <string>
 
@@ -256,8 +257,9 @@ TEST_F(HistoryListTest, LoadingKeepsOrderAndAddsOnlyWhatTheListLacks)
 }
 
 // A history of 40,000 entries (with repeats) loads into the combo's list, saves and loads
-// back in a moment in both stores; loads and saves used to take minutes. The bound is
-// generous for slow machines and sanitizers.
+// back in a moment in both stores; loads and saves used to take minutes. The bound is in
+// processor time, which a machine busy with other work does not lengthen, and is generous
+// for the sanitizers.
 TEST_F(HistoryListTest, ALargeHistoryLoadsAndSavesInLinearTime)
 {
     constexpr int kEntries = 40000;
@@ -275,7 +277,7 @@ TEST_F(HistoryListTest, ALargeHistoryLoadsAndSavesInLinearTime)
         reg.WriteBinaryData("Recent", binary.data(), static_cast<int>(binary.size()));
     }
     for (TgkStorageType type : {stIniFile, stRegistry}) {
-        const auto start = std::chrono::steady_clock::now();
+        const std::clock_t start = std::clock();
         TgkHistoryList h;
         h.SetStorageType(type);
         h.SetSection("Recent");
@@ -294,7 +296,7 @@ TEST_F(HistoryListTest, ALargeHistoryLoadsAndSavesInLinearTime)
         EXPECT_EQ(back.Items().Count(), kEntries - 1) << type;
         EXPECT_EQ(back.Items().Strings(kEntries - 2), "entry 0") << type;
         EXPECT_EQ(back.Items().Strings(0), "entry 2") << type << ": the oldest dropped";
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << type;
+        EXPECT_LT(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, 30.0) << type << ": processor seconds";
     }
 }
 

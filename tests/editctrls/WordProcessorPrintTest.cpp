@@ -180,18 +180,21 @@ TEST_F(WordProcessorPrint, EscapeStopsAHangingOfficeAndWhatItStarted)
     // Pressed once the office has started its child: the window takes it during the wait.
     QWidget* widget = ui::qt::WidgetOf(*edit);
     std::thread presser([&] {
-        for (int i = 0; i < 1000 && office.ChildPid() <= 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::milliseconds(gwtest::kHangMs);
+        while (office.ChildPid() <= 0 && std::chrono::steady_clock::now() < bound)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         QCoreApplication::postEvent(widget, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     });
     const auto started = std::chrono::steady_clock::now();
     EXPECT_THROW(edit->PrintWithWordProcessor(""), rtl::EAbort);
     presser.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30)) << "not stopped";
+    // Escape ends the wait with the abort above; the office's own timeout would end it with an
+    // error instead. The bound catches only a wait that nothing ended.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(gwtest::kHangMs)) << "not stopped";
     ASSERT_TRUE(office.Ran());
     const int child = office.ChildPid();
     ASSERT_GT(child, 0);
-    for (int i = 0; i < 100 && gwtest::TStandInOffice::Runs(child); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_FALSE(gwtest::TStandInOffice::Runs(child)) << "the office's child outlived it";
+    EXPECT_TRUE(gwtest::TStandInOffice::Ends(child)) << "the office's child outlived it";
     EXPECT_TRUE(LeftInTemp().empty());
 }
 

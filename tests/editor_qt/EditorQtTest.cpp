@@ -142,8 +142,8 @@ TEST_F(EditorQtTest, ARightClickShowsTheAssignedMenuElseTheDefaultOne)
     QTest::mouseClick(viewport, Qt::RightButton, {}, QPoint(20, 8));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !captions.empty(); }, gwtest::kHangMs));
     EXPECT_EQ(captions.size(), 6u);
-    QTest::qWait(50);
-    EXPECT_EQ(first->SelText(), "pick me");
+    // The menu's command runs once the menu has closed.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first->SelText() == "pick me"; }, gwtest::kHangMs)) << first->SelText();
 
     // An assigned menu instead of the default one.
     auto* own = new TPopupMenu(form.get());

@@ -84,7 +84,7 @@ TEST(EditorWindowTest, WrappedSqlWithASelectionAndBothScrollBars)
     memo->SetFocus();
     QWidget* window = ui::qt::WidgetOf(form);
     ASSERT_TRUE(gwtest::FocusArrives(ui::qt::WidgetOf(*memo)));
-    QTest::qWait(300);
+    ASSERT_TRUE(gwtest::Drawn(window));
     EXPECT_TRUE(memo->ScrollBarVisible(ui::sbVertical));
     EXPECT_TRUE(memo->ScrollBarVisible(ui::sbHorizontal));
     EXPECT_GT(memo->LineCount(), memo->ParagraphCount());  // the long lines wrapped
@@ -126,8 +126,7 @@ TEST(EditorWindowTest, AHighlightedKeywordShowsTheHighlightColours)
     memo->SetSelStart(0);
     form.Show();
     QWidget* window = ui::qt::WidgetOf(form);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, gwtest::kHangMs));
-    QTest::qWait(300);
+    ASSERT_TRUE(gwtest::Drawn(window));
 
     // "WHERE" is drawn on the highlight background, mostly: its red letters cover the rest;
     // the blank before it (the style code between them has no width) stays white.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -97,8 +99,10 @@ TEST(PictureValidator, PictureAndIsValidGiveOneAnswer)
 }
 
 // Masks whose nested or huge counts used to run every pass, each taking nothing: a check
-// costs what the mask and the text are long, so each case takes microseconds (the bound is
-// generous for slow machines and sanitizers).
+// costs what the mask and the text are long, so each case takes microseconds of processor time
+// (every pass run takes seconds for the hundred million, and for ever for the nested counts).
+// The bound is the thread's processor time, which a machine busy with other work does not
+// lengthen, and is generous for the sanitizers.
 TEST(PictureValidator, HostileRepetitionsAreCheckedInBoundedTime)
 {
     std::string deep;
@@ -118,8 +122,14 @@ TEST(PictureValidator, HostileRepetitionsAreCheckedInBoundedTime)
         {deep + "[x]z", "z", prComplete},
         {deep + "{*#}z", "12z", prComplete},
     };
+    // The processor time this thread has used.
+    const auto used = [] {
+        timespec t{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+    };
     for (const Hostile& c : cases) {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = used();
         TgkPictureValidator v(c.picture, true);
         ASSERT_EQ(v.Status(), 0) << c.picture;
         std::string input = c.input;
@@ -127,8 +137,8 @@ TEST(PictureValidator, HostileRepetitionsAreCheckedInBoundedTime)
         input = c.input;
         v.Picture(input, true);
         v.IsValid(c.input);
-        const auto took = std::chrono::steady_clock::now() - start;
-        ASSERT_LT(took, std::chrono::seconds(5)) << c.picture << " / " << c.input;
+        const auto took = used() - start;
+        ASSERT_LT(took, std::chrono::seconds(5)) << "processor time for " << c.picture << " / " << c.input;
     }
 }
 

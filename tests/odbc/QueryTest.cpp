@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "platform/rtl/StringList.h"
 #include "platform/ui/Bitmap.h"
 #include "tests/support/Requires.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -547,8 +549,10 @@ TEST_P(QueryTest, ADroppedConnectionRaisesTheDriversMessageAndTheNextOpenStartsA
     odbctest::UsePostgres(killer, *odbctest::PostgresPort());
     killer.Connect();
     ASSERT_EQ(odbctest::ExecRaw(killer, "SELECT pg_terminate_backend(" + std::to_string(pid) + ")"), SQL_SUCCESS);
-    // Wait until the server has really let the backend go.
-    for (int i = 0; i < 100; ++i) {
+    // Wait until the server has really let the backend go (its own process, as slow to end as
+    // the machine makes it: only a hang ends the wait).
+    for (const auto bound = std::chrono::steady_clock::now() + std::chrono::milliseconds(gwtest::kHangMs);
+         std::chrono::steady_clock::now() < bound;) {
         TdbCustomQuery alive(nullptr);
         alive.SetDatabase(&killer);
         SetSql(alive, "SELECT count(*) FROM pg_stat_activity WHERE pid = " + std::to_string(pid));

@@ -1,5 +1,6 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Process.h"
+#include "tests/support/Waits.h"
 
 #include <QTemporaryDir>
 
@@ -16,10 +17,11 @@
 
 namespace {
 
-// Waits for a detached program to leave its mark (it runs on its own, so give it time).
+// Waits for a detached program to leave its mark (it runs on its own, as slowly as the machine
+// lets it: only a hang ends the wait empty).
 std::string WaitForFile(const std::string& path)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(gwtest::kHangMs);
     while (std::chrono::steady_clock::now() < deadline) {
         if (rtl::FileExists(path)) {
             const std::string text = rtl::ReadFileToString(path);

@@ -195,7 +195,9 @@ TEST_F(WordProcessorTest, AnOfficeThatHangsOrFloodsIsEndedWithWhatItStartedAndIt
                 return e.Message();
             }
         });
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
+        // Ended by the office's end or the timeout, as the message says, not by the flood's end
+        // nor a wait on a pipe the child holds open: only a hang reaches the bound.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(gwtest::kHangMs));
         EXPECT_NE(said.find("The word processor " + office.Path("bin/soffice")), std::string::npos) << said;
         EXPECT_NE(said.find(c.said), std::string::npos) << said;
         EXPECT_LE(said.size(), 400 + std::size_t{2048}) << "the message holds the output's tail only";
@@ -204,9 +206,7 @@ TEST_F(WordProcessorTest, AnOfficeThatHangsOrFloodsIsEndedWithWhatItStartedAndIt
         }
         const int child = office.ChildPid();
         ASSERT_GT(child, 0) << "the office started no child";
-        for (int i = 0; i < 100 && gwtest::TStandInOffice::Runs(child); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_FALSE(gwtest::TStandInOffice::Runs(child)) << "the office's child outlived it";
+        EXPECT_TRUE(gwtest::TStandInOffice::Ends(child)) << "the office's child outlived it";
         EXPECT_TRUE(rtl::ListDirectory(office.TempFolder(), "gw-office-*").empty()) << "the profile goes";
     }
 }

@@ -13,14 +13,17 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/rtl/Files.h"
+#include "tests/support/Waits.h"
 
 namespace gwtest {
 
@@ -122,6 +125,14 @@ public:
         if (!std::getline(stat, line)) return false;
         const std::size_t close = line.rfind(')');
         return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+    }
+    // Waits until the process `pid` no longer runs; false when it still runs after the hang
+    // bound. (A process killed goes once the kernel gets to it, which a busy machine delays.)
+    static bool Ends(int pid)
+    {
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangMs);
+        while (Runs(pid) && std::chrono::steady_clock::now() < bound) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return !Runs(pid);
     }
     // Forgets what the last run recorded.
     void Clear() const

@@ -139,8 +139,32 @@ inline void PaintPending()
         if (top->isVisible()) QCoreApplication::sendPostedEvents(top, QEvent::UpdateRequest);
 }
 
-// Waits until `window` is on screen and the server has drawn it (`settleMs`), paints what
-// still waits, saves its picture and hands it back. A window inside another (an MDI child) is
+// Paints what waits, then waits until the server has answered everything asked of it so far (a
+// round trip: what it sent before the answer, an expose or a configure, is read and handled
+// first), and paints what that left waiting. What a test then reads on the screen is what it
+// set, however late the process got the processor.
+inline void PaintAndSync()
+{
+    for (int round = 0; round < 2; ++round) {
+        PaintPending();
+        QGuiApplication::sync();
+        QCoreApplication::processEvents();
+    }
+    PaintPending();
+}
+
+// Waits until `window` is on screen and drawn as PaintAndSync draws it. False when the window
+// never shows.
+inline bool Drawn(QWidget* window)
+{
+    if (window == nullptr || !QTest::qWaitForWindowExposed(window, kHangMs)) return false;
+    PaintAndSync();
+    return true;
+}
+
+// Waits until `window` is on screen, lets `settleMs` pass for what other processes draw into it
+// (a web page's renderer) or do to it (a window manager), paints what still waits once the
+// server has answered (PaintAndSync), saves its picture and hands it back. A window inside another (an MDI child) is
 // taken from its top-level window.
 inline TShot ShootWindow(QWidget* window, const std::string& area, const std::string& name, int settleMs = 200)
 {
@@ -149,7 +173,7 @@ inline TShot ShootWindow(QWidget* window, const std::string& area, const std::st
         return {};
     }
     QTest::qWait(settleMs);
-    PaintPending();
+    PaintAndSync();
     // Asking for an inner window's own native window would make it one, which the top-level
     // then no longer draws.
     QWidget* top = window->window();
@@ -175,7 +199,7 @@ inline std::filesystem::path SaveWindowShot(QWidget* window, const std::string& 
 inline TShot ShootArea(const QRect& area, const std::string& where, const std::string& name, int settleMs = 200)
 {
     QTest::qWait(settleMs);
-    PaintPending();
+    PaintAndSync();
     const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
     std::filesystem::path file = SaveShot(shot, where, name);
     if (file.empty()) return {};

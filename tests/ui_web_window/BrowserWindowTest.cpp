@@ -76,6 +76,8 @@ protected:
         browser.OnDocumentComplete = nullptr;
     }
 
+    void ExpectTheFirstPageLeavesItsWindowAsItWas(bool mdi);
+
     std::filesystem::path dir_;
     std::filesystem::path page_;
 };
@@ -136,78 +138,88 @@ TEST_F(BrowserWindowTest, WindowsShowWithoutTheGlDriverUntilAPageComes)
     EXPECT_GT(shot.Count(view, QRect(4, 4, 160, 60), rtl::clBlack, 64), 50);
 }
 
-TEST_F(BrowserWindowTest, TheFirstPageShownLeavesItsWindowAsItWas)
+// The first page shown in a window leaves the window where and as it was: the same native
+// window, place and size, maximised or not (`mdi`: a page in a child form of a maximised MDI
+// frame; else a page on a panel shown later).
+void BrowserWindowTest::ExpectTheFirstPageLeavesItsWindowAsItWas(const bool mdi)
 {
     gwtest::TWindowManager manager;
     if (!manager.Present()) GW_MISSING(gwtest::kWindowManager, manager.Why());
-    for (const bool mdi : {false, true}) {
-        SCOPED_TRACE(mdi ? "a page in a child form of a maximised MDI frame" : "a page on a panel shown later");
-        auto window = std::make_unique<TForm>(nullptr);
-        TPanel* page = nullptr;
-        TWebBrowser* browser = nullptr;
-        window->SetCaption("Gridweaver");
-        window->SetBounds(40, 30, 640, 480);
-        if (mdi) {
-            window->SetFormStyle(fsMDIForm);
-            window->SetWindowState(wsMaximized);
-            Application().SetMainForm(window.get());
-        } else {
-            // The browser is on the form from the start, on a page not shown yet (as on a tab).
-            page = new TPanel(window.get());
-            page->SetParent(window.get());
-            page->SetAlign(alClient);
-            page->SetVisible(false);
-            browser = new TWebBrowser(window.get());
-            browser->SetParent(page);
-            browser->SetAlign(alClient);
-        }
-        window->Show();
-        QWidget* w = qt::WidgetOf(*window);
-        ASSERT_NE(w, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w, gwtest::kHangMs));
-        ASSERT_TRUE(gwtest::Framed(w));
-        if (mdi) {
-            // Maximised by the window manager: larger than the size asked for.
-            ASSERT_TRUE(QTest::qWaitFor([&] { return w->isMaximized() && w->width() > 640; }, gwtest::kHangMs));
-        }
-        QTest::qWait(500);  // the window manager's answer to anything else
-        const WId id = w->winId();
-        const QRect place = w->geometry();
-        const bool maximised = w->isMaximized();
-
-        std::unique_ptr<TForm> child;
-        if (mdi) {
-            child = std::make_unique<TForm>(nullptr);
-            child->SetFormStyle(fsMDIChild);
-            child->SetBounds(0, 0, 400, 300);
-            child->SetWindowState(wsMaximized);
-            child->Show();
-            browser = ShowPage(*child);
-        } else {
-            page->SetVisible(true);
-            ShowPage(*browser);
-        }
-        EXPECT_EQ(w->winId(), id);
-        EXPECT_EQ(w->isMaximized(), maximised);
-        EXPECT_EQ(w->geometry(), place);
-        if (mdi) {
-            const gwtest::TShot shot = gwtest::ShootWindow(w, "ui", "MaximisedFrameWithPage");
-            ASSERT_TRUE(shot.Taken());
-            EXPECT_TRUE(w->windowTitle().startsWith("Gridweaver")) << w->windowTitle().toStdString();
-            // The page over the whole child: its white ground at the far corner, its heading's
-            // dark letters at the top left.
-            QWidget* page = qt::WidgetOf(*browser);
-            ASSERT_NE(page, nullptr);
-            EXPECT_TRUE(page->isVisible());
-            EXPECT_GE(page->width(), w->width() / 2);
-            EXPECT_TRUE(gwtest::DrawnAs(shot.At(page, page->rect().bottomRight() - QPoint(30, 30)), rtl::clWhite, 8));
-            EXPECT_GT(shot.Count(page, QRect(4, 4, 160, 60), rtl::clBlack, 64), 50);
-        }
-        child.reset();
-        Application().SetMainForm(nullptr);
-        window.reset();
-        Application().ProcessMessages();
+    auto window = std::make_unique<TForm>(nullptr);
+    TPanel* page = nullptr;
+    TWebBrowser* browser = nullptr;
+    window->SetCaption("Gridweaver");
+    window->SetBounds(40, 30, 640, 480);
+    if (mdi) {
+        window->SetFormStyle(fsMDIForm);
+        window->SetWindowState(wsMaximized);
+        Application().SetMainForm(window.get());
+    } else {
+        // The browser is on the form from the start, on a page not shown yet (as on a tab).
+        page = new TPanel(window.get());
+        page->SetParent(window.get());
+        page->SetAlign(alClient);
+        page->SetVisible(false);
+        browser = new TWebBrowser(window.get());
+        browser->SetParent(page);
+        browser->SetAlign(alClient);
     }
+    window->Show();
+    QWidget* w = qt::WidgetOf(*window);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, gwtest::kHangMs));
+    ASSERT_TRUE(gwtest::Framed(w));
+    if (mdi) {
+        // Maximised by the window manager: larger than the size asked for.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w->isMaximized() && w->width() > 640; }, gwtest::kHangMs));
+    }
+    QTest::qWait(500);  // the window manager's answer to anything else
+    const WId id = w->winId();
+    const QRect place = w->geometry();
+    const bool maximised = w->isMaximized();
+
+    std::unique_ptr<TForm> child;
+    if (mdi) {
+        child = std::make_unique<TForm>(nullptr);
+        child->SetFormStyle(fsMDIChild);
+        child->SetBounds(0, 0, 400, 300);
+        child->SetWindowState(wsMaximized);
+        child->Show();
+        browser = ShowPage(*child);
+    } else {
+        page->SetVisible(true);
+        ShowPage(*browser);
+    }
+    EXPECT_EQ(w->winId(), id);
+    EXPECT_EQ(w->isMaximized(), maximised);
+    EXPECT_EQ(w->geometry(), place);
+    if (mdi) {
+        const gwtest::TShot shot = gwtest::ShootWindow(w, "ui", "MaximisedFrameWithPage");
+        ASSERT_TRUE(shot.Taken());
+        EXPECT_TRUE(w->windowTitle().startsWith("Gridweaver")) << w->windowTitle().toStdString();
+        // The page over the whole child: its white ground at the far corner, its heading's
+        // dark letters at the top left.
+        QWidget* page = qt::WidgetOf(*browser);
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(page->isVisible());
+        EXPECT_GE(page->width(), w->width() / 2);
+        EXPECT_TRUE(gwtest::DrawnAs(shot.At(page, page->rect().bottomRight() - QPoint(30, 30)), rtl::clWhite, 8));
+        EXPECT_GT(shot.Count(page, QRect(4, 4, 160, 60), rtl::clBlack, 64), 50);
+    }
+    child.reset();
+    Application().SetMainForm(nullptr);
+    window.reset();
+    Application().ProcessMessages();
+}
+
+TEST_F(BrowserWindowTest, TheFirstPageOnAPanelShownLaterLeavesItsWindowAsItWas)
+{
+    ExpectTheFirstPageLeavesItsWindowAsItWas(false);
+}
+
+TEST_F(BrowserWindowTest, TheFirstPageInAChildOfAMaximisedFrameLeavesItsWindowAsItWas)
+{
+    ExpectTheFirstPageLeavesItsWindowAsItWas(true);
 }
 
 // A key pressed in the page (the engine's own widgets hold the focus there) passes the
