@@ -8,7 +8,7 @@
 // element attribute whose name starts with "on"; "scripts" the text of every script element;
 // "hrefs" and "srcs" the attribute values (as the browser read them) of the links and
 // pictures inside table cells. Pictures that fail to load have had their error events when
-// the line is written.
+// the line is written; "settled" says they all ended (false only for a page that hung).
 //
 // Where the page leads, as the browser resolved it: "links" the address of every link of the
 // page; "frames" each frame's address, the address of the document it shows and whether that
@@ -22,6 +22,7 @@
 // Usage: gw_page_check FILE...
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -32,6 +33,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -80,7 +82,7 @@ const char* const kRead = R"JS(
       return {src: f.src, url: url, ok: ok};
     }),
     stylesheets: [...document.querySelectorAll('link[rel=stylesheet]')].map(l => ({href: l.href, ok: l.sheet !== null})),
-    background: window.gwBackground || {url: '', ok: false},
+    background: window.gwBackground ? {url: window.gwBackground.url, ok: window.gwBackground.ok} : {url: '', ok: false},
     rows: [...document.querySelectorAll('tr')].map(r => [...r.cells].map(c => c.innerText)),
   });
 })()
@@ -92,29 +94,64 @@ const char* const kProbeBackground = R"JS(
 (() => {
   const css = document.body ? getComputedStyle(document.body).backgroundImage : 'none';
   const m = /^url\("(.*)"\)$/.exec(css);
-  window.gwBackground = {url: m ? m[1] : '', ok: false};
+  window.gwBackground = {url: m ? m[1] : '', ok: false, done: !m};
   if (!m) return;
   const img = new Image();
-  img.onload = () => { window.gwBackground.ok = img.naturalWidth > 0; };
+  img.onload = () => { window.gwBackground.ok = img.naturalWidth > 0; window.gwBackground.done = true; };
+  img.onerror = () => { window.gwBackground.done = true; };
   img.src = m[1];
 })()
 )JS";
 
-// Runs the event loop until `done` or `ms` pass.
+// True once every picture of the page has ended its load, and with it its load or error event
+// (a picture's "complete" turns true in the task that fires that event), and the background
+// probe has ended its own.
+const char* const kSettled = R"JS(
+(() => {
+  const b = window.gwBackground;
+  return (!b || b.done) && [...document.images].every(i => i.complete);
+})()
+)JS";
+
+// A page is waited for by its events alone: a busy machine may take its time over every one.
+// This bound only catches a page that hangs, and stays below the one the tests give a line of
+// this program's output, so that a hung page is reported as such rather than as a hung checker.
+constexpr int kPageHangMs = 4 * 60 * 1000;
+
+// Runs the event loop until the connected event quits it or `deadline` passes.
 template <class Connect>
-void Wait(int ms, Connect connect)
+void Wait(const QDeadlineTimer& deadline, Connect connect)
 {
     QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    QTimer::singleShot(std::max<qint64>(deadline.remainingTime(), 0), &loop, &QEventLoop::quit);
     connect(loop);
     loop.exec();
+}
+
+// Asks the page `script` (a boolean expression) until it answers true or `deadline` passes.
+bool WaitUntil(QWebEnginePage& page, const char* script, const QDeadlineTimer& deadline)
+{
+    while (!deadline.hasExpired()) {
+        bool yes = false;
+        Wait(deadline, [&](QEventLoop& loop) {
+            page.runJavaScript(QString::fromUtf8(script), [&](const QVariant& v) {
+                yes = v.toBool();
+                loop.quit();
+            });
+        });
+        if (yes) return true;
+        // Loads go on in the engine's own processes: look again a little later.
+        Wait(QDeadlineTimer(std::min<qint64>(50, std::max<qint64>(deadline.remainingTime(), 0))), [](QEventLoop&) {});
+    }
+    return false;
 }
 
 QJsonObject Check(QWebEngineProfile& profile, const QString& file)
 {
     TCheckedPage page(&profile);
+    const QDeadlineTimer deadline(kPageHangMs);
     bool loaded = false;
-    Wait(30000, [&](QEventLoop& loop) {
+    Wait(deadline, [&](QEventLoop& loop) {
         QObject::connect(&page, &QWebEnginePage::loadFinished, &loop, [&](bool ok) {
             loaded = ok;
             loop.quit();
@@ -123,9 +160,9 @@ QJsonObject Check(QWebEngineProfile& profile, const QString& file)
     });
     page.runJavaScript(QString::fromUtf8(kProbeBackground));
     // Error events of pictures that could not load come after the load itself.
-    Wait(300, [](QEventLoop&) {});
+    const bool settled = WaitUntil(page, kSettled, deadline);
     QJsonObject result;
-    Wait(10000, [&](QEventLoop& loop) {
+    Wait(deadline, [&](QEventLoop& loop) {
         page.runJavaScript(QString::fromUtf8(kRead), [&](const QVariant& v) {
             result = QJsonDocument::fromJson(v.toString().toUtf8()).object();
             loop.quit();
@@ -133,6 +170,7 @@ QJsonObject Check(QWebEngineProfile& profile, const QString& file)
     });
     result["file"] = file;
     result["loaded"] = loaded;
+    result["settled"] = settled;
     result["dialogs"] = page.dialogs;
     return result;
 }
