@@ -38,6 +38,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTest>
+#include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
@@ -214,7 +215,7 @@ int RunPreview(const std::string& select, const std::string& db, const std::stri
     QPoint link;             // the index's link to page 30, in the view, once it has loaded
     double indexMs = -1;     // from the Refresh to the index of every page loaded
     QWebEngineView* probed = nullptr;
-    // The probe goes into the view's page before its first document is made: the load is sent
+    // The probe goes into the view's pages before its first document is made: the load is sent
     // by the click, and the page's document comes later, from the engine's processes.
     const auto probe = [&] {
         QWebEngineView* view = FindView();
@@ -226,7 +227,8 @@ int RunPreview(const std::string& select, const std::string& db, const std::stri
         script.setRunsOnSubFrames(true);
         script.setWorldId(QWebEngineScript::MainWorld);
         script.setSourceCode(QString::fromUtf8(kPaintProbe));
-        view->page()->scripts().insert(script);
+        // Into the profile, not the page: each new preview set gets a page of its own.
+        view->page()->profile()->scripts()->insert(script);
         QObject::connect(view, &QWebEngineView::titleChanged, [&](const QString& title) {
             if (title.startsWith("gw-link:")) {
                 const QStringList at = title.mid(8).split(',');

@@ -663,7 +663,7 @@ TPagesWrittenInParts::TWindow TFrmDesign::PagesWindow()
     window.showStatus = [this](const std::string& text) { SetStatus(text); };
     window.browserLoadsPages = [this] { return C<ui::TWebBrowser>("wm_preview")->LoadsPages(); };
     window.showPages = [this](const std::string& file, bool whileWriting) {
-        ShowInPreview(file);
+        ShowInPreview(file, true);
         if (!whileWriting) return;
         // Back and forward as the browser can go, through the pages written.
         auto* browser = C<ui::TWebBrowser>("wm_preview");
@@ -869,10 +869,14 @@ void TFrmDesign::ShowRefreshNotice()
     ShowInPreview(file);
 }
 
-void TFrmDesign::ShowInPreview(const std::string& file)
+void TFrmDesign::ShowInPreview(const std::string& file, bool newSet)
 {
     previewPage_ = file;
-    C<ui::TWebBrowser>("wm_preview")->Navigate(file);
+    auto* browser = C<ui::TWebBrowser>("wm_preview");
+    if (newSet)
+        browser->NavigateAnew(file);
+    else
+        browser->Navigate(file);
 }
 
 void TFrmDesign::BackActionExecute(classes::TObject*) { C<ui::TWebBrowser>("wm_preview")->GoBack(); }

@@ -326,8 +326,10 @@ private:
     // lets Escape go.
     void OfferCancel();
     void DropCancelKey();
-    // Sends the browser control to a local page.
-    void ShowInPreview(const std::string& file);
+    // Sends the browser control to a local page; the first page of a new preview set goes
+    // into a new page of the browser's, so that the earlier set's pages (a long index still
+    // being laid out) do not hold it up, and Back does not lead into the set discarded.
+    void ShowInPreview(const std::string& file, bool newSet = false);
     void SetStatus(const std::string& text) const;
     // The open query's record count into the status bar ("N records"). A result whose rows
     // are still being read leaves the panel empty and has the rest read in the background,

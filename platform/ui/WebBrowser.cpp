@@ -20,6 +20,14 @@ void TWebBrowser::Navigate(const std::string& target)
         pending_ = target;
 }
 
+void TWebBrowser::NavigateAnew(const std::string& target)
+{
+    if (IWebBrowserPeer* peer = BrowserPeer())
+        peer->NavigateAnew(target);
+    else
+        pending_ = target;
+}
+
 void TWebBrowser::GoBack()
 {
     if (IWebBrowserPeer* peer = BrowserPeer(); peer != nullptr && canBack_) peer->GoBack();

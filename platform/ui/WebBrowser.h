@@ -23,6 +23,9 @@ public:
     // `target`: an absolute address ("file:///...", "http://...", "about:blank") or a file
     // name (made absolute against the working folder).
     virtual void Navigate(const std::string& target) = 0;
+    // As Navigate, in a new page of the browser's own: what the earlier page still does
+    // (laying out a long document) does not hold it up; the earlier page and its history go.
+    virtual void NavigateAnew(const std::string& target) = 0;
     virtual void GoBack() = 0;
     virtual void GoForward() = 0;
     virtual void Refresh() = 0;
@@ -38,6 +41,9 @@ public:
     explicit TWebBrowser(classes::TComponent* owner);
 
     void Navigate(const std::string& target);
+    // As Navigate, in a new page: nothing the earlier page is busy with holds the new one up,
+    // and the history starts again there (going back is impossible).
+    void NavigateAnew(const std::string& target);
     void GoBack();
     void GoForward();
     void Refresh();

@@ -16,12 +16,15 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/DMain.h"
 #include "app/DataLinkFiles.h"
@@ -35,6 +38,7 @@
 #include "platform/db/AdoConnection.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/rtl/Files.h"
+#include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
@@ -97,6 +101,26 @@ void ClickTab(const ui::TPageControl& pages, int index)
     auto* tabs = widget->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly);
     ASSERT_NE(tabs, nullptr);
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(pages.Pages(index)->TabIndex()).center());
+}
+
+// The renderer process serving the page the view shows (0 before it has one). A page the view
+// dropped goes at the loop's next pass; the page shown is the view's last page child.
+qint64 RendererOf(const QWidget* view)
+{
+    qint64 pid = 0;
+    for (const QObject* child : view->children())
+        if (child->inherits("QWebEnginePage")) pid = child->property("renderProcessPid").toLongLong();
+    return pid;
+}
+
+// Whether process `pid` has ended (a zombie has: it holds no memory any more).
+bool ProcessGone(qint64 pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(file, stat);
+    const std::size_t close = stat.rfind(')');
+    return close == std::string::npos || stat.compare(close, 3, ") Z") == 0;
 }
 
 // The folders earlier previews were moved aside into, beside the preview's folder.
@@ -293,23 +317,35 @@ TEST_F(PreviewWindow, AMillionRowPreviewBrowsedCancelledAndRefreshed)
     EXPECT_NE(rtl::ReadFileToString(Page(static_cast<int>(written))).find("Customer " + std::to_string(written * 20)),
               std::string::npos);
 
-    // Escape during a Refresh, then Refresh: the new first page.
+    // Escape during a Refresh, then Refresh: the new first page, in a renderer of its own (the
+    // earlier set's may still be laying out its index of every page, which would hold the new
+    // page up for seconds), with no way Back into the set discarded.
     QTest::mouseClick(refresh, Qt::LeftButton, {}, refresh->rect().center());
     ASSERT_TRUE(design_->ExportRunning());
     ASSERT_TRUE(gwtest::KeyClick(ui::qt::WidgetOf(*app::FrmMain)->focusWidget(), Qt::Key_Escape));
     ASSERT_TRUE(RunUntil([&] { return !design_->ExportRunning(); }, kHang));
+    ASSERT_TRUE(RunUntil([&] { return RendererOf(view) != 0; }, kHang));
+    const qint64 earlier = RendererOf(view);
     loaded_.clear();
     clicked = Clock::now();
     QTest::mouseClick(refresh, Qt::LeftButton, {}, refresh->rect().center());
     ASSERT_TRUE(Loaded("/Temp/Temp.html")) << loaded_;
     std::printf("Escape during a Refresh, then Refresh: frameset loaded %lld ms after the click\n", MsSince(clicked));
+    EXPECT_NE(RendererOf(view), earlier) << "the new set waits behind the renderer of the set discarded";
+    EXPECT_FALSE(browser_->CanGoBack()) << "Back leads into the set discarded";
+    EXPECT_FALSE(design_->C<ui::TAction>("BackAction")->Enabled());
     SaveShot(*app::FrmMain, "PreviewMillionEscapeThenRefresh");
 
     // Ten Refreshes, each once a thousand pages are written: the earlier sets go as fast as
     // the new ones come.
+    // The pages of the sets dropped go, their renderers with them: memory does not grow.
     std::size_t mostWaiting = 0;
+    std::vector<qint64> dropped;
     for (int round = 0; round < 10; ++round) {
         ASSERT_TRUE(WrittenAtLeast(1000));
+        ASSERT_TRUE(RunUntil([&] { return RendererOf(view) != 0; }, kHang));
+        dropped.push_back(RendererOf(view));
+        loaded_.clear();
         QTest::mouseClick(refresh, Qt::LeftButton, {}, refresh->rect().center());
         ASSERT_TRUE(design_->ExportRunning());
         const std::size_t waiting = DiscardedPreviews(home_);
@@ -317,6 +353,12 @@ TEST_F(PreviewWindow, AMillionRowPreviewBrowsedCancelledAndRefreshed)
         mostWaiting = std::max(mostWaiting, waiting);
     }
     EXPECT_LE(mostWaiting, 1u);
+    ASSERT_TRUE(Loaded("/Temp/Temp.html")) << loaded_;
+    const qint64 shown = RendererOf(view);
+    std::erase(dropped, shown);
+    EXPECT_EQ(dropped.size(), 10u) << "the sets shared a renderer";
+    EXPECT_TRUE(RunUntil([&] { return std::ranges::all_of(dropped, ProcessGone); }, kHang))
+        << "the renderers of the sets dropped are still there";
     SaveShot(*app::FrmMain, "PreviewMillionTenRefreshes");
     EXPECT_TRUE(answers_.Unexpected().empty());
 }

@@ -1,6 +1,6 @@
 // The browser control over Qt WebEngine (offscreen): two generated local pages, back and
-// forward, and the command-state events that enable the program's Back and Forward. The
-// engine starts slowly, so everything runs in one test.
+// forward, a new page with a history of its own, and the command-state events that enable the
+// program's Back and Forward. The engine starts slowly, so everything runs in one test.
 
 #include <gtest/gtest.h>
 
@@ -86,6 +86,23 @@ TEST(BrowserTest, LoadsLocalPagesAndReportsBackAndForward)
     browser->GoForward();
     QTest::qWait(200);
     EXPECT_EQ(loaded.size(), 5u);
+
+    // A page of its own: its history starts there, so Back is off at once, before it loads,
+    // and comes on again only within the new page.
+    browser->NavigateAnew(first.string());
+    EXPECT_FALSE(back);
+    EXPECT_FALSE(browser->CanGoBack());
+    ASSERT_TRUE(waitLoads(6));
+    EXPECT_EQ(loaded.back(), "file://" + first.string());
+    EXPECT_FALSE(back);
+    EXPECT_FALSE(forward);
+    browser->Navigate(second.string());
+    ASSERT_TRUE(waitLoads(7));
+    EXPECT_TRUE(back);
+    browser->GoBack();
+    ASSERT_TRUE(waitLoads(8));
+    EXPECT_EQ(loaded.back(), "file://" + first.string());
+    EXPECT_FALSE(back);
     std::filesystem::remove_all(dir);
 }
 

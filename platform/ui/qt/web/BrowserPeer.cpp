@@ -73,6 +73,14 @@ public:
         else
             pending_ = url;
     }
+    void NavigateAnew(const std::string& target) override
+    {
+        const QUrl url = UrlOf(target);
+        if (view_ != nullptr)
+            view_->LoadInFreshPage(url);
+        else
+            pending_ = url;  // the view's first page is a fresh one
+    }
     void GoBack() override
     {
         if (view_ != nullptr) view_->Back();

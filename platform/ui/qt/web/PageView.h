@@ -6,7 +6,8 @@
 // The module exports one C function, kMakePageViewSymbol, of type TMakePageView: it makes a
 // view inside `parent` (owned by it) that composes pages in software, and calls `events` back
 // while `context` lives. Load, Back, Forward and Reload do what the engine's view does;
-// Back and Forward with no page that way do nothing.
+// Back and Forward with no page that way do nothing. LoadInFreshPage loads into a new engine
+// page of the same profile (a renderer of its own), the earlier page and its history dropped.
 
 #include <functional>
 
@@ -20,6 +21,7 @@ class IPageView {
 public:
     virtual QWidget* Widget() = 0;
     virtual void Load(const QUrl& url) = 0;
+    virtual void LoadInFreshPage(const QUrl& url) = 0;
     virtual void Back() = 0;
     virtual void Forward() = 0;
     virtual void Reload() = 0;

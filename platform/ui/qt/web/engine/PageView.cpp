@@ -7,6 +7,8 @@
 #include <QQuickWindow>
 #include <QUrl>
 #include <QWebEngineHistory>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 namespace {
@@ -16,25 +18,50 @@ using ui::qt::TPageViewEvents;
 
 class TPageView final : public QWebEngineView, public IPageView {
 public:
-    TPageView(QWidget* parent, QObject* context, const TPageViewEvents& events) : QWebEngineView(parent)
+    TPageView(QWidget* parent, QObject* context, const TPageViewEvents& events)
+        : QWebEngineView(parent), context_(context), events_(events)
     {
-        const auto historyChanged = [this, events] {
-            if (events.historyChanged) events.historyChanged(history()->canGoBack(), history()->canGoForward());
-        };
-        // The page's Back and Forward actions are enabled exactly when the history allows.
-        for (QWebEnginePage::WebAction a : {QWebEnginePage::Back, QWebEnginePage::Forward})
-            connect(pageAction(a), &QAction::changed, context, historyChanged);
-        connect(this, &QWebEngineView::loadFinished, context, [this, events, historyChanged](bool) {
-            historyChanged();
-            if (events.loaded) events.loaded(url());
+        // Every page is the view's child and made here, so that a later one can take its place
+        // the same way the first one did (same profile, same handlers).
+        UsePage(new QWebEnginePage(QWebEngineProfile::defaultProfile(), this));
+        connect(this, &QWebEngineView::loadFinished, context, [this](bool) {
+            HistoryChanged();
+            if (events_.loaded) events_.loaded(url());
         });
     }
 
     QWidget* Widget() override { return this; }
     void Load(const QUrl& url) override { load(url); }
+    void LoadInFreshPage(const QUrl& url) override
+    {
+        // A page of its own gets a renderer of its own: the earlier page's work (the layout
+        // of a long document) then no longer holds the new one up. The earlier page goes
+        // once the view holds the new one, and its renderer with it.
+        QWebEnginePage* earlier = page();
+        UsePage(new QWebEnginePage(earlier->profile(), this));
+        earlier->deleteLater();
+        HistoryChanged();
+        load(url);
+    }
     void Back() override { back(); }
     void Forward() override { forward(); }
     void Reload() override { reload(); }
+
+private:
+    void UsePage(QWebEnginePage* fresh)
+    {
+        setPage(fresh);
+        // The page's Back and Forward actions are enabled exactly when the history allows.
+        for (QWebEnginePage::WebAction a : {QWebEnginePage::Back, QWebEnginePage::Forward})
+            connect(fresh->action(a), &QAction::changed, context_, [this] { HistoryChanged(); });
+    }
+    void HistoryChanged()
+    {
+        if (events_.historyChanged) events_.historyChanged(history()->canGoBack(), history()->canGoForward());
+    }
+
+    QObject* context_;
+    TPageViewEvents events_;
 };
 
 }  // namespace
