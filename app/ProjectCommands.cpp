@@ -26,6 +26,7 @@ namespace app {
 namespace {
 
 std::string StoredProjectText(designer::TFrmDesign& design);
+std::string StoredDesignText(designer::TFrmDesign& design);
 bool MayCloseDesign(designer::TFrmDesign& design);
 
 // Closes the open design window, if any, once its changes are saved or given up; false when
@@ -124,7 +125,7 @@ designer::TFrmDesign* OpenDesignWindow(const std::string& linkName)
         FrmMain->SetMainCaption("Untitled");
     }
     design->Show();
-    design->SavedProjectText = StoredProjectText(*design);
+    design->SavedDesignText = StoredDesignText(*design);
     return design;
 }
 
@@ -282,14 +283,22 @@ std::string StoredProjectText(designer::TFrmDesign& design)
     return ProjectText(design);
 }
 
+// What a load of the project would read back of the design: the window's bounds, which its
+// text holds too, are not the user's design.
+std::string StoredDesignText(designer::TFrmDesign& design)
+{
+    StoreDesign(design);
+    return ProjectDesignText(design);
+}
+
 // Whether the design differs from the project as last saved or loaded: anything the file
 // holds, whichever control or dialog changed it. A window still being made holds nothing of
 // the user's yet.
 bool DesignChanged(designer::TFrmDesign& design)
 {
-    if (design.SavedProjectText.empty()) return false;
+    if (design.SavedDesignText.empty()) return false;
     try {
-        return StoredProjectText(design) != design.SavedProjectText;
+        return StoredDesignText(design) != design.SavedDesignText;
     } catch (const std::exception& e) {
         // Asked as changed: a Yes then tries the save, which shows what fails.
         rtl::LogLine("the design cannot be compared with its project", e.what());
@@ -338,7 +347,7 @@ TProjectSave SaveProject(designer::TFrmDesign& design, const std::string& path)
     try {
         std::string text = StoredProjectText(design);
         rtl::SaveFileAtomically(path, text);
-        design.SavedProjectText = std::move(text);
+        design.SavedDesignText = ProjectDesignText(design);
     } catch (const std::exception& e) {
         result.error = e.what();
         return result;
@@ -431,7 +440,7 @@ bool OpenProject(const std::string& path)
     design->cb_styleChange(design);
     design->ApplyColorScheme();
     design->Show();
-    design->SavedProjectText = StoredProjectText(*design);
+    design->SavedDesignText = StoredDesignText(*design);
     return true;
 }
 

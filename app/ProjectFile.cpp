@@ -149,6 +149,18 @@ std::string ProjectText(const classes::TComponent& design)
     return text;
 }
 
+std::string ProjectDesignText(const classes::TComponent& design)
+{
+    std::string text;
+    for (const TProjectComponent& part : ProjectComponents()) {
+        classes::TTextObject tree = classes::ParseObjectText(ComponentToText(Find(design, part.name), part.design));
+        std::erase_if(tree.properties,
+                      [&part](const classes::TTextProperty& p) { return !IsDesignProperty(part, p.name); });
+        text += classes::FormatObjectText(tree);
+    }
+    return text;
+}
+
 void LoadProjectText(classes::TComponent& design, std::string_view text)
 {
     // A file as an editor may leave it: saved as UTF-16 (with its byte-order mark, as editors

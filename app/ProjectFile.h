@@ -56,6 +56,11 @@ std::string TakeProjectChunk(std::string_view& remaining, int& firstLine);
 // A component that is missing raises classes::EComponentError.
 std::string ProjectText(const classes::TComponent& design);
 
+// The part of ProjectText that a load reads back: each component's design properties only.
+// Two designs whose texts differ only in what a load skips (bounds the window manager or the
+// user's resizing changed, tags) are the same design.
+std::string ProjectDesignText(const classes::TComponent& design);
+
 // Reads `text` into the components of `design`. EReadError naming the line of `text`.
 void LoadProjectText(classes::TComponent& design, std::string_view text);
 

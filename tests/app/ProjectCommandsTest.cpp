@@ -59,7 +59,7 @@ protected:
     // nothing to compare with is one still being made).
     static void GiveUpOpenDesign()
     {
-        if (designer::FrmDesign != nullptr) designer::FrmDesign->SavedProjectText.clear();
+        if (designer::FrmDesign != nullptr) designer::FrmDesign->SavedDesignText.clear();
     }
     // A new project on the first sample with a design touching every kind of content; the
     // design open before is given up.
@@ -1016,16 +1016,26 @@ INSTANTIATE_TEST_SUITE_P(Commands, UnsavedChangesTest, ::testing::ValuesIn(kCase
 }  // namespace unsaved
 
 // Whatever part of the design changes (the query, the columns, the layout, the colours, the
-// texts), Close Project asks; a project opened or made and left as it is asks nothing.
+// texts), Close Project asks; a project opened or made and left as it is asks nothing, nor one
+// whose window only changed its size (the window manager's framing or the user's resizing: the
+// file holds the bounds, but a load never reads them back).
 TEST_F(ProjectCommandsTest, EveryKindOfChangeIsAskedAboutAndNoneIsInvented)
 {
     const std::string sample = app::FrmMain->ProjectsDir + "/GridweaverSample1.gwp";
     struct Case {
         const char* what;
         std::function<void(designer::TFrmDesign&)> change;  // empty: none
+        bool asks = true;
     };
     const Case cases[] = {
-        {"nothing", {}},
+        {"nothing", {}, false},
+        {"the window and its editor resized",
+         [](auto& d) {
+             d.SetBounds(d.Left() + 10, d.Top() + 10, d.Width() + 200, d.Height() + 150);
+             auto* sql = d.template C<editor::TTextMemo>("mm_sql");
+             sql->SetBounds(sql->Left(), sql->Top() + 5, sql->Width() + 200, sql->Height() + 140);
+         },
+         false},
         {"the SQL text", [](auto& d) { d.template C<editor::TTextMemo>("mm_sql")->Lines()->SetText("SELECT 1"); }},
         {"a table added in the builder",
          [](auto& d) {
@@ -1056,10 +1066,10 @@ TEST_F(ProjectCommandsTest, EveryKindOfChangeIsAskedAboutAndNoneIsInvented)
         designer::TFrmDesign* design = designer::FrmDesign;
         if (c.change) c.change(*design);
         const std::size_t asked = dialogs_.Asked().size();
-        if (c.change) dialogs_.AnswerMessage(ui::mrNo);
+        if (c.asks) dialogs_.AnswerMessage(ui::mrNo);
         app::FrmMain->Get<ui::TAction>("cmd_close")->Execute();
         EXPECT_EQ(designer::FrmDesign, nullptr);
-        EXPECT_EQ(dialogs_.Asked().size() - asked, c.change ? 1u : 0u);
+        EXPECT_EQ(dialogs_.Asked().size() - asked, c.asks ? 1u : 0u);
         EXPECT_TRUE(dialogs_.Unexpected().empty()) << dialogs_.Unexpected().front();
         ui::Application().DoPostedCalls();
     }

@@ -64,7 +64,7 @@ protected:
     }
     void TearDown() override
     {
-        if (designer::FrmDesign != nullptr) designer::FrmDesign->SavedProjectText.clear();
+        if (designer::FrmDesign != nullptr) designer::FrmDesign->SavedDesignText.clear();
         app::MainWindowHooks() = {};
         ShellTest::TearDown();
     }
