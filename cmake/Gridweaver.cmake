@@ -129,7 +129,8 @@ function(gw_add_test target)
   if(NOT srcs)
     return()
   endif()
-  add_executable(${target} ${srcs})
+  # Every test program names a test that hangs, within a bound of its own.
+  add_executable(${target} ${srcs} ${PROJECT_SOURCE_DIR}/tests/support/HangWatch.cpp)
   target_compile_options(${target} PRIVATE ${GW_WARNINGS} ${GW_TEST_CXX_FLAGS})
   target_compile_definitions(${target} PRIVATE
     GW_SOURCE_DIR="${PROJECT_SOURCE_DIR}" GW_BINARY_DIR="${PROJECT_BINARY_DIR}")
