@@ -62,6 +62,7 @@
 #include "platform/rtl/Scope.h"
 #include "platform/db/ConnectionString.h"
 #include "tests/support/Requires.h"
+#include "tests/support/Sanitizers.h"
 #include "vquery/VQuery.h"
 #include "app/Tips.h"
 #include "platform/ui/ComCtrls.h"
@@ -1025,8 +1026,10 @@ TEST_F(AppWindowTest, APreviewStoppedByEscapeWhileEarlierSetsGo)
     // A part of the writing takes 20 ms, a publishing of its pages some more, and the
     // browser's work shares the thread; the removal takes none of it. Counted in the thread's
     // own processor time: what it held on to, not how long a busy machine kept it waiting.
-    EXPECT_LT(idleGap.count(), 400);
-    EXPECT_LT(writingGap.count(), 400);
+    // The sanitizers' checks make every instruction of the thread's several times dearer.
+    const long long heldAtMost = gwtest::kInstrumented ? 1600 : 400;
+    EXPECT_LT(idleGap.count(), heldAtMost);
+    EXPECT_LT(writingGap.count(), heldAtMost);
     // The earlier sets go while the window's thread does nothing at all.
     const auto removing = std::chrono::steady_clock::now() + std::chrono::milliseconds(gwtest::kHangMs);
     while (DiscardedPreviews(home) > 0 && std::chrono::steady_clock::now() < removing)

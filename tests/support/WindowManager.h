@@ -5,10 +5,12 @@
 // stops with GW_MISSING(gwtest::kWindowManager, Why()) without it. Header-only; the window
 // tests include it.
 
+#include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <string>
 
@@ -32,9 +34,8 @@ public:
             why_ = "openbox did not start: " + process_.errorString().toStdString();
             return;
         }
-        QTest::qWait(500);
-        running_ = process_.state() == QProcess::Running;
-        if (running_) return;
+        running_ = ServesWindows();
+        if (running_ || !why_.empty()) return;
         const QString said = QString::fromLocal8Bit(process_.readAll());
         other_ = said.contains("already running", Qt::CaseInsensitive);
         if (!other_) why_ = "openbox left at once: " + said.trimmed().toStdString();
@@ -57,6 +58,36 @@ public:
     const std::string& Why() const { return why_; }
 
 private:
+    // Whether the window manager started serves: a probe window shown comes back in its frame.
+    // Until then a window shown may be mapped before the manager takes the screen, or its map
+    // request may wait on a manager still starting; once the probe is framed, the manager has
+    // also taken in the windows that were shown before it started (it does that first). False
+    // when the process ended (another manager ran, or it failed), or, with `why_` said, when it
+    // runs but frames nothing: a wait for its event, not for a time a busy machine can exceed.
+    bool ServesWindows()
+    {
+        if (QGuiApplication::platformName() != "xcb") {
+            // No X server of this process's own to probe through: the manager serves others.
+            QTest::qWait(500);
+            return process_.state() == QProcess::Running;
+        }
+        QWidget probe;
+        probe.setGeometry(0, 0, 48, 32);
+        probe.show();
+        // The platform window's margins, read from the server: the widget's own frame geometry
+        // is brought up to date only when the window is moved, and the manager keeps a window
+        // that asked for its place where it asked.
+        const bool settled = QTest::qWaitFor(
+            [&] {
+                return process_.state() != QProcess::Running ||
+                       (probe.windowHandle() != nullptr && !probe.windowHandle()->frameMargins().isNull());
+            },
+            kHangMs);
+        if (process_.state() != QProcess::Running) return false;
+        if (!settled) why_ = "openbox runs but framed no window within its bound";
+        return settled;
+    }
+
     QProcess process_;
     bool running_ = false;
     bool other_ = false;
