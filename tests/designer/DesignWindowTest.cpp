@@ -77,6 +77,14 @@ protected:
         ASSERT_GE(tables->ItemIndex(), 0) << name;
         w_->lb_tablesDblClick(tables);
     }
+    // The products table on the Preview & Save tab, with a folder "out" to save pages into.
+    void OpenProductsToSave()
+    {
+        Open();
+        SetSql("SELECT * FROM products");
+        Tab("pc_main", 1);
+        std::filesystem::create_directories(root_ + "/out");
+    }
     std::string Sql() const { return w_->EditorSql(); }
     void SetSql(const std::string& sql) { w_->C<editor::TTextMemo>("mm_sql")->Lines()->SetText(sql); }
     ui::TPageControl* Pages(const char* name) const { return w_->C<ui::TPageControl>(name); }
@@ -777,10 +785,7 @@ TEST_F(DesignWindow, SavePagesOffersTheProjectsFolder)
 
 TEST_F(DesignWindow, SavePagesWritesTheKindItsFilterSays)
 {
-    Open();
-    SetSql("SELECT * FROM products");
-    Tab("pc_main", 1);
-    fs::create_directories(root_ + "/out");
+    OpenProductsToSave();
     // The second filter writes ASP pages and its extension follows the filter.
     dialogs_.AnswerFile(root_ + "/out/shop", 2);
     w_->SaveActionExecute(w_);
@@ -798,10 +803,7 @@ TEST_F(DesignWindow, SavePagesWritesTheKindItsFilterSays)
 // save in the status bar.
 TEST_F(DesignWindow, SavePagesIntoAFolderThatCannotBeWrittenWarnsAndLeavesNoEarlierCount)
 {
-    Open();
-    SetSql("SELECT * FROM products");
-    Tab("pc_main", 1);
-    fs::create_directories(root_ + "/out");
+    OpenProductsToSave();
     dialogs_.AnswerFile(root_ + "/out/shop.html", 1);
     w_->SaveActionExecute(w_);
     ASSERT_EQ(status_, "25 records are exported!");
@@ -820,10 +822,7 @@ TEST_F(DesignWindow, SavePagesIntoAFolderThatCannotBeWrittenWarnsAndLeavesNoEarl
 // it (plain pages and server pages alike), and no count of the earlier save left.
 TEST_F(DesignWindow, SavePagesOfSqlThatDoesNotOpenWritesNoPage)
 {
-    Open();
-    SetSql("SELECT * FROM products");
-    Tab("pc_main", 1);
-    fs::create_directories(root_ + "/out");
+    OpenProductsToSave();
     const struct {
         const char* typed;
         int filter;
