@@ -9,7 +9,6 @@ namespace designer {
 
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
 // The row scripts start some statements after two carriage returns without line feeds, as
 // the pages have always been written.
 constexpr const char* kCrCr = "\r\r";

@@ -16,7 +16,6 @@ namespace designer {
 
 namespace {
 
-constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kNbsp = "&nbsp;";
 
 bool IsNumericFieldType(db::TFieldType type)

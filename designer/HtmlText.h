@@ -12,6 +12,9 @@ namespace designer {
 using rtl::AppendHtmlEscaped;
 using rtl::HtmlEscape;
 
+// The line end of every generated page and script.
+inline constexpr const char* kCrLf = "\r\n";
+
 // The first line inside the head of every generated page: their text is UTF-8, and a browser
 // that is not told so reads it in the reader's own code page. The pages carry no doctype, so
 // the form every browser reads is the http-equiv one.

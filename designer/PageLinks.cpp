@@ -5,12 +5,6 @@
 
 namespace designer {
 
-namespace {
-
-const char* const kCrLf = "\r\n";
-
-}  // namespace
-
 std::string PageNumberText(int page)
 {
     const std::string digits = rtl::IntToStr(page);

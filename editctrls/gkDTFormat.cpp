@@ -1,6 +1,7 @@
 #include "editctrls/gkDTFormat.h"
 
 #include "platform/rtl/Formatting.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <cstdlib>
 
@@ -9,12 +10,11 @@ namespace editctrls {
 namespace {
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 bool IsQuote(char c) { return c == '\'' || c == '"'; }
 // Letters A to Y (either case) begin tokens; Z and beyond are literals.
 bool IsTokenLetter(char c)
 {
-    const char u = Upper(c);
+    const char u = rtl::AsciiUpper(c);
     return u >= 'A' && u <= 'Y';
 }
 

@@ -7,6 +7,7 @@
 #include "editctrls/gkDBDateTimePicker.h"
 #include "gkshared/Scanning.h"
 #include "platform/db/Fields.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/Clipbrd.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/KeyTable.h"
@@ -24,9 +25,8 @@ int NextLeapYear(int year)
     return next;
 }
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool StartsWith(const std::string& name, char letter) { return !name.empty() && Upper(name[0]) == Upper(letter); }
+bool StartsWith(const std::string& name, char letter) { return !name.empty() && rtl::AsciiUpper(name[0]) == rtl::AsciiUpper(letter); }
 
 // A typed value that fails its check: a beep, nothing changes.
 bool Fail()
@@ -41,7 +41,7 @@ using ui::TKeyNeed::Up;
 using TEditKey = ui::TKeyEntry<TDTKeyAction>;
 
 // Shift changes Right, Home and End and takes Left away; Ctrl and Alt are not read.
-constexpr TEditKey kEditKeys[] = {
+constexpr TEditKey kDateTimeKeys[] = {
     {ui::VK_LEFT, Any, Up, Any, TDTKeyAction::PartLeft},
     {ui::VK_RIGHT, Any, Down, Any, TDTKeyAction::ShiftRight},
     {ui::VK_RIGHT, Any, Up, Any, TDTKeyAction::PartRight},
@@ -67,7 +67,7 @@ bool GivesValueWhenEmpty(ui::TKey key)
 
 TDTKeyAction DecodeEditKey(ui::TKey key, ui::TShiftState shift)
 {
-    if (const TDTKeyAction action = ui::DecodeKey<TDTKeyAction>(kEditKeys, key, shift, TDTKeyAction::None);
+    if (const TDTKeyAction action = ui::DecodeKey<TDTKeyAction>(kDateTimeKeys, key, shift, TDTKeyAction::None);
         action != TDTKeyAction::None)
         return action;
     if (key >= '0' && key <= '9') return TDTKeyAction::Digit;
@@ -568,10 +568,10 @@ void TgkDTTyping::TypeAmPmLetter(const TAt& at, char letter)
     const bool pm = f.Hour >= 12;
     int hour = f.Hour;
     if (at.Part.Token != "ampm") {
-        if (Upper(letter) == 'P' && !pm) hour += 12;
-        if (Upper(letter) == 'A' && pm) hour -= 12;
+        if (rtl::AsciiUpper(letter) == 'P' && !pm) hour += 12;
+        if (rtl::AsciiUpper(letter) == 'A' && pm) hour -= 12;
     } else if (!fs.TimeAMString.empty() && !fs.TimePMString.empty() &&
-               Upper(fs.TimeAMString[0]) == Upper(fs.TimePMString[0])) {
+               rtl::AsciiUpper(fs.TimeAMString[0]) == rtl::AsciiUpper(fs.TimePMString[0])) {
         hour = (hour + 12) % 24;  // one letter for both: it toggles
     } else if (!pm && StartsWith(fs.TimePMString, letter)) {
         hour += 12;

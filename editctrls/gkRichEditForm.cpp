@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "editctrls/gkRichEditTexts.h"
 #include "gkshared/Intl.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/Files.h"
@@ -20,13 +21,9 @@ namespace editctrls {
 
 namespace {
 
-const gkshared::TgkDBRichEditIntl& Texts() { return gkshared::gkIntlDefault().RichEdit; }
-
 constexpr ui::TKey kNumLock = 0x90;
 constexpr ui::TKey kCapsLock = 0x14;
 constexpr int kStatusLockWidth = 50;  // each lock panel at 96 pixels per inch
-
-std::string OrDefault(const std::string& label, const char* fallback) { return label.empty() ? fallback : label; }
 
 int Scaled(int pixels) { return pixels * ui::ScreenPixelsPerInch() / 96; }
 
@@ -448,7 +445,7 @@ void TgkRichEditForm::ApplyLayout()
         }
     }
     // Hints and captions.
-    const gkshared::TgkDBRichEditIntl& t = Texts();
+    const gkshared::TgkDBRichEditIntl& t = RichEditTexts();
     const bool hints = options_.Contains(reoShowHints);
     SetShowHint(hints);
     const std::pair<const char*, const std::string*> hintTexts[] = {
@@ -699,7 +696,7 @@ void TgkRichEditForm::FormKeyUp(classes::TObject*, ui::TKey&, ui::TShiftState) {
 
 void TgkRichEditForm::UpdateLockPanels()
 {
-    const gkshared::TgkDBRichEditIntl& t = Texts();
+    const gkshared::TgkDBRichEditIntl& t = RichEditTexts();
     auto* panels = Get<ui::TStatusBar>("StatusBar")->Panels();
     panels->Items(1)->SetText((ui::GetKeyState(kNumLock) & 1) != 0 ? t.NUMLockCaption : std::string());
     panels->Items(2)->SetText((ui::GetKeyState(kCapsLock) & 1) != 0 ? t.CAPLockCaption : std::string());
@@ -922,7 +919,7 @@ void TgkRichEditForm::StyleButtonClick(classes::TObject* sender)
 void TgkRichEditForm::AlignButtonClick(classes::TObject* sender)
 {
     if (editor_->GetReadOnly()) return;
-    const gkshared::TgkRichEditParagraphDialogIntl& t = Texts().ParagraphDialog;
+    const gkshared::TgkRichEditParagraphDialogIntl& t = RichEditTexts().ParagraphDialog;
     TgkCustomRichEdit::ParagraphSettings s;
     s.mask = 1u << 0;
     s.alignment = sender == FindComponent("LeftButton")      ? t.AlignLeft

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editctrls/gkRichEditTexts.h"
 #include "gkshared/Intl.h"
 #include "gkshared/Scanning.h"
 #include "gkshared/StringRoutines.h"
@@ -14,10 +15,6 @@
 namespace editctrls {
 
 namespace {
-
-const gkshared::TgkDBRichEditIntl& Texts() { return gkshared::gkIntlDefault().RichEdit; }
-
-std::string OrDefault(const std::string& label, const char* fallback) { return label.empty() ? fallback : label; }
 
 // Line-spacing rules, as the combo's item indexes.
 enum { kSingle, kOneAndHalf, kDouble, kAtLeast, kExactly, kMultiple };
@@ -66,7 +63,7 @@ TgkRichParagraphDialog::TgkRichParagraphDialog(classes::TComponent* owner) : TFo
     spacing_ = Get<ui::TComboBox>("LineSpacingComboBox");
     ok_ = Get<ui::TButton>("OKBtn");
 
-    const gkshared::TgkRichEditParagraphDialogIntl& t = Texts().ParagraphDialog;
+    const gkshared::TgkRichEditParagraphDialogIntl& t = RichEditTexts().ParagraphDialog;
     SetCaption(t.ParagraphDlgCaption);
     SetHelpContext(t.HelpContext);
     Get<ui::TGroupBox>("GroupBox1")->SetCaption(t.IndentationGroupBoxCaption);
@@ -103,7 +100,7 @@ void TgkRichParagraphDialog::Setup(TgkCustomRichEdit& edit)
     edit_ = &edit;
     filling_ = true;
     rtl::TScopeExit done([this] { filling_ = false; });
-    const gkshared::TgkRichEditParagraphDialogIntl& t = Texts().ParagraphDialog;
+    const gkshared::TgkRichEditParagraphDialogIntl& t = RichEditTexts().ParagraphDialog;
     const TgkMeasurementUnits units = edit.MeasurementUnits();
     const TgkRichEditOptions options = edit.EditorOptions();
     SetShowHint(options.Contains(reoShowHints));
@@ -247,7 +244,7 @@ TgkRichTabDialog::TgkRichTabDialog(classes::TComponent* owner) : TForm(owner)
     Get<ui::TButton>("Button2")->OnClick = [this](classes::TObject*) { ClearTab(); };
     Get<ui::TButton>("Button4")->OnClick = [this](classes::TObject*) { ClearAll(); };
 
-    const gkshared::TgkRichEditTabDialogIntl& t = Texts().TabDialog;
+    const gkshared::TgkRichEditTabDialogIntl& t = RichEditTexts().TabDialog;
     SetCaption(t.TabDlgCaption);
     SetHelpContext(t.HelpContext);
     Get<ui::TGroupBox>("GroupBox1")->SetCaption(t.TabGroupBoxCaption);

@@ -18,8 +18,6 @@ namespace {
 // other does not renumber the rest of the text for every paragraph.
 constexpr int kFormatLookAhead = 255;
 
-int ClampInt(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
-
 // Widens the paragraph range first..last (empty while last < 0) to cover from..to.
 void WidenRange(int& first, int& last, int from, int to)
 {

@@ -12,10 +12,6 @@
 
 namespace editor {
 
-namespace {
-int ClampInt(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
-}  // namespace
-
 TParagraphWrapper::TParagraphWrapper(TTextMemo& memo, int paragraph, long long availableWidth)
     : memo_(memo),
       paragraph_(paragraph),

@@ -10,6 +10,8 @@
 
 #include "editor/TextStore.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +19,10 @@
 namespace editor {
 
 class TTextMemo;
+
+// A width measured in long long, as a line's int width: a line wider than an int can hold
+// stays the widest.
+constexpr int ClampInt(long long v) noexcept { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
 
 class TParagraphWrapper {
 public:

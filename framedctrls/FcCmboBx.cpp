@@ -15,7 +15,7 @@ namespace framedctrls {
 namespace {
 
 // A message the combo posts to itself: Enter was taken, move the focus as Tab does.
-constexpr unsigned kTabOnEnter = ui::WM_USER + 0x0F02;
+constexpr unsigned kComboTabOnEnter = ui::WM_USER + 0x0F02;
 
 constexpr char32_t kBackspace = 8;
 constexpr char32_t kEnter = 13;
@@ -351,7 +351,7 @@ void TFcCustomComboBox::Dispatch(ui::TMessage& m)
             m.Result = 1;
         }
         return;
-    case kTabOnEnter:
+    case kComboTabOnEnter:
         if (tabPending_) {
             tabPending_ = false;
             if (ui::TCustomForm* form = ui::GetParentForm(this)) form->SelectNext(this, true, true);
@@ -364,7 +364,7 @@ void TFcCustomComboBox::Dispatch(ui::TMessage& m)
 void TFcCustomComboBox::PostTab()
 {
     tabPending_ = true;
-    PostMessage(kTabOnEnter);
+    PostMessage(kComboTabOnEnter);
 }
 
 void TFcCustomComboBox::KeyDown(ui::TKey& key, ui::TShiftState shift)

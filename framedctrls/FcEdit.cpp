@@ -14,7 +14,7 @@ const classes::TEnumInfo& LeftRightInfo()
 }
 
 // A message the edit posts to itself: Enter was taken, move the focus as Tab does.
-constexpr unsigned kTabOnEnter = ui::WM_USER + 0x0F01;
+constexpr unsigned kEditTabOnEnter = ui::WM_USER + 0x0F01;
 
 }  // namespace
 
@@ -168,7 +168,7 @@ void TFcCustomEdit::Dispatch(ui::TMessage& m)
         TEdit::Dispatch(m);
         if (frame_.visible) RepaintFrame();
         return;
-    case kTabOnEnter:
+    case kEditTabOnEnter:
         if (tabPending_) {
             tabPending_ = false;
             if (ui::TCustomForm* form = ui::GetParentForm(this)) form->SelectNext(this, true, true);
@@ -181,7 +181,7 @@ void TFcCustomEdit::Dispatch(ui::TMessage& m)
 void TFcCustomEdit::PostTab()
 {
     tabPending_ = true;
-    PostMessage(kTabOnEnter);
+    PostMessage(kEditTabOnEnter);
 }
 
 void TFcCustomEdit::KeyDown(ui::TKey& key, ui::TShiftState shift)

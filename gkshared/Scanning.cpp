@@ -19,10 +19,7 @@ char At(std::string_view s, int pos)
     return s[static_cast<std::size_t>(pos - 1)];
 }
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+using rtl::IsDigit;
 
 bool ScanDigits(std::string_view s, int& pos, int& number)
 {

@@ -34,7 +34,7 @@ bool IsIdentifierStart(unsigned char c)
     }
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+using rtl::IsDigit;
 
 bool IsComparisonChar(char c) { return c == '<' || c == '=' || c == '>'; }
 

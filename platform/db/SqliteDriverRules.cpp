@@ -1,4 +1,5 @@
 #include "platform/db/SqliteDriverRules.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <locale.h>
 #include <strings.h>
@@ -15,8 +16,8 @@ namespace db {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+using rtl::IsDigit;
+bool IsSqlBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
 const char* SkipNonDigits(const char* p)
 {
@@ -109,7 +110,7 @@ void DefaultSize(SQLSMALLINT sqlType, int& m, int& d)
 bool ScanInt(const char*& p, int& value)
 {
     const char* q = p;
-    while (IsBlank(*q)) ++q;
+    while (IsSqlBlank(*q)) ++q;
     const char* digits = q + (*q == '+' || *q == '-' ? 1 : 0);
     if (!IsDigit(*digits)) return false;
     value = AsInt(Number(q, &p));
@@ -128,7 +129,7 @@ void ScanSize(const char* declared, SQLSMALLINT sqlType, int& m, int& d)
         const char* q = p + 1;
         int second = 0;
         if (ScanInt(q, second)) {
-            while (IsBlank(*q)) ++q;
+            while (IsSqlBlank(*q)) ++q;
             if (*q == ')') {
                 m = first;
                 d = second;
@@ -136,7 +137,7 @@ void ScanSize(const char* declared, SQLSMALLINT sqlType, int& m, int& d)
             }
         }
     }
-    while (IsBlank(*p)) ++p;
+    while (IsSqlBlank(*p)) ++p;
     if (*p != ')') return;
     if (sqlType == SQL_TYPE_TIMESTAMP)
         d = first;
@@ -171,7 +172,7 @@ std::string DriverTypeName(const char* declared)
 {
     if (declared == nullptr) return "varchar";
     std::string name(declared, std::strcspn(declared, "("));
-    while (!name.empty() && IsBlank(name.back())) name.pop_back();
+    while (!name.empty() && IsSqlBlank(name.back())) name.pop_back();
     return name;
 }
 
@@ -231,7 +232,7 @@ namespace {
 
 // ---- Dates -----------------------------------------------------------------------------------
 
-struct TFields {
+struct TDateTimeParts {
     long y = 0, m = 0, d = 0, h = 0, mi = 0, s = 0;
     unsigned long fraction = 0;
 };
@@ -250,7 +251,7 @@ bool ValidTime(long h, long mi, long s) { return h >= 0 && h <= 23 && mi >= 0 &&
 bool IsDateSeparator(char c) { return c == '-' || c == '/'; }
 
 // y-m-d (each separator "-" or "/"), a valid date.
-bool IsoDate(const char* p, TFields& f)
+bool IsoDate(const char* p, TDateTimeParts& f)
 {
     const char* e = nullptr;
     const long y = Number(p, &e);
@@ -267,7 +268,7 @@ bool IsoDate(const char* p, TFields& f)
 
 // m[/d[/y]] at a digit, unchecked; anything else after the month or day starts over at the
 // next number, and when that finds nothing the month read stays, with no day or year.
-bool MonthFirst(const char* p, TFields& f)
+bool MonthFirst(const char* p, TDateTimeParts& f)
 {
     if (IsoDate(p, f)) return true;
     const char* e = nullptr;
@@ -299,7 +300,7 @@ bool MonthFirst(const char* p, TFields& f)
 // h[:m[:s]] with restarts at other separators; a run of six digits or more as the first
 // number is hhmmss. `rest` is where a complete h:m:s ended, or an h:m that only letters and
 // blanks follow ("3:00 PM"); else null.
-bool TimeFields(const char* p, TFields& f, const char** rest, bool sixDigits)
+bool TimeFields(const char* p, TDateTimeParts& f, const char** rest, bool sixDigits)
 {
     *rest = nullptr;
     bool first = true;
@@ -349,7 +350,7 @@ unsigned long Fraction(const char* p, const char** end)
     return n & 0xFFFFFFFFul;
 }
 
-void ApplyAmPm(const char* from, const char* to, TFields& f, bool am)
+void ApplyAmPm(const char* from, const char* to, TDateTimeParts& f, bool am)
 {
     const std::string text(from, to != nullptr ? to : from + std::strlen(from));
     if (strcasestr(text.c_str(), "pm") != nullptr) {
@@ -386,7 +387,7 @@ TZone ZoneAfter(const char* p)
 
 // Shifts to UTC with one carry into each larger field, as the driver does. A month out of range
 // (which the driver looks up past the end of its table of month lengths) is no date.
-bool Shift(TFields& f, const TZone& z)
+bool Shift(TDateTimeParts& f, const TZone& z)
 {
     if (f.m < 1 || f.m > 12 || f.s < 0 || f.s > 59) return false;
     f.mi += z.minutes;
@@ -423,7 +424,7 @@ bool Shift(TFields& f, const TZone& z)
 }
 
 // The seconds' fraction after "." or a blank, and a zone after it.
-TZone FractionAndZone(const char* p, TFields& f)
+TZone FractionAndZone(const char* p, TDateTimeParts& f)
 {
     if (*p != '.' && *p != ' ') return {};
     p = SkipNonDigits(p);
@@ -435,7 +436,7 @@ TZone FractionAndZone(const char* p, TFields& f)
 
 // The time after a timestamp's date: h:m[ s[ fraction[ zone]]], any separators after the hour's
 // colon; an hour not followed by ":" is no time.
-bool TimeAfterDate(const char* p, TFields& f, TZone& zone)
+bool TimeAfterDate(const char* p, TDateTimeParts& f, TZone& zone)
 {
     p = SkipNonDigits(p);
     if (*p == '\0') return false;
@@ -454,7 +455,7 @@ bool TimeAfterDate(const char* p, TFields& f, TZone& zone)
 }
 
 // yyyymmddhhmmss and the digits of a fraction that follow in the same run.
-bool DigitsTimestamp(const char* p, const char* run, TFields& f)
+bool DigitsTimestamp(const char* p, const char* run, TDateTimeParts& f)
 {
     const auto two = [](const char* x) { return static_cast<long>((x[0] - '0') * 10 + (x[1] - '0')); };
     f.y = two(p) * 100 + two(p + 2);
@@ -469,7 +470,7 @@ bool DigitsTimestamp(const char* p, const char* run, TFields& f)
 }
 
 // A time alone (the date is today): h:m:s as DriverTime reads it, a fraction after it.
-bool TimeOnlyTimestamp(const char* first, TFields& f)
+bool TimeOnlyTimestamp(const char* first, TDateTimeParts& f)
 {
     const char* rest = nullptr;
     TimeFields(first, f, &rest, false);
@@ -480,7 +481,7 @@ bool TimeOnlyTimestamp(const char* first, TFields& f)
 }
 
 // y-m-d (or m/d/y) and a time after it.
-bool DatedTimestamp(const char* first, const char* afterYear, TFields& f)
+bool DatedTimestamp(const char* first, const char* afterYear, TDateTimeParts& f)
 {
     const char* e = nullptr;
     f.y = Number(first, &e);
@@ -513,7 +514,7 @@ bool DriverDate(const char* text, SQL_DATE_STRUCT& date)
 {
     const char* p = SkipNonDigits(text);
     if (*p == '\0') return false;
-    TFields f;
+    TDateTimeParts f;
     if (!IsoDate(p, f)) {
         const char* e = nullptr;
         Number(p, &e);
@@ -529,7 +530,7 @@ bool DriverDate(const char* text, SQL_DATE_STRUCT& date)
 
 bool DriverTime(const char* text, SQL_TIME_STRUCT& time)
 {
-    TFields f;
+    TDateTimeParts f;
     const char* rest = nullptr;
     if (!TimeFields(text, f, &rest, true)) return false;
     // AM or PM anywhere past the first character after the seconds.
@@ -552,7 +553,7 @@ bool DriverTimestamp(const char* text, const SQL_DATE_STRUCT& today, SQL_TIMESTA
     if (*p == '\0') return false;
     const char* run = p;
     while (IsDigit(*run)) ++run;
-    TFields f;
+    TDateTimeParts f;
     bool ok = false;
     if (run - p >= 14) {
         ok = DigitsTimestamp(p, run, f);
@@ -622,10 +623,10 @@ std::string Rewrite(std::string_view sql);
 std::string RewriteEscape(std::string_view inside)
 {
     std::size_t i = 0;
-    while (i < inside.size() && IsBlank(inside[i])) ++i;
+    while (i < inside.size() && IsSqlBlank(inside[i])) ++i;
     if (i < inside.size() && inside[i] == '{') return "{" + Rewrite(inside) + "}";
     const std::size_t keyword = i;
-    while (i < inside.size() && !IsBlank(inside[i]) && !IsQuote(inside[i])) ++i;
+    while (i < inside.size() && !IsSqlBlank(inside[i]) && !IsQuote(inside[i])) ++i;
     const std::string_view word = inside.substr(keyword, i - keyword);
     const std::string_view rest = inside.substr(i);
     if (!word.empty() && (word[0] == 'd' || word[0] == 'D' || word[0] == 't' || word[0] == 'T')) {
@@ -677,7 +678,7 @@ std::string_view FirstWord(std::string_view sql, bool comments)
 {
     std::size_t i = 0;
     while (i < sql.size()) {
-        if (IsBlank(sql[i])) {
+        if (IsSqlBlank(sql[i])) {
             ++i;
         } else if (comments && sql.substr(i, 2) == "--") {
             const std::size_t end = sql.find('\n', i);
@@ -712,7 +713,7 @@ bool DriverDefers(std::string_view sql)
 bool DriverCountsNoRows(std::string_view sql)
 {
     std::size_t i = 0;
-    while (i < sql.size() && IsBlank(sql[i])) ++i;
+    while (i < sql.size() && IsSqlBlank(sql[i])) ++i;
     const std::string_view rest = sql.substr(i);
     for (const char* word : {"alter", "analyze", "attach", "begin", "commit", "create", "detach", "drop", "end",
                              "reindex", "release", "rollback", "savepoint", "vacuum"})
@@ -724,7 +725,7 @@ bool DriverTailIsEmpty(const char* tail)
 {
     if (tail == nullptr) return true;
     for (; *tail != '\0'; ++tail)
-        if (!IsBlank(*tail) && *tail != ';') return false;
+        if (!IsSqlBlank(*tail) && *tail != ';') return false;
     return true;
 }
 

@@ -12,7 +12,7 @@ namespace db {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+using rtl::IsDigit;
 
 // Splits canonical decimal text into sign, integer digits and fraction digits.
 struct DecimalParts {

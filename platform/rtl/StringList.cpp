@@ -16,7 +16,7 @@ constexpr char kSortedListError[] = "Operation not allowed on sorted list";
 constexpr char kDuplicateString[] = "String list does not allow duplicates";
 
 // A blank or control character: ends an unquoted item of a non-strict delimited text.
-bool IsBlank(char c) noexcept { return c != '\0' && static_cast<unsigned char>(c) <= ' '; }
+bool EndsUnquotedItem(char c) noexcept { return c != '\0' && static_cast<unsigned char>(c) <= ' '; }
 
 // Keeps an update open for the length of a scope, so that an exception inside still closes it.
 auto UpdateScope(TStrings& list) { return MakeScope(list, &TStrings::BeginUpdate, &TStrings::EndUpdate); }
@@ -179,7 +179,7 @@ std::string JoinDelimited(const TStrings& list, char delimiter, char quoteChar, 
     for (int i = 0; i < n; ++i) {
         const std::string s = list.Get(i);
         const bool quote = std::any_of(s.begin(), s.end(), [&](char c) {
-            return c == quoteChar || c == delimiter || (!strict && IsBlank(c));
+            return c == quoteChar || c == delimiter || (!strict && EndsUnquotedItem(c));
         });
         if (i > 0) r.push_back(delimiter);
         r += quote ? AnsiQuotedStr(s, quoteChar) : s;
@@ -195,7 +195,7 @@ void SplitDelimited(TStrings& list, std::string_view text, char delimiter, char 
     std::size_t p = 0;
     auto skipBlanks = [&] {
         if (!strict)
-            while (p < n && IsBlank(text[p])) ++p;
+            while (p < n && EndsUnquotedItem(text[p])) ++p;
     };
     skipBlanks();
     while (p < n) {
@@ -204,7 +204,7 @@ void SplitDelimited(TStrings& list, std::string_view text, char delimiter, char 
             item = AnsiExtractQuotedStr(text, p, quoteChar);
         } else {
             const std::size_t start = p;
-            while (p < n && text[p] != delimiter && (strict || !IsBlank(text[p]))) ++p;
+            while (p < n && text[p] != delimiter && (strict || !EndsUnquotedItem(text[p]))) ++p;
             item = std::string(text.substr(start, p - start));
         }
         list.Add(item);

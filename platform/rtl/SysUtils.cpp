@@ -564,7 +564,7 @@ std::string HexText(const TFormatArg& arg, const TFormatSpec& spec)
     else
         RaiseInvalidFormat(spec.text);
     if (!arg.IsWide()) bits &= 0xFFFFFFFFu;
-    std::string text = detail::HexDigits(bits, spec.precision);
+    std::string text = rtl::detail::HexDigits(bits, spec.precision);
     return spec.type == 'x' ? LowerCase(text) : text;
 }
 

@@ -17,6 +17,12 @@
 
 namespace rtl {
 
+// ---- Characters ----------------------------------------------------------------------------
+
+// An ASCII decimal digit, in every locale (std::isdigit follows the locale and wants an
+// unsigned char's value).
+constexpr bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+
 // ---- Case ----------------------------------------------------------------------------------
 
 // Only the ASCII letters change ("é" stays): the rule for keys such as "TRUE".

@@ -9,8 +9,8 @@ namespace ui {
 
 namespace {
 
-constexpr int kButtonWidth = 75;
-constexpr int kButtonHeight = 23;
+constexpr int kFindButtonWidth = 75;
+constexpr int kFindButtonHeight = 23;
 constexpr int kEditLeft = 92;
 constexpr int kEditWidth = 170;
 
@@ -91,13 +91,13 @@ void TFindDialog::BuildWindow()
     Place<TRadioButton>(form_, "Down", "&Down", 222, top + 22, 50, 17);
 
     const int buttonLeft = kEditLeft + kEditWidth + 10;
-    auto* next = Place<TButton>(form_, "FindNext", "&Find Next", buttonLeft, 8, kButtonWidth, kButtonHeight);
+    auto* next = Place<TButton>(form_, "FindNext", "&Find Next", buttonLeft, 8, kFindButtonWidth, kFindButtonHeight);
     next->SetDefault(true);
     next->OnClick = [this](classes::TObject*) {
         TakeWindow(frFindNext);
         OnFind(this);
     };
-    int buttonTop = 8 + kButtonHeight + 6;
+    int buttonTop = 8 + kFindButtonHeight + 6;
     if (replace) {
         auto& self = static_cast<TReplaceDialog&>(*this);
         const struct {
@@ -106,15 +106,15 @@ void TFindDialog::BuildWindow()
             TFindOption action;
         } actions[] = {{"Replace", "&Replace", frReplace}, {"ReplaceAll", "Replace &All", frReplaceAll}};
         for (const auto& a : actions) {
-            auto* button = Place<TButton>(form_, a.name, a.caption, buttonLeft, buttonTop, kButtonWidth, kButtonHeight);
+            auto* button = Place<TButton>(form_, a.name, a.caption, buttonLeft, buttonTop, kFindButtonWidth, kFindButtonHeight);
             button->OnClick = [&self, action = a.action](classes::TObject*) {
                 self.TakeWindow(action);
                 self.OnReplace(&self);
             };
-            buttonTop += kButtonHeight + 6;
+            buttonTop += kFindButtonHeight + 6;
         }
     }
-    auto* cancel = Place<TButton>(form_, "Cancel", "Cancel", buttonLeft, buttonTop, kButtonWidth, kButtonHeight);
+    auto* cancel = Place<TButton>(form_, "Cancel", "Cancel", buttonLeft, buttonTop, kFindButtonWidth, kFindButtonHeight);
     cancel->SetCancel(true);
     cancel->OnClick = [this](classes::TObject*) { CloseDialog(); };
     // The close box hides the window too: it is made once and shown again.
@@ -122,7 +122,7 @@ void TFindDialog::BuildWindow()
         action = caHide;
         OnClose(this);
     };
-    form_->SetClientWidth(buttonLeft + kButtonWidth + 8);
+    form_->SetClientWidth(buttonLeft + kFindButtonWidth + 8);
     form_->SetClientHeight(std::max(top + 22 + 17 + 10, buttonTop + 4));
     form_->SetActiveControl(find);
 }

@@ -9,24 +9,19 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/RichText.h"
+#include "platform/ui/RichTextWords.h"
 
 namespace ui::rtf {
 
 namespace {
 
-constexpr int kNumberLimit = 1'000'000'000;
-constexpr int kMaxTwips = 31680;  // 22 inches
-
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-int HexValue(char c)
-{
-    if (IsDigit(c)) return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+using detail::HexValue;
+using detail::IsLetter;
+using detail::kMaxTwips;
+using detail::kNumberLimit;
+using rtl::IsDigit;
 
 // One "\pict" group being read: its kind, size words and data.
 struct PictGroup {

@@ -119,18 +119,13 @@ struct State {
     std::string fieldHead;
 };
 
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-int HexValue(char c) {
-    if (IsDigit(c)) return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+using detail::HexValue;
+using detail::IsLetter;
+using detail::kMaxTwips;
+using detail::kNumberLimit;
+using rtl::IsDigit;
 
-constexpr int kNumberLimit = 1'000'000'000;
 constexpr std::size_t kMaxWordLength = 32;
-constexpr int kMaxTwips = 31680;  // 22 inches
 constexpr int kMaxHalfPoints = 3276;
 
 int Clamp(int v, int lo, int hi) { return std::min(std::max(v, lo), hi); }
@@ -588,7 +583,9 @@ private:
         CharFormat& f = cur_.chr;
         const bool on = w.param.value_or(1) != 0;
         if (w.name == "plain") {
-            f = CharFormat{.field = std::move(f.field)};
+            std::string field = std::move(f.field);
+            f = CharFormat{};
+            f.field = std::move(field);
             cur_.fontNumber = INT_MIN;
             cur_.shading = 0;
         } else if (w.name == "b") {

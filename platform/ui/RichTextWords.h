@@ -8,6 +8,19 @@
 
 namespace ui::rtf::detail {
 
+// What the reader and the picture finder scan alike: the bounds on the numbers a control word
+// takes, a control word's letters and a hex digit's value (-1: none).
+inline constexpr int kNumberLimit = 1'000'000'000;
+inline constexpr int kMaxTwips = 31680;  // 22 inches
+constexpr bool IsLetter(char c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr int HexValue(char c) noexcept
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 struct UnderlineWord {
     std::string_view word;
     Underline underline;

@@ -83,8 +83,8 @@ QString DocumentText(std::string_view text)
     return s;
 }
 
-QColor ToQColor(const rtf::Color& c) { return QColor(c.red, c.green, c.blue); }
-QColor ToQColor(std::uint32_t rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+QColor RtfQColor(const rtf::Color& c) { return QColor(c.red, c.green, c.blue); }
+QColor RgbQColor(std::uint32_t rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 std::uint32_t ToRgb(const QColor& c)
 {
     return (static_cast<std::uint32_t>(c.red()) << 16) | (static_cast<std::uint32_t>(c.green()) << 8) |
@@ -183,8 +183,8 @@ QTextCharFormat ToQt(const rtf::CharFormat& f, const std::vector<rtf::Font>& fon
         return i > 0 && static_cast<std::size_t>(i) < colors.size() && !colors[static_cast<std::size_t>(i)].automatic
                    ? &colors[static_cast<std::size_t>(i)] : nullptr;
     };
-    if (const rtf::Color* c = at(f.color)) q.setForeground(ToQColor(*c));
-    if (const rtf::Color* c = at(f.highlight)) q.setBackground(ToQColor(*c));
+    if (const rtf::Color* c = at(f.color)) q.setForeground(RtfQColor(*c));
+    if (const rtf::Color* c = at(f.highlight)) q.setBackground(RtfQColor(*c));
     if (f.shading) q.setProperty(kShading, true);
     return q;
 }
@@ -266,7 +266,7 @@ QTextBlockFormat ToQt(const rtf::ParaFormat& p, const QString& row, const std::v
     }
     if (p.background > 0 && static_cast<std::size_t>(p.background) < colors.size() &&
         !colors[static_cast<std::size_t>(p.background)].automatic) {
-        q.setBackground(ToQColor(colors[static_cast<std::size_t>(p.background)]));
+        q.setBackground(RtfQColor(colors[static_cast<std::size_t>(p.background)]));
         q.setProperty(kBackgroundIndex, p.background);
     }
     if (p.pageBreakBefore) q.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
@@ -359,7 +359,7 @@ rtf::ParaFormat FromQt(const QTextBlock& block, TRowTable& rows, std::vector<rtf
         const int index = q.intProperty(kBackgroundIndex);
         const bool same = index > 0 && static_cast<std::size_t>(index) < colors.size() &&
                           !colors[static_cast<std::size_t>(index)].automatic &&
-                          ToQColor(colors[static_cast<std::size_t>(index)]) == q.background().color();
+                          RtfQColor(colors[static_cast<std::size_t>(index)]) == q.background().color();
         p.background = same ? index : ColorIndex(colors, q.background().color());
     }
     p.pageBreakBefore = (q.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) != 0;
@@ -921,8 +921,8 @@ void TQtRichDocument::ApplyChars(int start, int length, const TRichCharChange& c
         q.setFontPointSize(*change.halfPoints / 2.0);
         q.setProperty(kHalfPoints, *change.halfPoints);
     }
-    if (change.color) q.setForeground(ToQColor(*change.color));
-    if (change.background && *change.background) q.setBackground(ToQColor(**change.background));
+    if (change.color) q.setForeground(RgbQColor(*change.color));
+    if (change.background && *change.background) q.setBackground(RgbQColor(**change.background));
     if (from == to) {
         c.mergeCharFormat(q);
     } else {
