@@ -73,6 +73,27 @@ function(gw_write_layer_table file)
     "# Written by the configure step from each library's stated dependencies.\n${text}\n" @ONLY)
 endfunction()
 
+# GW_UNITY_BUILD: each library compiles as a few combined sources of up to eight of its own
+# (CMake's unity build). Its sources share most of what they include (Qt's headers, the
+# standard library's, the layers below), and reading that once per eight sources instead of
+# once per source halves the processor time of building the libraries. The
+# instrumented and ThreadSanitizer builds of CI use it; the main build does not, as the
+# unused-symbol report reads its objects one source each. So a name a source keeps to itself
+# (an anonymous namespace, a static) must be unique within its target; a helper two sources
+# share lives in a header.
+# gcc reads the parts of a combined source as headers, and warns of their own types that hold
+# a type of an anonymous namespace; in a source of its own that is no fault, nor here.
+option(GW_UNITY_BUILD "Compile each library as a few combined sources" OFF)
+function(gw_unity_build target)
+  if(NOT GW_UNITY_BUILD)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
 # gw_add_library(<target> [DEPS <libs...>] [PRIVATE_DEPS <libs...>] [EXCLUDE <regex...>])
 # Builds every .cpp of the calling folder (subfolders included, except a `qt` subfolder,
 # which the caller adds itself) into one static library.
@@ -88,6 +109,7 @@ function(gw_add_library target)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
   else()
     add_library(${target} STATIC ${srcs})
+    gw_unity_build(${target})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_compile_options(${target} PRIVATE ${GW_WARNINGS})
   endif()
