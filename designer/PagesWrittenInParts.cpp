@@ -1,5 +1,6 @@
 #include "designer/PagesWrittenInParts.h"
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -364,9 +365,11 @@ bool TPagesWrittenInParts::PreviewFirstPart(int atLeast)
 
 void TPagesWrittenInParts::WriteBehind(TRun& run)
 {
-    // Behind the window and the browser: what the user looks at goes first.
-    if (setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBehindWindow) != 0)
-        rtl::LogLine("The preview's pages are written at the window's priority", std::strerror(errno));
+    // At the window's own priority: the ticks pace it, a part at a time, and a lower one
+    // starves it on a machine busy with programs of normal priority (the rest of a
+    // 1,000,000-row preview got some 1.5% of a processor and took tens of minutes). Named for
+    // the tools that list a program's threads.
+    pthread_setname_np(pthread_self(), "gw-preview");
     TBehind& b = *run.behind;
     bool firstPart = true;
     std::unique_lock lock(b.mutex);

@@ -10,15 +10,18 @@
 //   - The preview: Start writes its first page and puts it in place with an index that names the
 //     pages written so far and has the browser load it again; the browser is sent to the set at
 //     once (a single page, or a result known to be small, once written whole). The rest is
-//     written on a thread of the run's own, below the window's priority, so that the window, the
-//     browser loading through its event loop and the user's keys never wait on the writing; the
-//     ticks still pace it, a part of kPreviewPart handed to the thread at a time. While the
-//     browser loads the first page no part is handed out: the page is painted first. What is
-//     written goes in place at most every kPublishEvery, each part ending at a page's end, with
-//     an index naming the pages written (kIndexWhileWriting at most, WritingIndexText above
-//     them) that the browser loads again; the index of every page goes in place with the last
-//     pages. It waits while an earlier preview waits for removal. The thread alone touches the
-//     writer, the query and the columns until it has ended; the window's calls (Tick, Stop, Cancel, the end) wait for it at most a part's time.
+//     written on a thread of the run's own, so that the window, the browser loading through its
+//     event loop and the user's keys never wait on the writing; the ticks pace it, a part of
+//     kPreviewPart handed to the thread at a time, which leaves the window and the browser at
+//     least as much of a processor (the thread runs at the window's priority: a lower one
+//     starves it on a busy machine). While the browser loads the first page no part is handed
+//     out: the page is painted first. What is written goes in place at most every
+//     kPublishEvery, each part ending at a page's end, with an index naming the pages written
+//     (kIndexWhileWriting at most, WritingIndexText above them) that the browser loads again;
+//     the index of every page goes in place with the last pages. It waits while an earlier
+//     preview waits for removal. The thread alone touches the writer, the query and the columns
+//     until it has ended; the window's calls (Tick, Stop, Cancel, the end) wait for it at most a
+//     part's time.
 // Every preview starts in an empty folder (TPreviewFolder), so nothing of an earlier one can be
 // reached from it. Stop ends a run: a preview's pages go with its folder ("Preview cancelled.");
 // Cancel is the user's stop: Save Pages leaves the earlier set (kSavePagesCancelled), a preview
