@@ -7,9 +7,11 @@
 //   - warm: the Refresh button clicked, the browser showing a page already;
 //   - warm over its first 2,000 rows (100 pages): the engine's own floor for the same window;
 //   - a page link followed while the rest is written: once Refresh has shown the first page and
-//     the index of every page has loaded (laid out: its links can be clicked), the link to page
-//     30 in the index clicked with the mouse, to that page painted in the data frame; with it,
-//     how long the index of every page took to load, from the Refresh;
+//     the index of every page shows its link to page 30 (painted, as the user sees it, while the
+//     engine may still be reading the rest of that long index) and page 30 is written, the link
+//     clicked with the mouse, to that page painted in the data frame; with it, how long the link
+//     took to show, from the Refresh. The round fails when the writing had ended before the
+//     click, and tells whether it still went on once the page showed;
 //   - Escape during a Refresh, then Refresh: once Refresh has shown the first page, Escape typed
 //     (the preview cancelled), then Refresh clicked, to the new first page painted.
 // Each is measured twice: the web engine's own first contentful paint of the data frame
@@ -71,9 +73,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A round's process says why it failed on its standard output, which the benchmark shows.
+bool inRound = false;
+
 [[noreturn]] void Fail(const std::string& what)
 {
-    std::fprintf(stderr, "bench_preview_paint: %s\n", what.c_str());
+    std::fprintf(inRound ? stdout : stderr, "bench_preview_paint: %s\n", what.c_str());
     std::exit(1);
 }
 
@@ -99,13 +104,21 @@ if (window.top === window) {
         window.top.postMessage('gw-painted:' + (performance.timeOrigin + entry.startTime).toFixed(1) + ':' + page, '*');
   }).observe({type: 'paint', buffered: true});
 } else if (window.name === 'leftFrame') {
-  window.addEventListener('load', function () {
+  // As soon as the link shows, as the user clicks it: the index of every page is long, and
+  // its links show while the rest of it is still read.
+  var seen = new MutationObserver(function () {
     var link = document.querySelector('a[href$="Temp30.html"]');
     if (!link) return;
-    var r = link.getBoundingClientRect();
-    if (r.bottom > window.innerHeight) return;
-    window.top.postMessage('gw-link:' + (r.left + Math.min(r.width / 2, 20)) + ',' + (r.top + r.height / 2), '*');
+    seen.disconnect();
+    requestAnimationFrame(function () {
+      requestAnimationFrame(function () {
+        var r = link.getBoundingClientRect();
+        if (r.bottom > window.innerHeight) return;
+        window.top.postMessage('gw-link:' + (r.left + Math.min(r.width / 2, 20)) + ',' + (r.top + r.height / 2), '*');
+      });
+    });
   });
+  seen.observe(document, {childList: true, subtree: true});
 }
 )";
 
@@ -213,7 +226,7 @@ int RunPreview(const std::string& select, const std::string& db, const std::stri
     double paintedAt = 0;
     double paintedFrom = 0;  // paints before this time are of an earlier page
     QPoint link;             // the index's link to page 30, in the view, once it has loaded
-    double indexMs = -1;     // from the Refresh to the index of every page loaded
+    double indexMs = -1;     // from the Refresh to the index's link to page 30 shown
     QWebEngineView* probed = nullptr;
     // The probe goes into the view's pages before its first document is made: the load is sent
     // by the click, and the page's document comes later, from the engine's processes.
@@ -266,8 +279,13 @@ int RunPreview(const std::string& select, const std::string& db, const std::stri
         sinceRefresh.start();
         clickRefresh();
         if (mode == Mode::Link) {
-            RunUntil([&] { return paintedAt != 0 && !link.isNull(); }, "the preview's index did not load");
+            // The link to a page written: the index names every page before the pages are.
+            const fs::path page30 = fs::path(home) / "Temp" / "Temp30.html";
+            RunUntil([&] { return paintedAt != 0 && !link.isNull() && fs::exists(page30); },
+                     "the preview's index did not show the link to page 30,");
             indexMs = static_cast<double>(sinceRefresh.elapsed());
+            if (!w->ExportRunning())
+                Fail("the writing ended before the index showed the link: no figure of a link followed while writing");
         } else {
             // Escape as soon as the first page shows: the rest is being written.
             RunUntil([&] { return paintedAt != 0; }, "the preview's first page did not show");
@@ -325,8 +343,10 @@ int RunPreview(const std::string& select, const std::string& db, const std::stri
         [&] {
             if (loadedMs < 0 && loaded.find("/Temp/Temp.html") != std::string::npos)
                 loadedMs = static_cast<double>(sinceAsked.elapsed());
-            if (paintedAt != 0 && onScreenAt == 0) writing = w->ExportRunning();
-            return paintedAt != 0 && onScreenAt != 0 && (loadedMs >= 0 || !framesetLoads);
+            const bool shown = paintedAt != 0 && onScreenAt != 0 && (loadedMs >= 0 || !framesetLoads);
+            // Whether the rest was still being written once the page had painted and shown.
+            if (shown) writing = w->ExportRunning();
+            return shown;
         },
         "the data frame was not painted, or the screen did not show it,");
     std::printf("%.1f %.1f %.1f %d\n", paintedAt - asked, onScreenAt - asked, mode == Mode::Link ? indexMs : loadedMs,
@@ -353,6 +373,7 @@ void Print(const char* name, const std::vector<double>& v)
 int main(int argc, char** argv)
 {
     if (argc == 6 && std::strcmp(argv[1], "--child") == 0) {
+        inRound = true;
         const std::string mode = argv[5];
         return RunPreview(argv[2], argv[3], argv[4],
                           mode == "fresh"    ? Mode::Fresh
@@ -424,7 +445,7 @@ int main(int argc, char** argv)
         std::printf("\n%s: from the click, ms   median  (lowest - highest)\n", kinds[m].name);
         Print("first data page painted by the engine", painted);
         Print("first data page on the screen (grab)", onScreen);
-        Print(std::string(kinds[m].mode) == "link" ? "index of every page loaded, from the Refresh" : "frameset reported loaded",
+        Print(std::string(kinds[m].mode) == "link" ? "link to page 30 shown, from the Refresh" : "frameset reported loaded",
               loaded);
         std::printf("  the rest still being written as the page painted: %d of %zu rounds\n", writing, results[m].size());
         const double goal = kinds[m].goal * (busy && kinds[m].busyDoubles ? 2 : 1);

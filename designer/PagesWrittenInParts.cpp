@@ -1,8 +1,10 @@
 #include "designer/PagesWrittenInParts.h"
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -97,6 +99,7 @@ struct TPagesWrittenInParts::TRun {
     // writing shares the processors the browser paints the page with.
     bool pageLoading = false;
     bool wholeIndex = false;  // the index of every page written (a preview's names fewer first)
+    int indexNamed = 1;       // the pages a preview's index names while the rest is written
     TClockTime shownAt;
     TClockTime published;  // when its pages were last put in place
     std::string fileName;
@@ -161,6 +164,12 @@ struct TPagesWrittenInParts::TLinker {
         thread.join();
     }
 };
+
+std::string WritingIndexText(int named, int pageCount)
+{
+    return "Writing pages: " + std::to_string(named) + " of " + std::to_string(pageCount) +
+           " named here. The index names every page once they are written.";
+}
 
 std::string NotWrittenText(int pagesWritten, int pageCount)
 {
@@ -319,7 +328,15 @@ bool TPagesWrittenInParts::WritePreviewPart(TRun& run, int atLeast, std::chrono:
     if (done) return true;
     const TClockTime now = clock_();
     const bool due = publishNow || !run.shown || now - run.published >= kPublishEvery;
-    if (due && w.PublishWritten()) run.published = now;
+    if (!due) return false;
+    // The index grows with the pages written, up to its bound, and goes in place with them:
+    // the part ended at a page's end, which the putting in place ends first.
+    const int named = std::min((w.RecordsWritten() + per - 1) / per, kIndexWhileWriting);
+    if (!run.wholeIndex && named > run.indexNamed) {
+        w.WriteIndex({named, WritingIndexText(named, w.PageCount()), kIndexReloadSeconds});
+        run.indexNamed = named;
+    }
+    if (w.PublishWritten()) run.published = now;
     return false;
 }
 
@@ -348,10 +365,13 @@ bool TPagesWrittenInParts::PreviewFirstPart(int atLeast)
 
 void TPagesWrittenInParts::WriteBehind(TRun& run)
 {
-    // Behind the window and the browser: what the user looks at goes first.
-    if (setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBehindWindow) != 0)
-        rtl::LogLine("The preview's pages are written at the window's priority", std::strerror(errno));
+    // At the window's own priority: the ticks pace it, a part at a time, and a lower one
+    // starves it on a machine busy with programs of normal priority (the rest of a
+    // 1,000,000-row preview got some 1.5% of a processor and took tens of minutes). Named for
+    // the tools that list a program's threads.
+    pthread_setname_np(pthread_self(), "gw-preview");
     TBehind& b = *run.behind;
+    bool firstPart = true;
     std::unique_lock lock(b.mutex);
     for (;;) {
         b.changed.wait(lock, [&] { return b.stop || b.parts > 0; });
@@ -366,11 +386,9 @@ void TPagesWrittenInParts::WriteBehind(TRun& run)
         std::string failure;
         std::string status;
         try {
-            // The first page is painted: the index of every page goes in place with this part.
-            const bool indexNow = !run.wholeIndex;
-            if (indexNow) run.writer->WriteIndex();
-            run.wholeIndex = true;
-            done = WritePreviewPart(run, 1, kPreviewPart, indexNow);
+            // The first part's pages go in place at once, the index naming them.
+            done = WritePreviewPart(run, 1, kPreviewPart, firstPart);
+            firstPart = false;
             if (!done) status = PartStatus(*run.writer);
         } catch (const std::exception& e) {
             failure = e.what();

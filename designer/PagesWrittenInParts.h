@@ -10,15 +10,18 @@
 //   - The preview: Start writes its first page and puts it in place with an index that names the
 //     pages written so far and has the browser load it again; the browser is sent to the set at
 //     once (a single page, or a result known to be small, once written whole). The rest is
-//     written on a thread of the run's own, below the window's priority, so that the window, the
-//     browser loading through its event loop and the user's keys never wait on the writing; the
-//     ticks still pace it, a part of kPreviewPart handed to the thread at a time. While the
-//     browser loads the first page no part is handed out: the page is painted first. The first
-//     part writes the index of every page (the browser's next load of the index shows it), and
-//     what is written goes in place at most every kPublishEvery, each part ending at a page's
-//     end; it waits while an earlier preview waits for removal. The thread alone
-//     touches the writer, the query and the columns until it has ended;
-//     the window's calls (Tick, Stop, Cancel, the end) wait for it at most a part's time.
+//     written on a thread of the run's own, so that the window, the browser loading through its
+//     event loop and the user's keys never wait on the writing; the ticks pace it, a part of
+//     kPreviewPart handed to the thread at a time, which leaves the window and the browser at
+//     least as much of a processor (the thread runs at the window's priority: a lower one
+//     starves it on a busy machine). While the browser loads the first page no part is handed
+//     out: the page is painted first. What is written goes in place at most every
+//     kPublishEvery, each part ending at a page's end, with an index naming the pages written
+//     (kIndexWhileWriting at most, WritingIndexText above them) that the browser loads again;
+//     the index of every page goes in place with the last pages. It waits while an earlier
+//     preview waits for removal. The thread alone touches the writer, the query and the columns
+//     until it has ended; the window's calls (Tick, Stop, Cancel, the end) wait for it at most a
+//     part's time.
 // Every preview starts in an empty folder (TPreviewFolder), so nothing of an earlier one can be
 // reached from it. Stop ends a run: a preview's pages go with its folder ("Preview cancelled.");
 // Cancel is the user's stop: Save Pages leaves the earlier set (kSavePagesCancelled), a preview
@@ -57,6 +60,9 @@ inline constexpr const char* kPreviewCancelled = "Preview cancelled.";
 // What a cancelled preview's missing pages say, and the line its index begins with: the pages
 // written and the pages of the whole set.
 std::string NotWrittenText(int pagesWritten, int pageCount);
+// The line a preview's index begins with while the rest is written: the pages it names (the
+// pages written, at most TPagesWrittenInParts::kIndexWhileWriting) and the pages of the set.
+std::string WritingIndexText(int named, int pageCount);
 // The status bar's text while the pages written replace those there.
 inline constexpr const char* kPagesGoInPlace = "Writing pages: putting them in place";
 // ... while another save (another window, another program) puts its files into the same folder:
@@ -109,6 +115,11 @@ public:
     static constexpr std::chrono::milliseconds kFirstPageLoad{10000};
     // How soon the browser loads the index named so far again.
     static constexpr int kIndexReloadSeconds = 1;
+    // The most pages the preview's index names while the rest is written. The engine lays an
+    // index out in one pass that holds up every page of the set (50,000 links: seconds on two
+    // quiet processors, tens of seconds on busy ones), so a page link clicked meanwhile waits
+    // behind it; the index of every page comes once they are all written.
+    static constexpr int kIndexWhileWriting = 200;
 
     // `previewFolder`: where the preview's pages go, without a trailing "/" ("": no preview).
     explicit TPagesWrittenInParts(TWindow window, std::string previewFolder = "",

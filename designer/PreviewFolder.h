@@ -7,10 +7,9 @@
 // is moved aside, under a hidden name beside it (".<name>-<16 hex digits>.discarded"), and
 // made again. What was moved aside (tens of thousands of pages after a large preview) is
 // removed on a thread of this object's own, below the window's priority (kBehindWindow), so
-// that removing it never holds up the window or the preview the user looks at; at the same
-// priority as the preview's writing, though, which removing a file costs less than writing a
-// page: removal keeps pace with the previews written, and earlier sets do not pile up on a
-// busy machine. Folders moved aside by a program that ended before removing them go the same
+// that removing it, which nothing paces, never holds up the window or the preview the user
+// looks at; the preview's writing waits for it, so earlier sets do not pile up on a busy
+// machine. Folders moved aside by a program that ended before removing them go the same
 // way (RemoveDiscarded, at the program's start).
 // The object's end stops the removal between two files: what is left goes at the next start.
 
@@ -20,8 +19,8 @@
 
 namespace designer {
 
-// The nice value of the threads that work behind the window: the preview's writing and the
-// removal of earlier previews.
+// The nice value of the threads that work behind the window, unpaced: the removal of earlier
+// previews and the links of a cancelled preview's missing pages.
 inline constexpr int kBehindWindow = 10;
 
 class TPreviewFolder {

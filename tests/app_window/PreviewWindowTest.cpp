@@ -4,10 +4,16 @@
 // followed answers while the writing goes on; after Escape every page the set names shows (the
 // pages not written say the preview was cancelled, never the browser's error page) and its index
 // names only the pages written; ten Refreshes leave at most one earlier set waiting for removal
-// at any time. Every wait is for an event (a page loaded, a file, the writing's end) with a bound
-// that only catches a hang; the times are printed as figures, the benchmark judges them.
+// at any time. Beside a thread of normal priority spinning on its processor, the writing gets a
+// fair part of it and Escape stops it. Every wait is for an event (a page loaded, a file, the
+// writing's end) with a bound that only catches a hang; the times are printed as figures, the
+// benchmark judges them.
 
 #include <gtest/gtest.h>
+
+#include <pthread.h>
+#include <sched.h>
+#include <time.h>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -17,6 +23,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +31,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/DMain.h"
@@ -38,6 +46,7 @@
 #include "platform/db/AdoConnection.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/Scope.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
@@ -145,6 +154,27 @@ std::size_t PagesWritten(const fs::path& temp)
             ++n;
     }
     return n;
+}
+
+// The thread of this process named `name` (0 when there is none).
+pid_t ThreadNamed(const std::string& name)
+{
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        std::getline(comm, line);
+        if (line == name) return static_cast<pid_t>(std::stoi(task.path().filename().string()));
+    }
+    return 0;
+}
+
+// The processor time thread `tid` of this process has had, in nanoseconds, as the kernel counts it.
+long long ProcessorNs(pid_t tid)
+{
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/schedstat");
+    long long ns = 0;
+    stat >> ns;
+    return ns;
 }
 
 // Waits for the title of the page the browser shows to hold `text`: the engine's view is read
@@ -360,6 +390,64 @@ TEST_F(PreviewWindow, AMillionRowPreviewBrowsedCancelledAndRefreshed)
     EXPECT_TRUE(RunUntil([&] { return std::ranges::all_of(dropped, ProcessGone); }, kHang))
         << "the renderers of the sets dropped are still there";
     SaveShot(*app::FrmMain, "PreviewMillionTenRefreshes");
+    EXPECT_TRUE(answers_.Unexpected().empty());
+}
+
+
+// The rest of the preview is written beside programs of normal priority: on a processor they
+// keep busy, the writing gets a fair part of it (its parts are paced by the window's ticks, so
+// it never takes the processor whole), and Escape still stops it. One such program is a thread
+// that spins on the processor the writing is held to; what each got is the kernel's count.
+TEST_F(PreviewWindow, TheRestIsWrittenBesideProgramsOfNormalPriority)
+{
+    ClickTab(*design_->C<ui::TPageControl>("pc_main"), 1);
+    ASSERT_TRUE(Loaded("/Temp/Temp.html")) << loaded_;
+    ASSERT_TRUE(WrittenAtLeast(50));
+    ASSERT_TRUE(design_->ExportRunning());
+    const pid_t writer = ThreadNamed("gw-preview");
+    ASSERT_NE(writer, 0) << "no thread writes the preview";
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    int processor = 0;
+    while (!CPU_ISSET(processor, &allowed)) ++processor;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(processor, &one);
+    ASSERT_EQ(sched_setaffinity(writer, sizeof one, &one), 0);
+    std::atomic<bool> stop{false};
+    std::thread busy([&] {
+        sched_setaffinity(0, sizeof one, &one);
+        while (!stop) {
+        }
+    });
+    const rtl::TScopeExit ends([&] {
+        stop = true;
+        busy.join();
+    });
+    clockid_t busyClock{};
+    ASSERT_EQ(pthread_getcpuclockid(busy.native_handle(), &busyClock), 0);
+    const auto busyNs = [&] {
+        timespec t{};
+        clock_gettime(busyClock, &t);
+        return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+    };
+    const long long writerFrom = ProcessorNs(writer);
+    const long long busyFrom = busyNs();
+    ASSERT_TRUE(WrittenAtLeast(PagesWritten(temp_) + 2000));
+    ASSERT_TRUE(design_->ExportRunning()) << "the test needs the writing going on";
+    const double writing = static_cast<double>(ProcessorNs(writer) - writerFrom);
+    const double spinning = static_cast<double>(busyNs() - busyFrom);
+    std::printf("on one processor: the writing %.0f ms, the spinning thread %.0f ms\n", writing / 1e6, spinning / 1e6);
+    // At the spinning thread's priority the paced writing gets more than half of what that
+    // thread gets (0.7-0.8 here); behind it, a tenth, and the rest of a large preview then takes
+    // tens of minutes on a busy machine.
+    EXPECT_GE(writing, 0.25 * spinning);
+
+    // Escape stops it all the same.
+    QWidget* focus = ui::qt::WidgetOf(*app::FrmMain)->focusWidget();
+    ASSERT_NE(focus, nullptr);
+    ASSERT_TRUE(gwtest::KeyClick(focus, Qt::Key_Escape));
+    ASSERT_TRUE(RunUntil([&] { return !design_->ExportRunning(); }, kHang));
     EXPECT_TRUE(answers_.Unexpected().empty());
 }
 

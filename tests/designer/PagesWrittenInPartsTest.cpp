@@ -232,8 +232,9 @@ TEST_F(PagesInParts, APreviewShowsOnceItsFirstPageIsInPlaceOrASmallSetOnceWhole)
     }
 }
 
-// Pages go in place while the rest is written: the index of every page with the first part,
-// then each time at least the interval after the last.
+// Pages go in place while the rest is written, each time at least the interval after the last,
+// with an index that names the pages in place (up to its bound) and is loaded again; the index
+// of every page goes in place with the last pages.
 TEST_F(PagesInParts, APreviewPutsItsPagesInPlaceNoMoreOftenThanItsInterval)
 {
     Rows(25000);
@@ -242,9 +243,19 @@ TEST_F(PagesInParts, APreviewPutsItsPagesInPlaceNoMoreOftenThanItsInterval)
     int pages = DataPages();
     ASSERT_EQ(pages, 1);
     Tick();
-    EXPECT_TRUE(Names(Index(), 2500)) << "the whole index with the first part";
     EXPECT_GT(DataPages(), pages);
     pages = DataPages();
+    // The index as the browser finds it while the rest is written: the pages it names are in
+    // place, and it names every page there up to its bound.
+    const auto indexNamesPagesInPlace = [&] {
+        const std::string index = Index();
+        const int named = std::min(DataPages(), TPagesWrittenInParts::kIndexWhileWriting);
+        EXPECT_TRUE(Names(index, named)) << DataPages() << " pages in place";
+        EXPECT_FALSE(Names(index, named + 1)) << DataPages() << " pages in place";
+        EXPECT_NE(index.find(WritingIndexText(named, 2500)), std::string::npos);
+        EXPECT_NE(index.find("http-equiv=\"refresh\""), std::string::npos);
+    };
+    indexNamesPagesInPlace();
     std::vector<TTime> published{now_};
     int ticks = 1;
     int lastRecords = RecordsIn(status_);
@@ -260,6 +271,7 @@ TEST_F(PagesInParts, APreviewPutsItsPagesInPlaceNoMoreOftenThanItsInterval)
         if (DataPages() == pages) continue;
         EXPECT_GT(DataPages(), pages);
         pages = DataPages();
+        indexNamesPagesInPlace();
         EXPECT_GE(now_ - published.back(), TPagesWrittenInParts::kPublishEvery);
         published.push_back(now_);
     }
@@ -268,6 +280,8 @@ TEST_F(PagesInParts, APreviewPutsItsPagesInPlaceNoMoreOftenThanItsInterval)
     EXPECT_GE(published.size(), 4u) << "put in place " << published.size() << " times in " << ticks << " ticks";
     EXPECT_GT(ticks, static_cast<int>(published.size()) * 2) << "parts between the times pages go in place";
     EXPECT_EQ(DataPages(), 2500);
+    EXPECT_TRUE(Names(Index(), 2500)) << "the index of every page with the last";
+    EXPECT_EQ(Index().find("http-equiv=\"refresh\""), std::string::npos);
 }
 
 // Until the browser says it has loaded the preview's own page (or the wait for it is over),
