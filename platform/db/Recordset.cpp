@@ -1118,7 +1118,8 @@ void AddDirect(TEmbeddedStatement& statement, const TRecordsetColumn& c, int i, 
                std::string& text)
 {
     using TKind = TEmbeddedStatement::TCellKind;
-    const TKind kind = statement.Kind(i);
+    const TEmbeddedStatement::TCell cell = statement.Cell(i);
+    const TKind kind = cell.Kind();
     if (kind == TKind::Null) {
         rows.AddNull();
         return;
@@ -1126,22 +1127,23 @@ void AddDirect(TEmbeddedStatement& statement, const TRecordsetColumn& c, int i, 
     if (kind == TKind::Blob) {
         // Bytes as they are; any other column reads the driver's X'...' text.
         if (c.storage == TStorage::Bytes) {
-            rows.AddText(statement.Blob(i));
+            rows.AddText(cell.Blob());
             return;
         }
         statement.GetText(static_cast<SQLUSMALLINT>(i + 1), text);
     } else if (kind == TKind::Integer && c.storage == TStorage::Integer) {
-        rows.AddInteger(statement.Integer(i));
+        rows.AddInteger(cell.Integer());
         return;
     } else if (kind == TKind::Integer && c.storage == TStorage::Float) {
-        rows.AddFloat(static_cast<double>(statement.Integer(i)));
+        rows.AddFloat(static_cast<double>(cell.Integer()));
         return;
-    } else if (kind == TKind::Float && c.storage == TStorage::Float && FloatReadsBackExactly(statement.Float(i))) {
-        rows.AddFloat(statement.Float(i));
+    } else if (const double d = kind == TKind::Float ? cell.Float() : 0;
+               kind == TKind::Float && c.storage == TStorage::Float && FloatReadsBackExactly(d)) {
+        rows.AddFloat(d);
         return;
     } else {
         char room[24];
-        const std::string_view held = statement.DriverText(i, room);
+        const std::string_view held = cell.DriverText(room);
         if (c.storage == TStorage::Text || c.storage == TStorage::Bytes) {
             rows.AddText(held);
             return;
