@@ -348,7 +348,7 @@ void TRowStore::ValueInto(std::size_t row, int column, std::uint32_t offset, TVa
     const std::uint8_t* p = rows_[row] + offset;
     const TStorage storage = columns_[static_cast<std::size_t>(column)];
     switch (storage) {
-    case TStorage::Integer: value = TVariant(static_cast<long long>(UnZigZag(GetVarint(p)))); return;
+    case TStorage::Integer: value.AssignInteger(UnZigZag(GetVarint(p))); return;
     case TStorage::Boolean: value = TVariant(*p != 0); return;
     case TStorage::Float:
     case TStorage::DateTime: {
@@ -360,7 +360,7 @@ void TRowStore::ValueInto(std::size_t row, int column, std::uint32_t offset, TVa
         }
         double d;
         std::memcpy(&d, p, sizeof d);
-        value = storage == TStorage::Float ? TVariant(d) : TVariant::FromDateTime(d);
+        value.AssignFloat(storage == TStorage::Float ? TVarType::Float : TVarType::DateTime, d);
         return;
     }
     case TStorage::Decimal:

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/db/Recordset.h"
@@ -116,4 +117,41 @@ TEST(RowStore, ValuesReadIntoTheSameVariantsMatchFreshOnes)
     // Only a kind of text can be given as a text.
     TVariant v;
     EXPECT_THROW(v.AssignText(TVarType::Integer, "1"), std::logic_error);
+}
+
+// One value read into over and over, each time a value of another kind: nothing of the value
+// before (a text's characters, a number) shows through the next.
+TEST(RowStore, AValueReadOverOneOfAnotherKindIsTheValueItself)
+{
+    const std::string longText(40, 'x');
+    const std::string bytes("\0\1 bytes long enough to leave the string's own room", 50);
+    const std::vector<std::pair<TStorage, TVariant>> cells{
+        {TStorage::Text, TVariant(longText)},
+        {TStorage::Integer, TVariant(-9007199254740993LL)},
+        {TStorage::Bytes, TVariant::FromBytes(bytes)},
+        {TStorage::Float, TVariant(2.5)},
+        {TStorage::Decimal, TVariant::FromDecimal("-12345678901234567890.125")},
+        {TStorage::DateTime, TVariant::FromDateTime(45000.5)},
+        {TStorage::Text, TVariant("ab")},
+        {TStorage::Boolean, TVariant(true)},
+        {TStorage::Text, TVariant(std::string())},
+        {TStorage::Integer, TVariant()},
+    };
+    std::vector<TStorage> storages;
+    for (const auto& [storage, value] : cells) storages.push_back(storage);
+    TRowStore rows(storages);
+    for (const auto& [storage, value] : cells) rows.AddValue(value);
+    rows.EndRow();
+    std::vector<std::uint32_t> offsets(cells.size());
+    rows.ColumnOffsets(0, offsets.data());
+    TVariant v;
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            rows.ValueInto(0, static_cast<int>(c), offsets[c], v);
+            const TVariant& expected = cells[c].second;
+            ASSERT_EQ(v.Type(), expected.Type()) << "column " << c;
+            ASSERT_TRUE(v == expected) << "column " << c;
+            ASSERT_EQ(v.Text(), expected.Text()) << "column " << c;
+            ASSERT_EQ(v.AsString(), expected.AsString()) << "column " << c;
+        }
 }
