@@ -18,6 +18,8 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 // small enough to stay in the cache beside the text); the lead byte 0xC2 starts the C1
 // controls (U+0080 to U+009F), which are replaced too.
 struct TReplacements {
+    // The longest text a byte is replaced by.
+    static constexpr std::size_t kLongest = 6;
     std::array<std::string_view, 256> text{};
     std::array<bool, 256> special{};
 };
@@ -37,33 +39,47 @@ constexpr TReplacements MakeReplacements(bool markupToo)
         r.text['\''] = "&#39;";
     }
     for (std::size_t c = 0; c < r.special.size(); ++c) r.special[c] = !r.text[c].empty();
+    // The tables are constants: a longer replacement stops the build here.
+    for (const std::string_view t : r.text)
+        if (t.size() > TReplacements::kLongest) throw "a replacement longer than TReplacements::kLongest";
     r.special[0xC2] = true;
     return r;
 }
 
-// `text` added to `out` with the bytes `replacements` names replaced; the runs between them
-// are copied whole.
+// `text` added to `out` with the bytes `replacements` names replaced. The bytes go through a
+// small buffer of this call's own, a byte or a replacement at a time, and into `out` in one
+// append per buffer: the texts are mostly short, with a few bytes to replace, and appending each
+// run and each replacement to `out` costs more than the bytes themselves.
 void AppendReplaced(std::string& out, std::string_view text, const TReplacements& replacements)
 {
-    std::size_t done = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    char buffer[256];
+    std::size_t used = 0;
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        // Room for the longest replacement is kept.
+        if (used > sizeof buffer - TReplacements::kLongest) {
+            out.append(buffer, used);
+            used = 0;
+        }
         const auto byte = static_cast<unsigned char>(text[i]);
-        if (!replacements.special[byte]) continue;
-        if (byte == 0xC2) {
-            const bool c1 = i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                            static_cast<unsigned char>(text[i + 1]) <= 0x9F;
-            if (!c1) continue;
-            out.append(text.data() + done, i - done);
-            out += kReplacement;
-            done = i + 2;
-            ++i;
+        if (!replacements.special[byte]) {
+            buffer[used++] = text[i];
             continue;
         }
-        out.append(text.data() + done, i - done);
-        out += replacements.text[byte];
-        done = i + 1;
+        std::string_view with = replacements.text[byte];
+        if (byte == 0xC2) {
+            const bool c1 = i + 1 < size && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                            static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+            if (!c1) {
+                buffer[used++] = text[i];
+                continue;
+            }
+            with = kReplacement;
+            ++i;
+        }
+        for (const char c : with) buffer[used++] = c;
     }
-    out.append(text.data() + done, text.size() - done);
+    out.append(buffer, used);
 }
 
 constexpr TReplacements kEscapes = MakeReplacements(true);
