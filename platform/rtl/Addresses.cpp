@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/rtl/SysUtils.h"
 
@@ -14,13 +15,30 @@ namespace {
 // A page may not hold these control characters: what a reader is shown in their place.
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
+// What a byte is replaced by, in a fixed room: copied whole, it is one move, and `size` of
+// its bytes count.
+struct TReplacement {
+    char bytes[7] = {};
+    std::uint8_t size = 0;
+};
+
+constexpr TReplacement MakeReplacement(std::string_view text)
+{
+    TReplacement r;
+    // The tables are constants: a longer replacement stops the build here.
+    if (text.size() > sizeof r.bytes) throw "a replacement longer than its room";
+    for (std::size_t k = 0; k < text.size(); ++k) r.bytes[k] = text[k];
+    r.size = static_cast<std::uint8_t>(text.size());
+    return r;
+}
+
+constexpr TReplacement kControlReplacement = MakeReplacement(kReplacement);
+
 // What each byte that needs it is written as, by the byte, and which bytes need it (a table
 // small enough to stay in the cache beside the text); the lead byte 0xC2 starts the C1
 // controls (U+0080 to U+009F), which are replaced too.
 struct TReplacements {
-    // The longest text a byte is replaced by.
-    static constexpr std::size_t kLongest = 6;
-    std::array<std::string_view, 256> text{};
+    std::array<TReplacement, 256> with{};
     std::array<bool, 256> special{};
 };
 
@@ -29,19 +47,16 @@ constexpr TReplacements MakeReplacements(bool markupToo)
 {
     TReplacements r;
     for (std::size_t c = 0; c < 0x20; ++c)
-        if (c != '\t' && c != '\n' && c != '\r') r.text[c] = kReplacement;
-    r.text[0x7F] = kReplacement;
+        if (c != '\t' && c != '\n' && c != '\r') r.with[c] = kControlReplacement;
+    r.with[0x7F] = kControlReplacement;
     if (markupToo) {
-        r.text['&'] = "&amp;";
-        r.text['<'] = "&lt;";
-        r.text['>'] = "&gt;";
-        r.text['"'] = "&quot;";
-        r.text['\''] = "&#39;";
+        r.with['&'] = MakeReplacement("&amp;");
+        r.with['<'] = MakeReplacement("&lt;");
+        r.with['>'] = MakeReplacement("&gt;");
+        r.with['"'] = MakeReplacement("&quot;");
+        r.with['\''] = MakeReplacement("&#39;");
     }
-    for (std::size_t c = 0; c < r.special.size(); ++c) r.special[c] = !r.text[c].empty();
-    // The tables are constants: a longer replacement stops the build here.
-    for (const std::string_view t : r.text)
-        if (t.size() > TReplacements::kLongest) throw "a replacement longer than TReplacements::kLongest";
+    for (std::size_t c = 0; c < r.special.size(); ++c) r.special[c] = r.with[c].size > 0;
     r.special[0xC2] = true;
     return r;
 }
@@ -56,8 +71,8 @@ void AppendReplaced(std::string& out, std::string_view text, const TReplacements
     std::size_t used = 0;
     const std::size_t size = text.size();
     for (std::size_t i = 0; i < size; ++i) {
-        // Room for the longest replacement is kept.
-        if (used > sizeof buffer - TReplacements::kLongest) {
+        // Room for a replacement's whole room is kept.
+        if (used > sizeof buffer - sizeof(TReplacement::bytes)) {
             out.append(buffer, used);
             used = 0;
         }
@@ -66,7 +81,7 @@ void AppendReplaced(std::string& out, std::string_view text, const TReplacements
             buffer[used++] = text[i];
             continue;
         }
-        std::string_view with = replacements.text[byte];
+        const TReplacement* with = &replacements.with[byte];
         if (byte == 0xC2) {
             const bool c1 = i + 1 < size && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
                             static_cast<unsigned char>(text[i + 1]) <= 0x9F;
@@ -74,10 +89,11 @@ void AppendReplaced(std::string& out, std::string_view text, const TReplacements
                 buffer[used++] = text[i];
                 continue;
             }
-            with = kReplacement;
+            with = &kControlReplacement;
             ++i;
         }
-        for (const char c : with) buffer[used++] = c;
+        std::memcpy(buffer + used, with->bytes, sizeof with->bytes);
+        used += with->size;
     }
     out.append(buffer, used);
 }
