@@ -345,23 +345,38 @@ void TRowStore::ValueInto(std::size_t row, int column, std::uint32_t offset, TVa
         value = TVariant();
         return;
     }
-    const std::uint8_t* p = rows_[row] + offset;
-    const TStorage storage = columns_[static_cast<std::size_t>(column)];
+    Decode(rows_[row] + offset, columns_[static_cast<std::size_t>(column)], value);
+}
+
+void TRowStore::RowInto(std::size_t row, TVariant* values) const
+{
+    const std::uint8_t* start = rows_[row];
+    const std::uint8_t* p = start + bitmapBytes_;
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        if ((start[c / 8] >> (c % 8)) & 1)
+            values[c] = TVariant();
+        else
+            p = Decode(p, columns_[c], values[c]);
+    }
+}
+
+const std::uint8_t* TRowStore::Decode(const std::uint8_t* p, TStorage storage, TVariant& value)
+{
     switch (storage) {
-    case TStorage::Integer: value.AssignInteger(UnZigZag(GetVarint(p))); return;
-    case TStorage::Boolean: value = TVariant(*p != 0); return;
+    case TStorage::Integer: value.AssignInteger(UnZigZag(GetVarint(p))); return p;
+    case TStorage::Boolean: value = TVariant(*p != 0); return p + 1;
     case TStorage::Float:
     case TStorage::DateTime: {
         if (storage == TStorage::DateTime && IsDateText(p)) {
             p += sizeof kDateTextMark;
             const std::size_t n = static_cast<std::size_t>(GetVarint(p));
             value.AssignText(TVarType::String, std::string_view(reinterpret_cast<const char*>(p), n));
-            return;
+            return p + n;
         }
         double d;
         std::memcpy(&d, p, sizeof d);
         value.AssignFloat(storage == TStorage::Float ? TVarType::Float : TVarType::DateTime, d);
-        return;
+        return p + sizeof d;
     }
     case TStorage::Decimal:
     case TStorage::Text:
@@ -371,10 +386,11 @@ void TRowStore::ValueInto(std::size_t row, int column, std::uint32_t offset, TVa
                               : storage == TStorage::Bytes ? TVarType::Bytes
                                                            : TVarType::String;
         value.AssignText(kind, std::string_view(reinterpret_cast<const char*>(p), n));
-        return;
+        return p + n;
     }
     }
     value = TVariant();
+    return p;
 }
 
 TVariant TRowStore::Value(std::size_t row, int column) const

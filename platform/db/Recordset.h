@@ -121,6 +121,9 @@ public:
     TVariant ValueAt(std::size_t row, int column, std::uint32_t offset) const;
     // The same into `value`, whose text's room is used again (TVariant::AssignText).
     void ValueInto(std::size_t row, int column, std::uint32_t offset, TVariant& value) const;
+    // Every value of the row into values[0 .. ColumnCount() - 1], as ValueInto reads each, in
+    // one pass over the row (no offsets needed).
+    void RowInto(std::size_t row, TVariant* values) const;
     TVariant Value(std::size_t row, int column) const;
 
     // ---- Adding rows on another thread ----------------------------------------------------
@@ -155,6 +158,8 @@ private:
     void Begin();
     std::uint8_t* Room(std::size_t n);
     const std::uint8_t* Skip(const std::uint8_t* p, TStorage storage) const;
+    // Reads the value at `p` into `value`; returns where the next value starts.
+    static const std::uint8_t* Decode(const std::uint8_t* p, TStorage storage, TVariant& value);
 
     std::vector<TStorage> columns_;
     std::size_t bitmapBytes_;

@@ -100,18 +100,23 @@ TEST(RowStore, ValuesReadIntoTheSameVariantsMatchFreshOnes)
         add([&] { rows.AddText(row % 2 == 0 ? std::string("\0\1\2 long enough to leave the string's own room", 46) : "b"); });
         rows.EndRow();
     }
+    // Each value read alone, and each row read whole.
     std::vector<TVariant> reused(storages.size());
+    std::vector<TVariant> wholeRow(storages.size());
     std::vector<std::uint32_t> offsets(storages.size());
     for (std::size_t row = 0; row < rows.RowCount(); ++row) {
         rows.ColumnOffsets(row, offsets.data());
+        rows.RowInto(row, wholeRow.data());
         for (std::size_t c = 0; c < storages.size(); ++c) {
             const int column = static_cast<int>(c);
             rows.ValueInto(row, column, offsets[c], reused[c]);
             const TVariant fresh = rows.ValueAt(row, column, offsets[c]);
-            ASSERT_EQ(reused[c].Type(), fresh.Type()) << "row " << row << ", column " << c;
-            ASSERT_TRUE(reused[c] == fresh) << "row " << row << ", column " << c;
-            ASSERT_EQ(reused[c].Text(), fresh.Text()) << "row " << row << ", column " << c;
-            ASSERT_EQ(reused[c].AsString(), fresh.AsString()) << "row " << row << ", column " << c;
+            for (const TVariant* read : {&reused[c], &wholeRow[c]}) {
+                ASSERT_EQ(read->Type(), fresh.Type()) << "row " << row << ", column " << c;
+                ASSERT_TRUE(*read == fresh) << "row " << row << ", column " << c;
+                ASSERT_EQ(read->Text(), fresh.Text()) << "row " << row << ", column " << c;
+                ASSERT_EQ(read->AsString(), fresh.AsString()) << "row " << row << ", column " << c;
+            }
         }
     }
     // Only a kind of text can be given as a text.
