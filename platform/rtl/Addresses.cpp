@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -61,41 +62,43 @@ constexpr TReplacements MakeReplacements(bool markupToo)
     return r;
 }
 
-// `text` added to `out` with the bytes `replacements` names replaced. The bytes go through a
-// small buffer of this call's own, a byte or a replacement at a time, and into `out` in one
-// append per buffer: the texts are mostly short, with a few bytes to replace, and appending each
-// run and each replacement to `out` costs more than the bytes themselves.
+// `text` added to `out` with the bytes `replacements` names replaced. The text is taken a part
+// of kPart bytes at a time, written into a small buffer of this call's own, which their
+// replacements always fit, and added to `out` in one append: the texts are mostly short, with
+// a few bytes to replace, and appending each run and each replacement to `out` costs more than
+// the bytes themselves, as would asking for room before every byte.
 void AppendReplaced(std::string& out, std::string_view text, const TReplacements& replacements)
 {
-    char buffer[256];
-    std::size_t used = 0;
+    constexpr std::size_t kPart = 32;
+    // A part's bytes, the last one's whole room and a C1 control's second byte.
+    char buffer[(kPart + 1) * sizeof(TReplacement::bytes)];
     const std::size_t size = text.size();
-    for (std::size_t i = 0; i < size; ++i) {
-        // Room for a replacement's whole room is kept.
-        if (used > sizeof buffer - sizeof(TReplacement::bytes)) {
-            out.append(buffer, used);
-            used = 0;
-        }
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (!replacements.special[byte]) {
-            buffer[used++] = text[i];
-            continue;
-        }
-        const TReplacement* with = &replacements.with[byte];
-        if (byte == 0xC2) {
-            const bool c1 = i + 1 < size && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                            static_cast<unsigned char>(text[i + 1]) <= 0x9F;
-            if (!c1) {
-                buffer[used++] = text[i];
+    std::size_t i = 0;
+    while (i < size) {
+        const std::size_t stop = std::min(size, i + kPart);
+        char* w = buffer;
+        for (; i < stop; ++i) {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            if (!replacements.special[byte]) {
+                *w++ = text[i];
                 continue;
             }
-            with = &kControlReplacement;
-            ++i;
+            const TReplacement* with = &replacements.with[byte];
+            if (byte == 0xC2) {
+                const bool c1 = i + 1 < size && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                                static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+                if (!c1) {
+                    *w++ = text[i];
+                    continue;
+                }
+                with = &kControlReplacement;
+                ++i;
+            }
+            std::memcpy(w, with->bytes, sizeof with->bytes);
+            w += with->size;
         }
-        std::memcpy(buffer + used, with->bytes, sizeof with->bytes);
-        used += with->size;
+        out.append(buffer, static_cast<std::size_t>(w - buffer));
     }
-    out.append(buffer, used);
 }
 
 constexpr TReplacements kEscapes = MakeReplacements(true);
