@@ -55,6 +55,14 @@ TEST(RowStore, RowsAddedIntoSpareBlocksReadBackAndUnusedRoomComesBack)
     EXPECT_GT(taken, 0u);
     EXPECT_LT(taken, std::size_t{10} << 20);
     addPart(5000, 0);
+    // A continuation that goes on after it was appended: its rows follow on too.
+    {
+        auto more = rows.Continuation();
+        for (int round = 0; round < 3; ++round) {
+            for (int i = 0; i < 20000; ++i) AddRow(*more, next++);
+            rows.Append(*more);
+        }
+    }
     // A row larger than any block.
     rows.AddInteger(-1);
     rows.AddText(std::string(std::size_t{5} << 20, 'x'));
