@@ -191,6 +191,10 @@ struct THtmlRowWriter::TColumn {
     std::string targetAttribute;
     // The td element's opening in a row of each class (RowClass(0), RowClass(1)), made once.
     std::string rowOpening[2];
+    // A Value column without a link as a report row has it, made once: the line break, the td
+    // opening and the prefix before the value; the suffix and the td's end after it.
+    std::string valueCellStart[2];
+    std::string valueCellEnd;
 };
 
 THtmlRowWriter::THtmlRowWriter(const TColumnModel& columns, const db::TDataSet& query)
@@ -275,6 +279,9 @@ THtmlRowWriter::TColumn& THtmlRowWriter::ReadColumn(int i)
         c->field = i < fields.Count() ? fields.Fields(i) : nullptr;
         c->prefix = columns_.PrefixList.Strings(i);
         c->suffix = columns_.SuffixList.Strings(i);
+        for (int parity = 0; parity < 2; ++parity)
+            c->valueCellStart[parity] = std::string(kCrLf) + c->rowOpening[parity] + c->prefix;
+        c->valueCellEnd = c->suffix + "</td>";
     } else {
         c->prefix = columns_.ShowDataList.Strings(i);
     }
@@ -369,7 +376,16 @@ void THtmlRowWriter::AppendRow(std::string& out, int style, int r)
 void THtmlRowWriter::AppendRowStyle1(std::string& out, int r)
 {
     out += "\r\n<tr>";
+    const int parity = r % 2 == 0 ? 0 : 1;
     for (int i = 0; i < count_; ++i) {
+        TColumn& c = Column(i);
+        // The cell of most columns, a value without a link, in three appends: a page is mostly these.
+        if (!c.hidden && c.linkType == 0 && c.content == TColumn::Value) {
+            out += c.valueCellStart[parity];
+            AppendValue(out, c);
+            out += c.valueCellEnd;
+            continue;
+        }
         out += kCrLf;
         AppendCell(out, i, r);
     }

@@ -355,8 +355,10 @@ bool TField::IsNull() const
 
 TVariant TField::Value() const
 {
+    // One object on every path, built in the caller's place: a walk reads every value of
+    // every record through here, and a second object would be moved and freed for each.
     TVariant v;
-    if (!GetData(v)) return {};
+    if (!GetData(v) && !v.IsNull()) v = TVariant();
     return v;
 }
 

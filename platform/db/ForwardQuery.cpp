@@ -306,9 +306,7 @@ TGetResult TForwardQuery::GetRecord(TRecordBuffer buffer, TGetMode mode, bool do
     std::vector<TVariant>& values = SlotOf(buffer).values;
     values.resize(static_cast<std::size_t>(rows.ColumnCount()));
     // Into the values the slot held before: a record allocates nothing once they have grown.
-    offsets_.resize(values.size());
-    rows.ColumnOffsets(next_, offsets_.data());
-    for (std::size_t c = 0; c < values.size(); ++c) rows.ValueInto(next_, static_cast<int>(c), offsets_[c], values[c]);
+    rows.RowInto(next_, values.data());
     ++next_;
     return grOK;
 }

@@ -108,7 +108,6 @@ private:
     std::shared_ptr<TCursor> cursor_;
     std::size_t next_ = 0;       // the row of the store the next record comes from
     bool storeFromStart_ = true;  // the store still holds the result's first row
-    std::vector<std::uint32_t> offsets_;  // of the values of the row being read
 };
 
 }  // namespace db

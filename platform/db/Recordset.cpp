@@ -275,7 +275,11 @@ void TRowStore::EndRow()
     std::uint8_t* row = Room(0) - rowSize_;
     blockUsed_ += rowSize_;
     rowBytes_ += rowSize_;
-    rows_.push_back(row);
+    const std::size_t at = firstRow_ + rowsHeld_;
+    const std::size_t part = at / kIndexPart - firstRow_ / kIndexPart;
+    if (part == indexParts_.size()) indexParts_.push_back(std::shared_ptr<const std::uint8_t*[]>(new const std::uint8_t*[kIndexPart]));
+    indexParts_[part][at % kIndexPart] = row;
+    ++rowsHeld_;
     Begin();
 }
 
@@ -289,7 +293,13 @@ void TRowStore::Clear()
         blockSizes_.resize(1);
     }
     blockUsed_ = 0;
-    rows_.clear();
+    // The first part of the index is kept for the rows to come, but for the part of the store
+    // this one continues.
+    if (firstRow_ % kIndexPart != 0)
+        indexParts_.clear();
+    else if (indexParts_.size() > 1)
+        indexParts_.resize(1);
+    rowsHeld_ = 0;
     firstRow_ = 0;
     rowBytes_ = 0;
     Begin();
@@ -320,7 +330,7 @@ const std::uint8_t* TRowStore::Skip(const std::uint8_t* p, TStorage storage) con
 
 void TRowStore::ColumnOffsets(std::size_t row, std::uint32_t* offsets) const
 {
-    const std::uint8_t* start = rows_[row];
+    const std::uint8_t* start = RowStart(row);
     const std::uint8_t* p = start + bitmapBytes_;
     for (std::size_t c = 0; c < columns_.size(); ++c) {
         if ((start[c / 8] >> (c % 8)) & 1) {
@@ -345,23 +355,38 @@ void TRowStore::ValueInto(std::size_t row, int column, std::uint32_t offset, TVa
         value = TVariant();
         return;
     }
-    const std::uint8_t* p = rows_[row] + offset;
-    const TStorage storage = columns_[static_cast<std::size_t>(column)];
+    Decode(RowStart(row) + offset, columns_[static_cast<std::size_t>(column)], value);
+}
+
+void TRowStore::RowInto(std::size_t row, TVariant* values) const
+{
+    const std::uint8_t* start = RowStart(row);
+    const std::uint8_t* p = start + bitmapBytes_;
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        if ((start[c / 8] >> (c % 8)) & 1)
+            values[c] = TVariant();
+        else
+            p = Decode(p, columns_[c], values[c]);
+    }
+}
+
+const std::uint8_t* TRowStore::Decode(const std::uint8_t* p, TStorage storage, TVariant& value)
+{
     switch (storage) {
-    case TStorage::Integer: value = TVariant(static_cast<long long>(UnZigZag(GetVarint(p)))); return;
-    case TStorage::Boolean: value = TVariant(*p != 0); return;
+    case TStorage::Integer: value.AssignInteger(UnZigZag(GetVarint(p))); return p;
+    case TStorage::Boolean: value = TVariant(*p != 0); return p + 1;
     case TStorage::Float:
     case TStorage::DateTime: {
         if (storage == TStorage::DateTime && IsDateText(p)) {
             p += sizeof kDateTextMark;
             const std::size_t n = static_cast<std::size_t>(GetVarint(p));
             value.AssignText(TVarType::String, std::string_view(reinterpret_cast<const char*>(p), n));
-            return;
+            return p + n;
         }
         double d;
         std::memcpy(&d, p, sizeof d);
-        value = storage == TStorage::Float ? TVariant(d) : TVariant::FromDateTime(d);
-        return;
+        value.AssignFloat(storage == TStorage::Float ? TVarType::Float : TVarType::DateTime, d);
+        return p + sizeof d;
     }
     case TStorage::Decimal:
     case TStorage::Text:
@@ -371,10 +396,11 @@ void TRowStore::ValueInto(std::size_t row, int column, std::uint32_t offset, TVa
                               : storage == TStorage::Bytes ? TVarType::Bytes
                                                            : TVarType::String;
         value.AssignText(kind, std::string_view(reinterpret_cast<const char*>(p), n));
-        return;
+        return p + n;
     }
     }
     value = TVariant();
+    return p;
 }
 
 TVariant TRowStore::Value(std::size_t row, int column) const
@@ -395,6 +421,8 @@ std::unique_ptr<TRowStore> TRowStore::Continuation()
         next->blockSizes_.push_back(blockSizes_.back());
         next->blockUsed_ = blockUsed_;
     }
+    // Its first rows' part of the index is this store's last, when that has room left.
+    if (RowCount() % kIndexPart != 0 && !indexParts_.empty()) next->indexParts_.push_back(indexParts_.back());
     return next;
 }
 
@@ -403,7 +431,7 @@ void TRowStore::Append(TRowStore& continuation)
     if (continuation.firstRow_ != RowCount()) throw std::logic_error("TRowStore: rows appended out of turn");
     for (std::shared_ptr<std::uint8_t>& spare : continuation.spares_) spares_.push_back(std::move(spare));
     continuation.spares_.clear();
-    if (continuation.rows_.empty()) return;
+    if (continuation.rowsHeld_ == 0) return;
     // Its first block is this store's last one when this store had any.
     const std::size_t shared = !blocks_.empty() && continuation.blocks_.front() == blocks_.back() ? 1 : 0;
     blocks_.insert(blocks_.end(), continuation.blocks_.begin() + static_cast<std::ptrdiff_t>(shared),
@@ -411,12 +439,27 @@ void TRowStore::Append(TRowStore& continuation)
     blockSizes_.insert(blockSizes_.end(), continuation.blockSizes_.begin() + static_cast<std::ptrdiff_t>(shared),
                        continuation.blockSizes_.end());
     blockUsed_ = continuation.blockUsed_;
-    rows_.insert(rows_.end(), continuation.rows_.begin(), continuation.rows_.end());
+    // Its index's parts are taken over; a first part that covers rows of this store's last part
+    // is that part (Continuation), or else its rows are copied into it.
+    std::size_t sharedPart = 0;
+    if (continuation.firstRow_ % kIndexPart != 0 && !indexParts_.empty()) {
+        sharedPart = 1;
+        if (continuation.indexParts_.front() != indexParts_.back()) {
+            const std::size_t from = continuation.firstRow_ % kIndexPart;
+            const std::size_t to = std::min(kIndexPart, from + continuation.rowsHeld_);
+            std::copy(continuation.indexParts_.front().get() + from, continuation.indexParts_.front().get() + to,
+                      indexParts_.back().get() + from);
+        }
+    }
+    indexParts_.insert(indexParts_.end(), continuation.indexParts_.begin() + static_cast<std::ptrdiff_t>(sharedPart),
+                       continuation.indexParts_.end());
+    rowsHeld_ += continuation.rowsHeld_;
     rowBytes_ += continuation.rowBytes_;
     // A row it left half added lies past blockUsed_, where the next row overwrites it.
     continuation.blocks_.clear();
     continuation.blockSizes_.clear();
-    continuation.rows_.clear();
+    continuation.indexParts_.clear();
+    continuation.rowsHeld_ = 0;
     continuation.rowBytes_ = 0;
     continuation.firstRow_ = RowCount();
 }
@@ -432,13 +475,14 @@ bool TRowStore::AddSpareBlock()
 
 void TRowStore::ReserveRows(std::size_t rows)
 {
-    const std::size_t wanted = rows > firstRow_ ? rows - firstRow_ : 0;
-    if (wanted > rows_.capacity()) rows_.reserve(std::max(wanted, rows_.capacity() * 2));
+    if (rows <= firstRow_) return;
+    const std::size_t parts = (rows - 1) / kIndexPart - firstRow_ / kIndexPart + 1;
+    if (parts > indexParts_.capacity()) indexParts_.reserve(std::max(parts, indexParts_.capacity() * 2));
 }
 
 std::size_t TRowStore::SpareBytes() const noexcept { return spares_.size() * kSpareBlockSize; }
 
-std::size_t TRowStore::AverageRowBytes() const noexcept { return rows_.empty() ? 0 : rowBytes_ / rows_.size(); }
+std::size_t TRowStore::AverageRowBytes() const noexcept { return rowsHeld_ == 0 ? 0 : rowBytes_ / rowsHeld_; }
 
 void TRecordset::CreateRows()
 {
@@ -1118,7 +1162,8 @@ void AddDirect(TEmbeddedStatement& statement, const TRecordsetColumn& c, int i, 
                std::string& text)
 {
     using TKind = TEmbeddedStatement::TCellKind;
-    const TKind kind = statement.Kind(i);
+    const TEmbeddedStatement::TCell cell = statement.Cell(i);
+    const TKind kind = cell.Kind();
     if (kind == TKind::Null) {
         rows.AddNull();
         return;
@@ -1126,22 +1171,23 @@ void AddDirect(TEmbeddedStatement& statement, const TRecordsetColumn& c, int i, 
     if (kind == TKind::Blob) {
         // Bytes as they are; any other column reads the driver's X'...' text.
         if (c.storage == TStorage::Bytes) {
-            rows.AddText(statement.Blob(i));
+            rows.AddText(cell.Blob());
             return;
         }
         statement.GetText(static_cast<SQLUSMALLINT>(i + 1), text);
     } else if (kind == TKind::Integer && c.storage == TStorage::Integer) {
-        rows.AddInteger(statement.Integer(i));
+        rows.AddInteger(cell.Integer());
         return;
     } else if (kind == TKind::Integer && c.storage == TStorage::Float) {
-        rows.AddFloat(static_cast<double>(statement.Integer(i)));
+        rows.AddFloat(static_cast<double>(cell.Integer()));
         return;
-    } else if (kind == TKind::Float && c.storage == TStorage::Float && FloatReadsBackExactly(statement.Float(i))) {
-        rows.AddFloat(statement.Float(i));
+    } else if (const double d = kind == TKind::Float ? cell.Float() : 0;
+               kind == TKind::Float && c.storage == TStorage::Float && FloatReadsBackExactly(d)) {
+        rows.AddFloat(d);
         return;
     } else {
         char room[24];
-        const std::string_view held = statement.DriverText(i, room);
+        const std::string_view held = cell.DriverText(room);
         if (c.storage == TStorage::Text || c.storage == TStorage::Bytes) {
             rows.AddText(held);
             return;

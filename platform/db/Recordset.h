@@ -98,7 +98,7 @@ public:
     TRowStore& operator=(const TRowStore&) = delete;
 
     int ColumnCount() const noexcept { return static_cast<int>(columns_.size()); }
-    std::size_t RowCount() const noexcept { return firstRow_ + rows_.size(); }
+    std::size_t RowCount() const noexcept { return firstRow_ + rowsHeld_; }
 
     // ---- Adding a row: one call per column, in column order, then EndRow ----------------
     void AddNull();
@@ -121,6 +121,9 @@ public:
     TVariant ValueAt(std::size_t row, int column, std::uint32_t offset) const;
     // The same into `value`, whose text's room is used again (TVariant::AssignText).
     void ValueInto(std::size_t row, int column, std::uint32_t offset, TVariant& value) const;
+    // Every value of the row into values[0 .. ColumnCount() - 1], as ValueInto reads each, in
+    // one pass over the row (no offsets needed).
+    void RowInto(std::size_t row, TVariant* values) const;
     TVariant Value(std::size_t row, int column) const;
 
     // ---- Adding rows on another thread ----------------------------------------------------
@@ -144,8 +147,8 @@ public:
     static constexpr std::size_t MostSpareBytes = std::size_t{16} << 20;
     bool AddSpareBlock();
     void DropSpareBlocks() noexcept { spares_.clear(); }
-    // Room for `rows` rows in the row list (growing it as adding does), so that appending them
-    // does not move it.
+    // Room for `rows` rows in the list of the row index's parts, so that adding them does not
+    // move it (the index's parts themselves never move).
     void ReserveRows(std::size_t rows);
     std::size_t SpareBytes() const noexcept;
     // The bytes the rows held take, on average per row (0 while none is held).
@@ -155,6 +158,8 @@ private:
     void Begin();
     std::uint8_t* Room(std::size_t n);
     const std::uint8_t* Skip(const std::uint8_t* p, TStorage storage) const;
+    // Reads the value at `p` into `value`; returns where the next value starts.
+    static const std::uint8_t* Decode(const std::uint8_t* p, TStorage storage, TVariant& value);
 
     std::vector<TStorage> columns_;
     std::size_t bitmapBytes_;
@@ -163,7 +168,18 @@ private:
     std::vector<std::shared_ptr<std::uint8_t>> blocks_;
     std::vector<std::size_t> blockSizes_;
     std::size_t blockUsed_ = 0;
-    std::vector<const std::uint8_t*> rows_;
+    // Where each row starts, kIndexPart rows to a part by the row's number in the result
+    // (firstRow_ + the row's position here): a part is never moved or copied once written,
+    // whatever the count grows to, and a continuation's first rows go on in the part this
+    // store's last rows are in, shared as the last block is.
+    static constexpr std::size_t kIndexPart = std::size_t{1} << 15;
+    const std::uint8_t* RowStart(std::size_t row) const noexcept
+    {
+        const std::size_t at = firstRow_ + row;
+        return indexParts_[at / kIndexPart - firstRow_ / kIndexPart][at % kIndexPart];
+    }
+    std::vector<std::shared_ptr<const std::uint8_t*[]>> indexParts_;
+    std::size_t rowsHeld_ = 0;
     std::size_t rowSize_ = 0;  // bytes of the row being added, at blockUsed_ in the last block
     int column_ = 0;
     std::size_t firstRow_ = 0;  // rows before these (a continuation's)

@@ -187,7 +187,12 @@ void TVariant::AssignText(TVarType kind, std::string_view text)
     type_ = kind;
     int_ = 0;
     float_ = 0;
-    text_.assign(text);
+    // A text that fits goes into the room there is; one that does not is made anew, which
+    // costs less than growing the old room (a fresh value has none to keep).
+    if (text.size() <= text_.capacity())
+        text_.assign(text);
+    else
+        text_ = std::string(text);
 }
 
 TVariant TVariant::FromBytes(std::string bytes)

@@ -47,6 +47,22 @@ public:
     // room its text already has: a reader that fills the same values row after row allocates
     // nothing once they have grown.
     void AssignText(TVarType kind, std::string_view text);
+    // The same for numbers and dates: an Integer, or a Float or DateTime (`kind`) holding
+    // `value`, with nothing built and dropped on the way.
+    void AssignInteger(std::int64_t value) noexcept
+    {
+        type_ = TVarType::Integer;
+        int_ = value;
+        float_ = 0;
+        text_.clear();
+    }
+    void AssignFloat(TVarType kind, double value) noexcept
+    {
+        type_ = kind == TVarType::DateTime ? TVarType::DateTime : TVarType::Float;
+        int_ = 0;
+        float_ = value;
+        text_.clear();
+    }
 
     TVarType Type() const noexcept { return type_; }
     bool IsNull() const noexcept { return type_ == TVarType::Null; }

@@ -2,8 +2,10 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/rtl/SysUtils.h"
 
@@ -14,11 +16,30 @@ namespace {
 // A page may not hold these control characters: what a reader is shown in their place.
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
+// What a byte is replaced by, in a fixed room: copied whole, it is one move, and `size` of
+// its bytes count.
+struct TReplacement {
+    char bytes[7] = {};
+    std::uint8_t size = 0;
+};
+
+constexpr TReplacement MakeReplacement(std::string_view text)
+{
+    TReplacement r;
+    // The tables are constants: a longer replacement stops the build here.
+    if (text.size() > sizeof r.bytes) throw "a replacement longer than its room";
+    for (std::size_t k = 0; k < text.size(); ++k) r.bytes[k] = text[k];
+    r.size = static_cast<std::uint8_t>(text.size());
+    return r;
+}
+
+constexpr TReplacement kControlReplacement = MakeReplacement(kReplacement);
+
 // What each byte that needs it is written as, by the byte, and which bytes need it (a table
 // small enough to stay in the cache beside the text); the lead byte 0xC2 starts the C1
 // controls (U+0080 to U+009F), which are replaced too.
 struct TReplacements {
-    std::array<std::string_view, 256> text{};
+    std::array<TReplacement, 256> with{};
     std::array<bool, 256> special{};
 };
 
@@ -27,43 +48,57 @@ constexpr TReplacements MakeReplacements(bool markupToo)
 {
     TReplacements r;
     for (std::size_t c = 0; c < 0x20; ++c)
-        if (c != '\t' && c != '\n' && c != '\r') r.text[c] = kReplacement;
-    r.text[0x7F] = kReplacement;
+        if (c != '\t' && c != '\n' && c != '\r') r.with[c] = kControlReplacement;
+    r.with[0x7F] = kControlReplacement;
     if (markupToo) {
-        r.text['&'] = "&amp;";
-        r.text['<'] = "&lt;";
-        r.text['>'] = "&gt;";
-        r.text['"'] = "&quot;";
-        r.text['\''] = "&#39;";
+        r.with['&'] = MakeReplacement("&amp;");
+        r.with['<'] = MakeReplacement("&lt;");
+        r.with['>'] = MakeReplacement("&gt;");
+        r.with['"'] = MakeReplacement("&quot;");
+        r.with['\''] = MakeReplacement("&#39;");
     }
-    for (std::size_t c = 0; c < r.special.size(); ++c) r.special[c] = !r.text[c].empty();
+    for (std::size_t c = 0; c < r.special.size(); ++c) r.special[c] = r.with[c].size > 0;
     r.special[0xC2] = true;
     return r;
 }
 
-// `text` added to `out` with the bytes `replacements` names replaced; the runs between them
-// are copied whole.
+// `text` added to `out` with the bytes `replacements` names replaced. The text is taken a part
+// of kPart bytes at a time, written into a small buffer of this call's own, which their
+// replacements always fit, and added to `out` in one append: the texts are mostly short, with
+// a few bytes to replace, and appending each run and each replacement to `out` costs more than
+// the bytes themselves, as would asking for room before every byte.
 void AppendReplaced(std::string& out, std::string_view text, const TReplacements& replacements)
 {
-    std::size_t done = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (!replacements.special[byte]) continue;
-        if (byte == 0xC2) {
-            const bool c1 = i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                            static_cast<unsigned char>(text[i + 1]) <= 0x9F;
-            if (!c1) continue;
-            out.append(text.data() + done, i - done);
-            out += kReplacement;
-            done = i + 2;
-            ++i;
-            continue;
+    constexpr std::size_t kPart = 32;
+    // A part's bytes, the last one's whole room and a C1 control's second byte.
+    char buffer[(kPart + 1) * sizeof(TReplacement::bytes)];
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    while (i < size) {
+        const std::size_t stop = std::min(size, i + kPart);
+        char* w = buffer;
+        for (; i < stop; ++i) {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            if (!replacements.special[byte]) {
+                *w++ = text[i];
+                continue;
+            }
+            const TReplacement* with = &replacements.with[byte];
+            if (byte == 0xC2) {
+                const bool c1 = i + 1 < size && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                                static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+                if (!c1) {
+                    *w++ = text[i];
+                    continue;
+                }
+                with = &kControlReplacement;
+                ++i;
+            }
+            std::memcpy(w, with->bytes, sizeof with->bytes);
+            w += with->size;
         }
-        out.append(text.data() + done, i - done);
-        out += replacements.text[byte];
-        done = i + 1;
+        out.append(buffer, static_cast<std::size_t>(w - buffer));
     }
-    out.append(text.data() + done, text.size() - done);
 }
 
 constexpr TReplacements kEscapes = MakeReplacements(true);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/db/Recordset.h"
@@ -54,6 +55,14 @@ TEST(RowStore, RowsAddedIntoSpareBlocksReadBackAndUnusedRoomComesBack)
     EXPECT_GT(taken, 0u);
     EXPECT_LT(taken, std::size_t{10} << 20);
     addPart(5000, 0);
+    // A continuation that goes on after it was appended: its rows follow on too.
+    {
+        auto more = rows.Continuation();
+        for (int round = 0; round < 3; ++round) {
+            for (int i = 0; i < 20000; ++i) AddRow(*more, next++);
+            rows.Append(*more);
+        }
+    }
     // A row larger than any block.
     rows.AddInteger(-1);
     rows.AddText(std::string(std::size_t{5} << 20, 'x'));
@@ -99,21 +108,63 @@ TEST(RowStore, ValuesReadIntoTheSameVariantsMatchFreshOnes)
         add([&] { rows.AddText(row % 2 == 0 ? std::string("\0\1\2 long enough to leave the string's own room", 46) : "b"); });
         rows.EndRow();
     }
+    // Each value read alone, and each row read whole.
     std::vector<TVariant> reused(storages.size());
+    std::vector<TVariant> wholeRow(storages.size());
     std::vector<std::uint32_t> offsets(storages.size());
     for (std::size_t row = 0; row < rows.RowCount(); ++row) {
         rows.ColumnOffsets(row, offsets.data());
+        rows.RowInto(row, wholeRow.data());
         for (std::size_t c = 0; c < storages.size(); ++c) {
             const int column = static_cast<int>(c);
             rows.ValueInto(row, column, offsets[c], reused[c]);
             const TVariant fresh = rows.ValueAt(row, column, offsets[c]);
-            ASSERT_EQ(reused[c].Type(), fresh.Type()) << "row " << row << ", column " << c;
-            ASSERT_TRUE(reused[c] == fresh) << "row " << row << ", column " << c;
-            ASSERT_EQ(reused[c].Text(), fresh.Text()) << "row " << row << ", column " << c;
-            ASSERT_EQ(reused[c].AsString(), fresh.AsString()) << "row " << row << ", column " << c;
+            for (const TVariant* read : {&reused[c], &wholeRow[c]}) {
+                ASSERT_EQ(read->Type(), fresh.Type()) << "row " << row << ", column " << c;
+                ASSERT_TRUE(*read == fresh) << "row " << row << ", column " << c;
+                ASSERT_EQ(read->Text(), fresh.Text()) << "row " << row << ", column " << c;
+                ASSERT_EQ(read->AsString(), fresh.AsString()) << "row " << row << ", column " << c;
+            }
         }
     }
     // Only a kind of text can be given as a text.
     TVariant v;
     EXPECT_THROW(v.AssignText(TVarType::Integer, "1"), std::logic_error);
+}
+
+// One value read into over and over, each time a value of another kind: nothing of the value
+// before (a text's characters, a number) shows through the next.
+TEST(RowStore, AValueReadOverOneOfAnotherKindIsTheValueItself)
+{
+    const std::string longText(40, 'x');
+    const std::string bytes("\0\1 bytes long enough to leave the string's own room", 50);
+    const std::vector<std::pair<TStorage, TVariant>> cells{
+        {TStorage::Text, TVariant(longText)},
+        {TStorage::Integer, TVariant(-9007199254740993LL)},
+        {TStorage::Bytes, TVariant::FromBytes(bytes)},
+        {TStorage::Float, TVariant(2.5)},
+        {TStorage::Decimal, TVariant::FromDecimal("-12345678901234567890.125")},
+        {TStorage::DateTime, TVariant::FromDateTime(45000.5)},
+        {TStorage::Text, TVariant("ab")},
+        {TStorage::Boolean, TVariant(true)},
+        {TStorage::Text, TVariant(std::string())},
+        {TStorage::Integer, TVariant()},
+    };
+    std::vector<TStorage> storages;
+    for (const auto& [storage, value] : cells) storages.push_back(storage);
+    TRowStore rows(storages);
+    for (const auto& [storage, value] : cells) rows.AddValue(value);
+    rows.EndRow();
+    std::vector<std::uint32_t> offsets(cells.size());
+    rows.ColumnOffsets(0, offsets.data());
+    TVariant v;
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            rows.ValueInto(0, static_cast<int>(c), offsets[c], v);
+            const TVariant& expected = cells[c].second;
+            ASSERT_EQ(v.Type(), expected.Type()) << "column " << c;
+            ASSERT_TRUE(v == expected) << "column " << c;
+            ASSERT_EQ(v.Text(), expected.Text()) << "column " << c;
+            ASSERT_EQ(v.AsString(), expected.AsString()) << "column " << c;
+        }
 }

@@ -84,6 +84,11 @@ TEST(Addresses, LinkAddresses)
 // U+FFFD (TAB, LF and CR stay), everything else as it is.
 TEST(Addresses, HtmlEscapeWritesForbiddenControlsAsReplacementCharacters)
 {
+    const auto repeated = [](std::string_view unit, int times) {
+        std::string text;
+        for (int k = 0; k < times; ++k) text += unit;
+        return text;
+    };
     const struct {
         std::string text;
         std::string escaped;
@@ -97,6 +102,11 @@ TEST(Addresses, HtmlEscapeWritesForbiddenControlsAsReplacementCharacters)
         {"no-break \xC2\xA0 \xC2\xA9 \xC3\xA9", "no-break \xC2\xA0 \xC2\xA9 \xC3\xA9"},
         {"lone \xC2", "lone \xC2"},
         {"1,234.50 12/31/2023 -7", "1,234.50 12/31/2023 -7"},
+        // Long texts: replacements and C1 controls fall at every offset, however the text is
+        // handed on in parts.
+        {repeated("a<\"b\" \xC2\x85 & ", 101), repeated("a&lt;&quot;b&quot; \uFFFD &amp; ", 101)},
+        {repeated("x", 1000) + "<", repeated("x", 1000) + "&lt;"},
+        {repeated("'", 300), repeated("&#39;", 300)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

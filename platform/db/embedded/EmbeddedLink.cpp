@@ -448,36 +448,37 @@ bool TEmbeddedStatement::Text(int column, std::string& text) const
     }
 }
 
-TEmbeddedStatement::TCellKind TEmbeddedStatement::Kind(int column) const noexcept
+TEmbeddedStatement::TCell TEmbeddedStatement::Cell(int column) const noexcept
 {
-    switch (sqlite3_column_type(stmt_, column)) {
-    case SQLITE_NULL: return TCellKind::Null;
-    case SQLITE_INTEGER: return TCellKind::Integer;
-    case SQLITE_FLOAT: return TCellKind::Float;
-    case SQLITE_BLOB: return TCellKind::Blob;
-    default: return TCellKind::Text;
+    sqlite3_value* value = sqlite3_column_value(stmt_, column);
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_NULL: return TCell(value, TCellKind::Null);
+    case SQLITE_INTEGER: return TCell(value, TCellKind::Integer);
+    case SQLITE_FLOAT: return TCell(value, TCellKind::Float);
+    case SQLITE_BLOB: return TCell(value, TCellKind::Blob);
+    default: return TCell(value, TCellKind::Text);
     }
 }
 
-std::int64_t TEmbeddedStatement::Integer(int column) const noexcept { return sqlite3_column_int64(stmt_, column); }
+std::int64_t TEmbeddedStatement::TCell::Integer() const noexcept { return sqlite3_value_int64(value_); }
 
-double TEmbeddedStatement::Float(int column) const noexcept { return sqlite3_column_double(stmt_, column); }
+double TEmbeddedStatement::TCell::Float() const noexcept { return sqlite3_value_double(value_); }
 
-std::string_view TEmbeddedStatement::Blob(int column) const noexcept
+std::string_view TEmbeddedStatement::TCell::Blob() const noexcept
 {
     // The pointer first: the library sizes the value it converted.
-    const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt_, column));
-    return std::string_view(p, p != nullptr ? static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)) : 0);
+    const auto* p = static_cast<const char*>(sqlite3_value_blob(value_));
+    return std::string_view(p, p != nullptr ? static_cast<std::size_t>(sqlite3_value_bytes(value_)) : 0);
 }
 
-std::string_view TEmbeddedStatement::DriverText(int column, char (&room)[24]) const noexcept
+std::string_view TEmbeddedStatement::TCell::DriverText(char (&room)[24]) const noexcept
 {
-    if (sqlite3_column_type(stmt_, column) == SQLITE_INTEGER) {
-        const auto [end, error] = std::to_chars(room, room + sizeof room, sqlite3_column_int64(stmt_, column));
+    if (kind_ == TCellKind::Integer) {
+        const auto [end, error] = std::to_chars(room, room + sizeof room, sqlite3_value_int64(value_));
         return std::string_view(room, static_cast<std::size_t>(end - room));
     }
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-    const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column));
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(value_));
+    const auto bytes = static_cast<std::size_t>(sqlite3_value_bytes(value_));
     return std::string_view(p, p != nullptr ? ::strnlen(p, bytes) : 0);
 }
 

@@ -40,6 +40,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace db {
 
@@ -113,15 +114,29 @@ public:
     bool GetBytes(SQLUSMALLINT column, std::string& value) override { return Bytes(column, value); }
 
     // The current row of a query as the library holds it, for a reader that stores the values
-    // itself (Recordset.cpp): `column` is 0-based, and the views hold until the next Fetch.
+    // itself (Recordset.cpp). A cell is one value of it, found once: each of the library's
+    // column calls finds the value again and settles the connection's error state, which costs
+    // more than reading the value it finds. Only the statement's own thread reads it, as every
+    // call on the statement; its views hold until the next Fetch.
     enum class TCellKind { Null, Integer, Float, Text, Blob };
-    TCellKind Kind(int column) const noexcept;
-    std::int64_t Integer(int column) const noexcept;
-    double Float(int column) const noexcept;
-    std::string_view Blob(int column) const noexcept;
-    // What the driver holds of a value that is no BLOB: an integer as its digits (written into
-    // `room`), anything else as the library's text of it, as far as its first zero byte.
-    std::string_view DriverText(int column, char (&room)[24]) const noexcept;
+    class TCell {
+    public:
+        TCellKind Kind() const noexcept { return kind_; }
+        std::int64_t Integer() const noexcept;
+        double Float() const noexcept;
+        std::string_view Blob() const noexcept;
+        // What the driver holds of a value that is no BLOB: an integer as its digits (written
+        // into `room`), anything else as the library's text of it, as far as its first zero byte.
+        std::string_view DriverText(char (&room)[24]) const noexcept;
+
+    private:
+        friend class TEmbeddedStatement;
+        TCell(sqlite3_value* value, TCellKind kind) noexcept : value_(value), kind_(kind) {}
+        sqlite3_value* value_;
+        TCellKind kind_;
+    };
+    // `column` is 0-based.
+    TCell Cell(int column) const noexcept;
 
     // Typed reads as the driver converts (false: NULL).
     bool GetInt64(SQLUSMALLINT column, std::int64_t& value) override;
