@@ -73,17 +73,18 @@ function(gw_write_layer_table file)
     "# Written by the configure step from each library's stated dependencies.\n${text}\n" @ONLY)
 endfunction()
 
-# GW_UNITY_BUILD: each library compiles as a few combined sources of up to eight of its own
-# (CMake's unity build). Its sources share most of what they include (Qt's headers, the
-# standard library's, the layers below), and reading that once per eight sources instead of
-# once per source halves the processor time of building the libraries. The
+# GW_UNITY_BUILD: each library and test program compiles as a few combined sources of up to
+# eight of its own (CMake's unity build). Its sources share most of what they include (Qt's
+# headers, the standard library's, GoogleTest's, the layers below), and reading that once per
+# eight sources instead of once per source halves the processor time of the build. The
 # instrumented and ThreadSanitizer builds of CI use it; the main build does not, as the
 # unused-symbol report reads its objects one source each. So a name a source keeps to itself
 # (an anonymous namespace, a static) must be unique within its target; a helper two sources
-# share lives in a header.
+# share lives in a header. A source that must stand alone (a check of what its own includes
+# bring) sets SKIP_UNITY_BUILD_INCLUSION.
 # gcc reads the parts of a combined source as headers, and warns of their own types that hold
 # a type of an anonymous namespace; in a source of its own that is no fault, nor here.
-option(GW_UNITY_BUILD "Compile each library as a few combined sources" OFF)
+option(GW_UNITY_BUILD "Compile each library and test program as a few combined sources" OFF)
 function(gw_unity_build target)
   if(NOT GW_UNITY_BUILD)
     return()
@@ -158,6 +159,7 @@ function(gw_add_test target)
     GW_SOURCE_DIR="${PROJECT_SOURCE_DIR}" GW_BINARY_DIR="${PROJECT_BINARY_DIR}")
   target_link_libraries(${target} PRIVATE ${GW_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   gw_test_precompiled_headers(${target} ${GW_DEPS})
+  gw_unity_build(${target})
   # Window tests (targets named *_window) share the one X server: they run one at a time, so
   # no window lies over another's screenshot.
   set(lock)

@@ -691,16 +691,7 @@ TEST_F(AppWindowTest, ALargeSavePagesStoppedByEscape)
     EXPECT_TRUE(answers.Unexpected().empty());
 }
 
-// Clicks the tab of page `index` of `pages` with the mouse.
-void ClickTab(const ui::TPageControl& pages, int index)
-{
-    QWidget* widget = ui::qt::WidgetOf(pages);
-    ASSERT_NE(widget, nullptr);
-    auto* tabs = widget->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly);
-    ASSERT_NE(tabs, nullptr);
-    const int tab = pages.Pages(index)->TabIndex();
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
-}
+using gwtest::ClickTab;
 
 // The design window on the million rows of the Save Pages test, split at `perPage` records.
 designer::TFrmDesign* OpenMillionSplit(int perPage)

@@ -93,7 +93,7 @@ bool RunUntil(Done done, int bound = kHang, int every = 5)
     return done();
 }
 
-void SaveShot(ui::TControl& control, const std::string& name)
+void SavePreviewShot(ui::TControl& control, const std::string& name)
 {
     gwtest::SaveWindowShot(ui::qt::WidgetOf(control), "app", name, 300);
 }
@@ -103,14 +103,7 @@ long long MsSince(Clock::time_point t)
     return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
 }
 
-void ClickTab(const ui::TPageControl& pages, int index)
-{
-    QWidget* widget = ui::qt::WidgetOf(pages);
-    ASSERT_NE(widget, nullptr);
-    auto* tabs = widget->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly);
-    ASSERT_NE(tabs, nullptr);
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(pages.Pages(index)->TabIndex()).center());
-}
+using gwtest::ClickTab;
 
 // The renderer process serving the page the view shows (0 before it has one). A page the view
 // dropped goes at the loop's next pass; the page shown is the view's last page child.
@@ -295,7 +288,7 @@ TEST_F(PreviewWindow, AMillionRowPreviewBrowsedCancelledAndRefreshed)
     std::printf("first preview (engine starting): frameset loaded %lld ms after the click\n", MsSince(clicked));
     ASSERT_TRUE(WrittenAtLeast(200));
     ASSERT_TRUE(design_->ExportRunning()) << "the test needs the writing going on: " << status->Text();
-    SaveShot(*app::FrmMain, "PreviewMillionFirstPage");
+    SavePreviewShot(*app::FrmMain, "PreviewMillionFirstPage");
 
     // A page of the set followed while the rest is written: it shows. (How soon, and whether
     // the writing was still going on then, are figures: the machine decides.)
@@ -304,7 +297,7 @@ TEST_F(PreviewWindow, AMillionRowPreviewBrowsedCancelledAndRefreshed)
     ASSERT_TRUE(Loaded("Temp150.html")) << loaded_;
     std::printf("a page followed while writing answered in %lld ms, the writing %s\n", MsSince(clicked),
                 design_->ExportRunning() ? "going on" : "over");
-    SaveShot(*app::FrmMain, "PreviewMillionPageFollowed");
+    SavePreviewShot(*app::FrmMain, "PreviewMillionPageFollowed");
 
     // Escape stops the writing: the pages written stay, and every page the set names shows. A
     // new preview, held once it has a few hundred pages while the focus is won back: on a
@@ -339,7 +332,7 @@ TEST_F(PreviewWindow, AMillionRowPreviewBrowsedCancelledAndRefreshed)
         ASSERT_TRUE(Loaded(fs::path(Page(page)).filename().string())) << loaded_;
         EXPECT_TRUE(TitleShows(view, note)) << "the browser's error page: " << view->property("title").toString().toStdString();
     }
-    SaveShot(*app::FrmMain, "PreviewMillionCancelledMissingPage");
+    SavePreviewShot(*app::FrmMain, "PreviewMillionCancelledMissingPage");
     // The last page written is the page it was.
     browser_->Navigate(Page(static_cast<int>(written)));
     ASSERT_TRUE(Loaded(fs::path(Page(static_cast<int>(written))).filename().string())) << loaded_;
@@ -364,7 +357,7 @@ TEST_F(PreviewWindow, AMillionRowPreviewBrowsedCancelledAndRefreshed)
     EXPECT_NE(RendererOf(view), earlier) << "the new set waits behind the renderer of the set discarded";
     EXPECT_FALSE(browser_->CanGoBack()) << "Back leads into the set discarded";
     EXPECT_FALSE(design_->C<ui::TAction>("BackAction")->Enabled());
-    SaveShot(*app::FrmMain, "PreviewMillionEscapeThenRefresh");
+    SavePreviewShot(*app::FrmMain, "PreviewMillionEscapeThenRefresh");
 
     // Ten Refreshes, each once a thousand pages are written: the earlier sets go as fast as
     // the new ones come.
@@ -389,10 +382,9 @@ TEST_F(PreviewWindow, AMillionRowPreviewBrowsedCancelledAndRefreshed)
     EXPECT_EQ(dropped.size(), 10u) << "the sets shared a renderer";
     EXPECT_TRUE(RunUntil([&] { return std::ranges::all_of(dropped, ProcessGone); }, kHang))
         << "the renderers of the sets dropped are still there";
-    SaveShot(*app::FrmMain, "PreviewMillionTenRefreshes");
+    SavePreviewShot(*app::FrmMain, "PreviewMillionTenRefreshes");
     EXPECT_TRUE(answers_.Unexpected().empty());
 }
-
 
 // The rest of the preview is written beside programs of normal priority: on a processor they
 // keep busy, the writing gets a fair part of it (its parts are paced by the window's ticks, so

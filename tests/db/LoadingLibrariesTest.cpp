@@ -25,7 +25,7 @@ using namespace db;
 
 namespace {
 
-const std::string kLibrary = GW_LOADED_LIBRARY;
+const std::string kLoadedLibrary = GW_LOADED_LIBRARY;
 
 class LoadingLibraries : public ::testing::Test {
 protected:
@@ -39,7 +39,7 @@ protected:
         ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
         const rtl::TScopeExit close([&] { sqlite3_close(db); });
         // A view that loads the library, as a hostile file could hold one.
-        const std::string view = "CREATE VIEW loading AS SELECT load_extension(''" + kLibrary + "'') AS x";
+        const std::string view = "CREATE VIEW loading AS SELECT load_extension(''" + kLoadedLibrary + "'') AS x";
         ASSERT_EQ(sqlite3_exec(db,
                                ("CREATE TABLE t (x); PRAGMA writable_schema = ON; INSERT INTO sqlite_master VALUES "
                                 "('view', 'loading', 'loading', 0, '" + view + "'); PRAGMA writable_schema = OFF;")
@@ -75,9 +75,9 @@ protected:
     // The statements a project's query could load the library with all fail, and nothing ran.
     void ExpectNothingLoads(TADOConnection& c)
     {
-        for (const std::string& sql : {"SELECT load_extension('" + kLibrary + "')",
-                                       "SELECT LOAD_EXTENSION('" + kLibrary + "', 'sqlite3_extension_init')",
-                                       std::string("SELECT * FROM loading"), "SELECT 1 WHERE load_extension('" + kLibrary + "') IS NULL"}) {
+        for (const std::string& sql : {"SELECT load_extension('" + kLoadedLibrary + "')",
+                                       "SELECT LOAD_EXTENSION('" + kLoadedLibrary + "', 'sqlite3_extension_init')",
+                                       std::string("SELECT * FROM loading"), "SELECT 1 WHERE load_extension('" + kLoadedLibrary + "') IS NULL"}) {
             SCOPED_TRACE(sql);
             EXPECT_EQ(Shown(c, sql).rfind("error ", 0), 0u);
             EXPECT_FALSE(Loaded());
@@ -124,10 +124,10 @@ TEST_F(LoadingLibraries, AProjectsSqlLoadsNoLibraryThroughADataSource)
 // loads nothing more.
 TEST_F(LoadingLibraries, ALinksOwnLoadExtKeyLoadsItsLibrary)
 {
-    const auto c = Connect("DRIVER=SQLite3;Database=" + file_ + ";LoadExt=" + kLibrary);
+    const auto c = Connect("DRIVER=SQLite3;Database=" + file_ + ";LoadExt=" + kLoadedLibrary);
     EXPECT_TRUE(Loaded());
     EXPECT_EQ(Shown(*c, "SELECT gw_loaded()"), "1");
     std::filesystem::remove(mark_);
-    EXPECT_EQ(Shown(*c, "SELECT load_extension('" + kLibrary + "')").rfind("error ", 0), 0u);
+    EXPECT_EQ(Shown(*c, "SELECT load_extension('" + kLoadedLibrary + "')").rfind("error ", 0), 0u);
     EXPECT_FALSE(Loaded());
 }

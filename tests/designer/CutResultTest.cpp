@@ -29,6 +29,7 @@
 #include "tests/db/FrozenServer.h"
 #include "tests/designer/DesignWindowFixture.h"
 #include "tests/support/CuttingProxy.h"
+#include "tests/support/FolderFiles.h"
 #include "tests/support/Requires.h"
 #include "tests/support/Waits.h"
 
@@ -41,13 +42,7 @@ constexpr int kRows = 30000;
 constexpr int kPerPage = 1000;
 
 // The files of `folder` and their bytes.
-std::map<std::string, std::string> FilesIn(const std::string& folder)
-{
-    std::map<std::string, std::string> files;
-    for (const auto& f : fs::recursive_directory_iterator(folder))
-        if (f.is_regular_file()) files[f.path().string()] = rtl::ReadFileToString(f.path().string());
-    return files;
-}
+using gwtest::FilesUnder;
 
 // The ids of the records the data pages `base`NN.html of `folder` show, page after page.
 std::vector<int> IdsOnPages(const std::string& folder, const std::string& base)
@@ -166,7 +161,7 @@ TEST_P(DesignWindowAfterACutReading, WritesTheWholeResultOrRefusesAndLeavesTheEa
     };
     write(0);
     expectWhole();
-    const auto earlier = FilesIn(folder);
+    const auto earlier = FilesUnder(folder);
     ASSERT_FALSE(earlier.empty());
     // The grid's query opened again, holding the first rows only (server pages count them all).
     query->Close();
@@ -191,7 +186,7 @@ TEST_P(DesignWindowAfterACutReading, WritesTheWholeResultOrRefusesAndLeavesTheEa
     write(2);
     EXPECT_EQ(LastWarning(), kCanNotSavePages);
     EXPECT_EQ(status_.find("exported"), std::string::npos) << status_;
-    EXPECT_TRUE(FilesIn(folder) == earlier) << "the earlier set changed";
+    EXPECT_TRUE(FilesUnder(folder) == earlier) << "the earlier set changed";
 
     // Back, the pages read the whole result afresh.
     proxy_.SetRefusing(false);

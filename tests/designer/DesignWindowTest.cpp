@@ -47,6 +47,7 @@
 #include "tests/designer/CellScript.h"
 #include "tests/designer/HostileNames.h"
 #include "tests/designer/PagesInBrowser.h"
+#include "tests/support/FolderFiles.h"
 #include "tests/support/Requires.h"
 #include "tests/support/Waits.h"
 #include "vquery/VQuery.h"
@@ -1150,13 +1151,7 @@ std::string Numbers(int n)
 }
 
 // Every regular file below `folder` with its content.
-std::map<std::string, std::string> FilesIn(const std::string& folder)
-{
-    std::map<std::string, std::string> files;
-    for (const auto& f : fs::recursive_directory_iterator(folder))
-        if (f.is_regular_file()) files[f.path().string()] = rtl::ReadFileToString(f.path().string());
-    return files;
-}
+using gwtest::FilesUnder;
 
 // A large Save Pages writes its first part at once and the rest a part per tick of the export
 // timer, its progress in the status bar and the window's tabs and grid waiting; Escape or the
@@ -1185,7 +1180,7 @@ TEST_F(DesignWindowLargeExport, StopsWhereverItIsCancelledKeepingTheEarlierSetWh
     w_->SaveActionExecute(w_);
     ASSERT_EQ(status_, "30 records are exported!");
     ASSERT_FALSE(w_->ExportRunning());
-    const auto earlier = FilesIn(out_);
+    const auto earlier = FilesUnder(out_);
 
     enum class TStop { Escape, CancelButton };
     struct Case {
@@ -1225,7 +1220,7 @@ TEST_F(DesignWindowLargeExport, StopsWhereverItIsCancelledKeepingTheEarlierSetWh
         EXPECT_FALSE(ui::Application().FilterKey(nullptr, ui::VK_ESCAPE, {}, true));  // no longer taken
         EXPECT_TRUE(w_->C<ui::TPageControl>("pc_main")->Enabled());
         EXPECT_FALSE(w_->C<ui::TPanel>("pn_export")->Visible());
-        EXPECT_EQ(FilesIn(out_), earlier);
+        EXPECT_EQ(FilesUnder(out_), earlier);
         EXPECT_EQ(rtl::ListDirectory(out_).size(), earlier.size());  // no temporary file either
         EXPECT_EQ(status_, kSavePagesCancelled);
     }
@@ -1391,8 +1386,8 @@ TEST_F(DesignWindowPreviewBehind, ANewPreviewStartsCleanAndRunToItsEndWritesWhat
     for (int i = 0; i < 10000 && w_->ExportRunning(); ++i) ASSERT_TRUE(Tick());
     ASSERT_EQ(status_, "200000 records are exported!");
     std::map<std::string, std::string> preview, full;
-    for (auto& [path, text] : FilesIn(temp_)) preview[fs::path(path).filename().string()] = std::move(text);
-    for (auto& [path, text] : FilesIn(root_ + "/full")) full[fs::path(path).filename().string()] = std::move(text);
+    for (auto& [path, text] : FilesUnder(temp_)) preview[fs::path(path).filename().string()] = std::move(text);
+    for (auto& [path, text] : FilesUnder(root_ + "/full")) full[fs::path(path).filename().string()] = std::move(text);
     EXPECT_EQ(preview.size(), 203u);
     EXPECT_TRUE(preview == full);
     ASSERT_TRUE(w_->PreviewFolder().WaitRemoved(std::chrono::milliseconds(gwtest::kHangMs)));

@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kStyles = std::string(GW_SOURCE_DIR) + "/share/LayoutStyles";
+const std::string kLayoutStyles = std::string(GW_SOURCE_DIR) + "/share/LayoutStyles";
 
 struct Backend {
     const char* name;
@@ -48,7 +48,7 @@ const Backend kSQLite{"SQLite", "date('2024-01-01', '+' || (i % 400) || ' days')
 const Backend kPostgres{"PostgreSQL", "DATE '2024-01-01' + (i % 400)",
                         "TIMESTAMP '2024-01-01' + (i * 7) * INTERVAL '1 second'"};
 
-struct Layout {
+struct StreamLayout {
     int style;
     const char* styleName;
 };
@@ -57,7 +57,7 @@ struct PagesCase {
     int rows;
     bool split;
     int perPage;
-    std::vector<Layout> layouts;
+    std::vector<StreamLayout> layouts;
 };
 
 class StreamingExport : public ::testing::TestWithParam<const Backend*> {
@@ -123,7 +123,7 @@ protected:
     std::string table;
 };
 
-TPageSettings SettingsOf(bool split, int perPage, const Layout& layout)
+TPageSettings SettingsOf(bool split, int perPage, const StreamLayout& layout)
 {
     TPageSettings s;
     s.split = split;
@@ -135,13 +135,13 @@ TPageSettings SettingsOf(bool split, int perPage, const Layout& layout)
     s.style = layout.style;
     if (layout.style > 1) {
         s.styleName = layout.styleName;
-        if (const auto style = LoadLayoutStyle(kStyles, s.styleName)) s.templateText = style->templateText;
+        if (const auto style = LoadLayoutStyle(kLayoutStyles, s.styleName)) s.templateText = style->templateText;
     }
     return s;
 }
 
 // The column model as the window builds it, with the address column linked and a number format.
-void BuildColumns(TColumnModel& model, db::TDataSet& query)
+void BuildLinkedColumns(TColumnModel& model, db::TDataSet& query)
 {
     model.RebuildColumnList("Reset", query);
     model.HyperlinkTypeList.Put(6, "1");
@@ -179,8 +179,8 @@ void StreamingExport::ExpectSamePages(const PagesCase& c)
     query.FieldByName("site")->SetIndex(1);
     query.FieldByName("name")->SetDisplayLabel("Customer");
     TColumnModel model;
-    BuildColumns(model, query);
-    for (const Layout& layout : c.layouts) {
+    BuildLinkedColumns(model, query);
+    for (const StreamLayout& layout : c.layouts) {
         SCOPED_TRACE(std::to_string(c.rows) + " rows, " + (c.split ? "split by " + std::to_string(c.perPage) : "one page") +
                      ", style " + std::to_string(layout.style));
         const TPageSettings settings = SettingsOf(c.split, c.perPage, layout);
@@ -189,12 +189,12 @@ void StreamingExport::ExpectSamePages(const PagesCase& c)
         const fs::path streamed = fs::path(dir.path().toStdString()) / "streamed";
         fs::create_directories(scrolled);
         fs::create_directories(streamed);
-        EXPECT_EQ(ExportHtmlPages({settings, model, query, {}, kStyles}, (scrolled / "Rows.html").string()).records,
+        EXPECT_EQ(ExportHtmlPages({settings, model, query, {}, kLayoutStyles}, (scrolled / "Rows.html").string()).records,
                   c.rows);
         const std::unique_ptr<db::TForwardQuery> reading = OpenForwardReading(query);
         ASSERT_TRUE(reading);
         int counted = 0;
-        const THtmlExport e{settings, model, *reading, {}, kStyles, [&] {
+        const THtmlExport e{settings, model, *reading, {}, kLayoutStyles, [&] {
                                 ++counted;
                                 return reading->CountRecords();
                             }};
@@ -207,7 +207,7 @@ void StreamingExport::ExpectSamePages(const PagesCase& c)
 
 TEST_P(StreamingExport, PagesAreThoseOfTheScrollableQuery)
 {
-    const std::vector<Layout> all{{0, ""}, {1, ""}, {2, "Catalog"}};
+    const std::vector<StreamLayout> all{{0, ""}, {1, ""}, {2, "Catalog"}};
     for (const PagesCase& c : std::vector<PagesCase>{{0, true, 100, all},
                                                      {0, false, 100, all},
                                                      {1, true, 100, all},
@@ -238,18 +238,18 @@ TEST_P(StreamingExport, RowsChangedAfterTheCountLeaveTheEarlierPages)
     query.SQL()->SetText(Select());
     query.Open();
     TColumnModel model;
-    BuildColumns(model, query);
+    BuildLinkedColumns(model, query);
     const TPageSettings settings = SettingsOf(true, 10, {0, ""});
     QTemporaryDir dir;
     const std::string file = dir.path().toStdString() + "/Rows.html";
-    ExportHtmlPages({settings, model, query, {}, kStyles}, file);
+    ExportHtmlPages({settings, model, query, {}, kLayoutStyles}, file);
     const std::string index = rtl::ReadFileToString(dir.path().toStdString() + "/Rows_index.html");
     const std::string first = rtl::ReadFileToString(dir.path().toStdString() + "/Rows01.html");
     for (const long long counted : {25LL, 35LL}) {
         SCOPED_TRACE(counted);
         const std::unique_ptr<db::TForwardQuery> reading = OpenForwardReading(query);
         ASSERT_TRUE(reading);
-        EXPECT_THROW(ExportHtmlPages({settings, model, *reading, {}, kStyles, [&] { return counted; }}, file), EPageExport);
+        EXPECT_THROW(ExportHtmlPages({settings, model, *reading, {}, kLayoutStyles, [&] { return counted; }}, file), EPageExport);
         EXPECT_EQ(rtl::ReadFileToString(dir.path().toStdString() + "/Rows_index.html"), index);
         EXPECT_EQ(rtl::ReadFileToString(dir.path().toStdString() + "/Rows01.html"), first);
     }
@@ -268,7 +268,7 @@ TEST_P(StreamingExport, AQueryStillBeingReadKeepsItsStatementAndItsConnection)
     query.Open();
     if (query.AllRowsRead()) GTEST_SKIP() << GetParam()->name << " reads the whole result when the statement runs";
     TColumnModel model;
-    BuildColumns(model, query);
+    BuildLinkedColumns(model, query);
     const TPageSettings settings = SettingsOf(true, 1000, {0, ""});
     QTemporaryDir dir;
     const fs::path streamed = fs::path(dir.path().toStdString()) / "streamed";
@@ -279,11 +279,11 @@ TEST_P(StreamingExport, AQueryStillBeingReadKeepsItsStatementAndItsConnection)
         const std::unique_ptr<db::TForwardQuery> reading = OpenForwardReading(query);
         ASSERT_TRUE(reading);
         EXPECT_NE(reading->Connection(), query.Connection());
-        const THtmlExport e{settings, model, *reading, {}, kStyles, [&] { return reading->CountRecords(); }};
+        const THtmlExport e{settings, model, *reading, {}, kLayoutStyles, [&] { return reading->CountRecords(); }};
         EXPECT_EQ(ExportHtmlPages(e, (streamed / "Rows.html").string()).records, 5000);
     }
     EXPECT_FALSE(query.AllRowsRead());
-    EXPECT_EQ(ExportHtmlPages({settings, model, query, {}, kStyles}, (scrolled / "Rows.html").string()).records, 5000);
+    EXPECT_EQ(ExportHtmlPages({settings, model, query, {}, kLayoutStyles}, (scrolled / "Rows.html").string()).records, 5000);
     ExpectSameTree(scrolled, streamed);
     // Read whole, the query shares its connection again.
     EXPECT_EQ(OpenForwardReading(query)->Connection(), query.Connection());

@@ -28,11 +28,7 @@ namespace {
 
 using namespace editctrls;
 
-QColor QColorOf(rtl::TColor color)
-{
-    const rtl::TColor rgb = rtl::ColorToRGB(color);
-    return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
-}
+using gwtest::QColorOf;
 
 TEST(ComboWindow, EditsAndCombosWithAnOpenHistoryList)
 {

@@ -31,11 +31,7 @@ namespace {
 
 using namespace editctrls;
 
-QColor QColorOf(rtl::TColor color)
-{
-    const rtl::TColor rgb = rtl::ColorToRGB(color);
-    return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
-}
+using gwtest::QColorOf;
 
 // The columns of `picture` holding pixels of `color`: first and last, (-1, -1) for none.
 std::pair<int, int> ColumnsOf(const QImage& picture, const QColor& color)

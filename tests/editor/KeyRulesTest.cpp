@@ -28,33 +28,33 @@ struct TKeyRule {
     int expectBlanks = 0;
 };
 
-const ui::TShiftState kNone{};
-const ui::TShiftState kShift{ui::ssShift};
+const ui::TShiftState kWithoutShift{};
+const ui::TShiftState kWithShift{ui::ssShift};
 
 const TKeyRule kRules[] = {
     // A plain Left or Right empties the selection, then steps one character from the caret.
-    {"Left from a backward selection", "abcdef", {}, {}, 4, -2, ui::VK_LEFT, kNone, 3, 0},
-    {"Left from a forward selection", "abcdef", {}, {}, 2, 2, ui::VK_LEFT, kNone, 1, 0},
-    {"Right from a forward selection", "abcdef", {}, {}, 2, 2, ui::VK_RIGHT, kNone, 3, 0},
-    {"Right from a backward selection", "abcdef", {}, {}, 4, -2, ui::VK_RIGHT, kNone, 5, 0},
-    {"Shift+Left keeps the far end", "abcdef", {}, {}, 4, -2, ui::VK_LEFT, kShift, 3, -1},
-    {"Left at a paragraph start goes over the break", "ab\r\ncd", {}, {}, 4, 0, ui::VK_LEFT, kNone, 2, 0},
-    {"Right at a paragraph end goes over the break", "ab\r\ncd", {}, {}, 2, 0, ui::VK_RIGHT, kNone, 4, 0},
+    {"Left from a backward selection", "abcdef", {}, {}, 4, -2, ui::VK_LEFT, kWithoutShift, 3, 0},
+    {"Left from a forward selection", "abcdef", {}, {}, 2, 2, ui::VK_LEFT, kWithoutShift, 1, 0},
+    {"Right from a forward selection", "abcdef", {}, {}, 2, 2, ui::VK_RIGHT, kWithoutShift, 3, 0},
+    {"Right from a backward selection", "abcdef", {}, {}, 4, -2, ui::VK_RIGHT, kWithoutShift, 5, 0},
+    {"Shift+Left keeps the far end", "abcdef", {}, {}, 4, -2, ui::VK_LEFT, kWithShift, 3, -1},
+    {"Left at a paragraph start goes over the break", "ab\r\ncd", {}, {}, 4, 0, ui::VK_LEFT, kWithoutShift, 2, 0},
+    {"Right at a paragraph end goes over the break", "ab\r\ncd", {}, {}, 2, 0, ui::VK_RIGHT, kWithoutShift, 4, 0},
     // Style codes: passed over, and a step that ends on one is no step.
-    {"Left passes over codes", "a\x02" "b\x02" "c", {}, {}, 4, 0, ui::VK_LEFT, kNone, 2, 0},
-    {"Left onto a code at the paragraph start goes over the break", "ab\r\n\x02" "cd\x02", {}, {}, 5, 0, ui::VK_LEFT, kNone, 2, 0},
-    {"Right passes over codes", "a\x02" "b\x02" "c", {}, {}, 1, 0, ui::VK_RIGHT, kNone, 3, 0},
+    {"Left passes over codes", "a\x02" "b\x02" "c", {}, {}, 4, 0, ui::VK_LEFT, kWithoutShift, 2, 0},
+    {"Left onto a code at the paragraph start goes over the break", "ab\r\n\x02" "cd\x02", {}, {}, 5, 0, ui::VK_LEFT, kWithoutShift, 2, 0},
+    {"Right passes over codes", "a\x02" "b\x02" "c", {}, {}, 1, 0, ui::VK_RIGHT, kWithoutShift, 3, 0},
     // Trailing blanks are no place for the caret with tmoDiscardTrailingSpaces.
     {"Left over the break stops after the last character", "ab  \r\ncd", {tmoDiscardTrailingSpaces}, {}, 6, 0, ui::VK_LEFT,
-     kNone, 2, 0},
+     kWithoutShift, 2, 0},
     {"Right over trailing blanks reaches the next paragraph", "ab  \r\ncd", {tmoDiscardTrailingSpaces}, {}, 2, 0, ui::VK_RIGHT,
-     kNone, 6, 0},
-    {"Right before inner blanks steps one", "ab  x", {tmoDiscardTrailingSpaces}, {}, 2, 0, ui::VK_RIGHT, kNone, 3, 0},
-    {"Right over trailing blanks at the text end", "ab  ", {tmoDiscardTrailingSpaces}, {}, 2, 0, ui::VK_RIGHT, kNone, 4, 0},
-    {"without the option blanks are characters", "ab  \r\ncd", {}, {}, 2, 0, ui::VK_RIGHT, kNone, 3, 0},
+     kWithoutShift, 6, 0},
+    {"Right before inner blanks steps one", "ab  x", {tmoDiscardTrailingSpaces}, {}, 2, 0, ui::VK_RIGHT, kWithoutShift, 3, 0},
+    {"Right over trailing blanks at the text end", "ab  ", {tmoDiscardTrailingSpaces}, {}, 2, 0, ui::VK_RIGHT, kWithoutShift, 4, 0},
+    {"without the option blanks are characters", "ab  \r\ncd", {}, {}, 2, 0, ui::VK_RIGHT, kWithoutShift, 3, 0},
     // Keeping columns: Right at the paragraph end adds a virtual blank, Left takes it back.
-    {"Right at the end keeps a column", "ab", {tmoKeepColumnPos}, {tmoWrapCaret}, 2, 0, ui::VK_RIGHT, kNone, 2, 0, 1},
-    {"with tmoWrapCaret the caret wraps", "ab\r\ncd", {tmoKeepColumnPos}, {}, 2, 0, ui::VK_RIGHT, kNone, 4, 0, 0},
+    {"Right at the end keeps a column", "ab", {tmoKeepColumnPos}, {tmoWrapCaret}, 2, 0, ui::VK_RIGHT, kWithoutShift, 2, 0, 1},
+    {"with tmoWrapCaret the caret wraps", "ab\r\ncd", {tmoKeepColumnPos}, {}, 2, 0, ui::VK_RIGHT, kWithoutShift, 4, 0, 0},
 };
 
 // Text with trailing blanks goes in by replacement: loading would drop them under

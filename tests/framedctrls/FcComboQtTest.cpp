@@ -28,7 +28,7 @@ namespace {
 
 using namespace framedctrls;
 
-rtl::TColor At(const QImage& image, int x, int y)
+rtl::TColor ColorAt(const QImage& image, int x, int y)
 {
     const QColor c = image.pixelColor(x, y);
     return static_cast<rtl::TColor>(c.red() | (c.green() << 8) | (c.blue() << 16));
@@ -81,10 +81,10 @@ TEST_F(FcComboQtTest, TheFlatButtonShowsAtRestAndTheNativeOneUnderTheMouse)
     const int x = left + bar / 2 - 1, y = 2 + h / 2;
     const QImage rest = Grab();
     EXPECT_TRUE(combo->FlatButtonShown());
-    EXPECT_EQ(At(rest, x, y - 3), rtl::clBlack);      // the triangle
-    EXPECT_EQ(At(rest, left + 1, 3), rtl::clYellow);  // the flat button's face
-    EXPECT_EQ(At(rest, 0, h / 2), rtl::ColorToRGB(rtl::clBtnShadow));  // the flat frame
-    EXPECT_EQ(At(rest, 1, h / 2), rtl::clYellow);                      // the ring in Color
+    EXPECT_EQ(ColorAt(rest, x, y - 3), rtl::clBlack);      // the triangle
+    EXPECT_EQ(ColorAt(rest, left + 1, 3), rtl::clYellow);  // the flat button's face
+    EXPECT_EQ(ColorAt(rest, 0, h / 2), rtl::ColorToRGB(rtl::clBtnShadow));  // the flat frame
+    EXPECT_EQ(ColorAt(rest, 1, h / 2), rtl::clYellow);                      // the ring in Color
 
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QApplication::sendEvent(widget, &enter);
@@ -93,13 +93,13 @@ TEST_F(FcComboQtTest, TheFlatButtonShowsAtRestAndTheNativeOneUnderTheMouse)
     const QImage hover = Grab();
     int yellow = 0;
     for (int px = left + 1; px < w - 3; ++px)
-        for (int py = 3; py < h - 3; ++py) yellow += At(hover, px, py) == rtl::clYellow ? 1 : 0;
+        for (int py = 3; py < h - 3; ++py) yellow += ColorAt(hover, px, py) == rtl::clYellow ? 1 : 0;
     EXPECT_LT(yellow, (w - 4 - left) * (h - 6) / 2) << "the native button is drawn under the mouse";
-    EXPECT_EQ(At(hover, 0, h / 2), rtl::ColorToRGB(rtl::clBtnShadow));  // the frame stays
+    EXPECT_EQ(ColorAt(hover, 0, h / 2), rtl::ColorToRGB(rtl::clBtnShadow));  // the frame stays
 
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(widget, &leave);
-    EXPECT_EQ(At(Grab(), left + 1, 3), rtl::clYellow);
+    EXPECT_EQ(ColorAt(Grab(), left + 1, 3), rtl::clYellow);
 }
 
 TEST_F(FcComboQtTest, DropDownWidthSurvivesANewWindow)
@@ -173,7 +173,7 @@ TEST_F(FcComboQtTest, TheColourComboDrawsItsSelectionField)
     const QImage img = w->grab().toImage();
     int lime = 0;
     for (int x = 0; x < img.width() / 2; ++x)
-        for (int y = 0; y < img.height(); ++y) lime += At(img, x, y) == rtl::clLime ? 1 : 0;
+        for (int y = 0; y < img.height(); ++y) lime += ColorAt(img, x, y) == rtl::clLime ? 1 : 0;
     EXPECT_GT(lime, 20) << "the lime swatch shows in the selection field";
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 using namespace gkshared;
 
-struct Case {
+struct PictureCase {
     const char* picture;
     const char* input;
     bool autoFill;
@@ -24,7 +24,7 @@ struct Case {
 
 TEST(PictureValidator, MatchResultsAndStoredText)
 {
-    const std::vector<Case> cases = {
+    const std::vector<PictureCase> cases = {
         {"###-####", "555", true, prIncomplete, "555-"},
         {"###-####", "555", false, prIncomplete, "555"},
         {"###-####", "555-1234", true, prComplete, "555-1234"},
@@ -64,7 +64,7 @@ TEST(PictureValidator, MatchResultsAndStoredText)
         {"*#7", " ", true, prIncomplete, "7"},
         {"*#-#", "12 ", false, prIncomplete, "12-"},
     };
-    for (const Case& c : cases) {
+    for (const PictureCase& c : cases) {
         TgkPictureValidator v(c.picture, c.autoFill);
         EXPECT_EQ(v.Status(), 0) << c.picture;
         std::string input = c.input;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTabBar>
 #include <QElapsedTimer>
 #include <QString>
 #include <QTest>
@@ -19,6 +20,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/qt/QtUi.h"
 #include "tests/support/Waits.h"
 
 namespace gwtest {
@@ -104,6 +107,16 @@ inline ::testing::AssertionResult KeyClicks(QWidget* widget, const QString& text
     if (::testing::AssertionResult focus = FocusArrives(widget); !focus) return focus;
     QTest::keyClicks(widget, text);
     return ::testing::AssertionSuccess();
+}
+
+// Clicks the tab of page `index` of `pages` with the mouse, as a user picks a page.
+inline void ClickTab(const ui::TPageControl& pages, int index)
+{
+    QWidget* widget = ui::qt::WidgetOf(pages);
+    ASSERT_NE(widget, nullptr);
+    auto* tabs = widget->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(tabs, nullptr);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(pages.Pages(index)->TabIndex()).center());
 }
 
 }  // namespace gwtest

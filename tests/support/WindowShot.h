@@ -111,6 +111,13 @@ private:
     std::filesystem::path file_;
 };
 
+// The colour `color` (a system colour too) as Qt names it.
+inline QColor QColorOf(rtl::TColor color)
+{
+    const rtl::TColor rgb = rtl::ColorToRGB(color);
+    return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+
 // For EXPECT_TRUE: `seen` (a colour read from a shot) is drawn as `colour`.
 inline ::testing::AssertionResult DrawnAs(const QColor& seen, rtl::TColor colour, int tolerance = 24)
 {

@@ -33,9 +33,9 @@ using Log = std::vector<std::string>;
 
 QColor ColorAt(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
 
-class TProbe : public TCustomControl {
+class TPaintProbe : public TCustomControl {
 public:
-    explicit TProbe(classes::TComponent* owner) : TCustomControl(owner) {}
+    explicit TPaintProbe(classes::TComponent* owner) : TCustomControl(owner) {}
     Log log;
     bool logMoves = false;
 
@@ -97,11 +97,11 @@ protected:
         Application().Reset();
         form = std::make_unique<TForm>(nullptr);
         form->SetBounds(100, 100, 300, 220);
-        probe = new TProbe(form.get());
+        probe = new TPaintProbe(form.get());
         probe->SetParent(form.get());
         probe->SetBounds(10, 10, 120, 100);
         probe->SetColor(rtl::clWhite);
-        other = new TProbe(form.get());
+        other = new TPaintProbe(form.get());
         other->SetParent(form.get());
         other->SetBounds(150, 10, 100, 100);
         form->Show();
@@ -118,8 +118,8 @@ protected:
     }
 
     std::unique_ptr<TForm> form;
-    TProbe* probe = nullptr;
-    TProbe* other = nullptr;
+    TPaintProbe* probe = nullptr;
+    TPaintProbe* other = nullptr;
     QWidget* viewport = nullptr;
 };
 

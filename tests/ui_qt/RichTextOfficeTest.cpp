@@ -36,7 +36,7 @@ namespace {
 
 using namespace ui;
 
-std::string Fixture(const std::string& name)
+std::string RtfFixture(const std::string& name)
 {
     return rtl::ReadFileToString(std::string(GW_SOURCE_DIR) + "/tests/ui/rtf/" + name);
 }
@@ -216,7 +216,7 @@ TEST_F(RichTextOffice, LibreOfficeReadsWhatWeSavedOfAWordProcessorsRichTextAsIts
     QStringList all, ours;
     std::map<std::string, std::string> saved;
     for (const std::string& name : names) {
-        const std::string original = Fixture(name + ".rtf");
+        const std::string original = RtfFixture(name + ".rtf");
         ASSERT_FALSE(original.empty()) << name;
         saved[name] = SavedByTheControl(original);
         const QString q = QString::fromStdString(name);
@@ -246,7 +246,7 @@ TEST_F(RichTextOffice, LibreOfficeReadsWhatWeSavedOfAWordProcessorsRichTextAsIts
         EXPECT_EQ(office.Property("\u4e2d\u6587", "style:font-size-asian"), "12pt");
         // The pictures are the PNG copies we were given.
         std::vector<QByteArray> pngs;
-        for (const rtf::Paragraph& p : rtf::ReadRtf(Fixture(name + ".rtf")).paragraphs)
+        for (const rtf::Paragraph& p : rtf::ReadRtf(RtfFixture(name + ".rtf")).paragraphs)
             for (const rtf::Run& r : p.runs)
                 if (const auto picture = rtf::PictureToShow(r.object)) {
                     pngs.emplace_back(picture->bytes.data(), static_cast<qsizetype>(picture->bytes.size()));
@@ -273,7 +273,7 @@ TEST_F(RichTextOffice, NotesHeadersAndWhatOnlyAPageShowsComeBackFromTheControlTo
     const std::vector<std::string> names = {"libreoffice-notes", "pandoc-notes"};
     QStringList all;
     for (const std::string& name : names) {
-        const std::string original = Fixture(name + ".rtf");
+        const std::string original = RtfFixture(name + ".rtf");
         ASSERT_FALSE(original.empty()) << name;
         const QString q = QString::fromStdString(name);
         ASSERT_TRUE(Write(dir + "/original-" + q + ".rtf", original));
@@ -377,7 +377,7 @@ TEST_F(RichTextOffice, LinksListsThePageBackgroundAndHeaderStylesComeBackFromThe
     const std::vector<std::string> names = {"libreoffice-links", "libreoffice-notes"};
     QStringList all;
     for (const std::string& name : names) {
-        const std::string original = Fixture(name + ".rtf");
+        const std::string original = RtfFixture(name + ".rtf");
         ASSERT_FALSE(original.empty()) << name;
         const QString q = QString::fromStdString(name);
         ASSERT_TRUE(Write(dir + "/original-" + q + ".rtf", original));

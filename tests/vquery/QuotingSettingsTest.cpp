@@ -23,12 +23,12 @@ using vqtest::QueryFixture;
 
 namespace {
 
-const std::string kKeywordDir = std::string(GW_SOURCE_DIR) + "/share/Data/SqlData";
+const std::string kSqlDataDir = std::string(GW_SOURCE_DIR) + "/share/Data/SqlData";
 
 std::vector<std::string> ReadWords(const std::string& file)
 {
     rtl::TStringList list;
-    list.SetText(rtl::ReadFileToString(kKeywordDir + "/" + file));
+    list.SetText(rtl::ReadFileToString(kSqlDataDir + "/" + file));
     return vqtest::Lines(list);
 }
 
