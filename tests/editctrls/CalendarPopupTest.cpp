@@ -9,6 +9,7 @@
 
 #include "editctrls/gkCalendarPopup.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/ui/Backend.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -22,6 +23,12 @@ TPoint Centre(const TRect& r) { return {(r.Left + r.Right) / 2, (r.Top + r.Botto
 
 class CalendarPopupTest : public ::testing::Test {
 protected:
+    // The popup is placed within the headless work area; a suite run before in the same
+    // process may have left a window system in use, which is put back afterwards.
+    static void SetUpTestSuite() { before = ui::SetWindowSystem(nullptr); }
+    static void TearDownTestSuite() { ui::SetWindowSystem(before); }
+    static inline ui::IWindowSystem* before = nullptr;
+
     CalendarPopupTest() : host(nullptr), anchor(nullptr)
     {
         anchor.SetBounds(100, 100, 120, 22);
