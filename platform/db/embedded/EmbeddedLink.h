@@ -117,7 +117,11 @@ public:
     // itself (Recordset.cpp). A cell is one value of it, found once: each of the library's
     // column calls finds the value again and settles the connection's error state, which costs
     // more than reading the value it finds. Only the statement's own thread reads it, as every
-    // call on the statement; its views hold until the next Fetch.
+    // call on the statement; its views hold until the next Fetch. The library hands the value
+    // out unprotected: read outside the connection's lock, which the library keeps only when
+    // PrepareEmbeddedDatabase could not set it up for one thread per connection (it logs that).
+    // Then too only this thread uses the connection while it reads, so nothing else can change
+    // the value under it.
     enum class TCellKind { Null, Integer, Float, Text, Blob };
     class TCell {
     public:
