@@ -279,7 +279,7 @@ int RunPreview(const std::string& select, const std::string& db, const std::stri
         sinceRefresh.start();
         clickRefresh();
         if (mode == Mode::Link) {
-            // The link to a page written: the index names every page before the pages are.
+            // The link to a page written: the index names the pages written while the rest is.
             const fs::path page30 = fs::path(home) / "Temp" / "Temp30.html";
             RunUntil([&] { return paintedAt != 0 && !link.isNull() && fs::exists(page30); },
                      "the preview's index did not show the link to page 30,");
